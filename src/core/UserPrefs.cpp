@@ -1,0 +1,57 @@
+#include "core/UserPrefs.h"
+
+#include <cmath>
+
+#include "core/Constants.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+
+using eng::Prefs;
+
+#define INT_PROPERTY(Name, key)                                     \
+    int UserPrefs::Name() { return Prefs::getInt(Constants::key); } \
+    void UserPrefs::Name(int v) { Prefs::setInt(Constants::key, v); }
+
+#define STRING_PROPERTY(Name, key)                                             \
+    std::string UserPrefs::Name() { return Prefs::getString(Constants::key); } \
+    void UserPrefs::Name(const std::string& v) { Prefs::setString(Constants::key, v); }
+
+INT_PROPERTY(CardFace, cardFace)
+INT_PROPERTY(CardBack, cardBack)
+INT_PROPERTY(Background, background)
+INT_PROPERTY(Tabel, table)
+INT_PROPERTY(GamesPlayed, gamesPlayed)
+INT_PROPERTY(GamesWon, gamesWon)
+INT_PROPERTY(Sound, sound)
+INT_PROPERTY(Notification, notification)
+INT_PROPERTY(RateUs, rate)
+INT_PROPERTY(Points2Player, point2p)
+INT_PROPERTY(Points3Player, point3p)
+INT_PROPERTY(Points4Player, point4p)
+STRING_PROPERTY(UserName, userName)
+STRING_PROPERTY(Language, language)
+
+#undef INT_PROPERTY
+#undef STRING_PROPERTY
+
+int64_t UserPrefs::Coins() {
+    float f = Prefs::getFloat(Constants::coin);
+    if (std::isnan(f)) {
+        eng::Log::warning("Saved coin balance is not a number; reading it as 0");
+        return 0;
+    }
+    // 2^63 is exactly representable; anything at or beyond it saturates.
+    constexpr float limit = 9223372036854775808.0f;
+    if (f >= limit) return INT64_MAX;
+    if (f < -limit) return INT64_MIN;
+    return static_cast<int64_t>(f);  // truncates toward zero
+}
+
+void UserPrefs::Coins(int64_t v) {
+    // Nearest float (the default rounding mode). A positive int64 never
+    // becomes a float below 1, so "reads back as 0 or less" is the same as
+    // v <= 0; deciding it before the write keeps a negative balance from ever
+    // reaching the store, even for an instant.
+    float f = static_cast<float>(v);
+    Prefs::setFloat(Constants::coin, v > 0 ? f : 0.0f);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Typed player settings over the preference store. Stateless: every getter
+// reads the store and every setter writes it at once.
+#include <cstdint>
+#include <string>
+
+class UserPrefs {
+public:
+    // Chosen theme items (indices).
+    static int CardFace();
+    static void CardFace(int v);
+    static int CardBack();
+    static void CardBack(int v);
+    static int Background();
+    static void Background(int v);
+    static int Tabel();
+    static void Tabel(int v);
+
+    // The coin balance. Kept as a 32-bit float, so it is exact up to
+    // 16,777,216 and rounded to the nearest float above that. The getter
+    // truncates toward zero; the setter never stores a negative balance
+    // (0 or less is stored as 0).
+    static int64_t Coins();
+    static void Coins(int64_t v);
+
+    static int GamesPlayed();
+    static void GamesPlayed(int v);
+    static int GamesWon();
+    static void GamesWon(int v);
+    static std::string UserName();
+    static void UserName(const std::string& v);
+    // 1 = on, 0 = off.
+    static int Sound();
+    static void Sound(int v);
+    static int Notification();
+    static void Notification(int v);
+    // 1 = the player opened the store page from the rating prompt.
+    static int RateUs();
+    static void RateUs(int v);
+    // Stake per point chosen for a table of 2, 3 and 4 seats; 0 = none chosen yet.
+    static int Points2Player();
+    static void Points2Player(int v);
+    static int Points3Player();
+    static void Points3Player(int v);
+    static int Points4Player();
+    static void Points4Player(int v);
+    // "English", "Hindi" or "Gujarati"; empty while no language has been chosen.
+    static std::string Language();
+    static void Language(const std::string& v);
+};

@@ -1,0 +1,214 @@
+#include "core/UserPrefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "core/Constants.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
+
+namespace fs = std::filesystem;
+using eng::Prefs;
+
+namespace {
+
+class UserPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = ::testing::TempDir() + "userprefs-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
+        dir = tmpl;
+        eng::Paths::setDataDir(dir / "data");
+        ASSERT_TRUE(Prefs::open(dir / "prefs.sqlite"));
+    }
+    void TearDown() override {
+        Prefs::close();
+        eng::Paths::setDataDir({});
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+struct IntProperty {
+    const char* key;
+    int (*get)();
+    void (*set)(int);
+};
+
+const IntProperty kIntProperties[] = {
+    {"card_Face", UserPrefs::CardFace, UserPrefs::CardFace},
+    {"card_Back", UserPrefs::CardBack, UserPrefs::CardBack},
+    {"bg", UserPrefs::Background, UserPrefs::Background},
+    {"table", UserPrefs::Tabel, UserPrefs::Tabel},
+    {"games_played", UserPrefs::GamesPlayed, UserPrefs::GamesPlayed},
+    {"games_won", UserPrefs::GamesWon, UserPrefs::GamesWon},
+    {"sound", UserPrefs::Sound, UserPrefs::Sound},
+    {"notification", UserPrefs::Notification, UserPrefs::Notification},
+    {"rate", UserPrefs::RateUs, UserPrefs::RateUs},
+    {"point2p", UserPrefs::Points2Player, UserPrefs::Points2Player},
+    {"point3p", UserPrefs::Points3Player, UserPrefs::Points3Player},
+    {"point4p", UserPrefs::Points4Player, UserPrefs::Points4Player},
+};
+
+TEST(ConstantsTest, KeyNamesAreTheSavedOnes) {
+    // Renaming any of these would orphan every player's saved state.
+    EXPECT_STREQ(Constants::cardFace, "card_Face");
+    EXPECT_STREQ(Constants::cardBack, "card_Back");
+    EXPECT_STREQ(Constants::background, "bg");
+    EXPECT_STREQ(Constants::table, "table");
+    EXPECT_STREQ(Constants::coin, "coin");
+    EXPECT_STREQ(Constants::gamesPlayed, "games_played");
+    EXPECT_STREQ(Constants::gamesWon, "games_won");
+    EXPECT_STREQ(Constants::userName, "name");
+    EXPECT_STREQ(Constants::sound, "sound");
+    EXPECT_STREQ(Constants::notification, "notification");
+    EXPECT_STREQ(Constants::language, "language");
+    EXPECT_STREQ(Constants::rate, "rate");
+    EXPECT_STREQ(Constants::point2p, "point2p");
+    EXPECT_STREQ(Constants::point3p, "point3p");
+    EXPECT_STREQ(Constants::point4p, "point4p");
+    static_assert(Constants::INIT_CHIPS == 10000 && Constants::AD_REWARD == 500 && Constants::InviteReward == 10000);
+}
+
+// Sets or clears an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ConstantsTest, TextSettingsComeFromTheEnvironmentWithDefaults) {
+    {
+        ScopedEnv a("RUMMY_FB_BANNER", nullptr);
+        ScopedEnv b("RUMMY_PLAYSTORE_LINK", "");
+        EXPECT_FALSE(Constants::ANDROID_FB_BANNER().empty());
+        EXPECT_EQ(Constants::PLAYSTORELINK().rfind("https://", 0), 0u) << Constants::PLAYSTORELINK();
+    }
+    ScopedEnv a("RUMMY_FB_BANNER", "123_456");
+    ScopedEnv b("RUMMY_PLAYSTORE_LINK", "https://store.example/app");
+    EXPECT_EQ(Constants::ANDROID_FB_BANNER(), "123_456");
+    EXPECT_EQ(Constants::PLAYSTORELINK(), "https://store.example/app");
+}
+
+TEST_F(UserPrefsTest, FreshInstallReadsZeroAndEmpty) {
+    for (const auto& p : kIntProperties) EXPECT_EQ(p.get(), 0) << p.key;
+    EXPECT_EQ(UserPrefs::Coins(), 0);
+    EXPECT_EQ(UserPrefs::UserName(), "");
+    EXPECT_EQ(UserPrefs::Language(), "");
+}
+
+TEST_F(UserPrefsTest, EachPropertyHasItsOwnKey) {
+    // Distinct values everywhere: a property bound to the wrong key shows up
+    // as a wrong value in itself or in its neighbour.
+    int v = 101;
+    for (const auto& p : kIntProperties) p.set(v++);
+    UserPrefs::UserName("Asha");
+    UserPrefs::Language("Hindi");
+    UserPrefs::Coins(4321);
+
+    v = 101;
+    for (const auto& p : kIntProperties) {
+        EXPECT_EQ(p.get(), v) << p.key;
+        EXPECT_EQ(Prefs::getInt(p.key), v) << p.key;
+        ++v;
+    }
+    EXPECT_EQ(Prefs::getString("name"), "Asha");
+    EXPECT_EQ(Prefs::getString("language"), "Hindi");
+    EXPECT_EQ(UserPrefs::UserName(), "Asha");
+    EXPECT_EQ(UserPrefs::Language(), "Hindi");
+    // The balance is a 32-bit float under "coin", not an integer.
+    EXPECT_EQ(Prefs::getFloat("coin"), 4321.0f);
+    EXPECT_EQ(Prefs::getInt("coin"), 0);
+}
+
+TEST_F(UserPrefsTest, ShopListsLiveBesideTheChosenItems) {
+    UserPrefs::Tabel(2);
+    UserPrefs::Background(1);
+    UserPrefs::CardFace(3);
+    UserPrefs::CardBack(4);
+    Prefs::setString("Table", "2,");
+    Prefs::setString("Background", "1,");
+    Prefs::setString("CardFace", "3,5,");
+    Prefs::setString("CardBack", "4,");
+
+    EXPECT_EQ(UserPrefs::Tabel(), 2);
+    EXPECT_EQ(UserPrefs::Background(), 1);
+    EXPECT_EQ(UserPrefs::CardFace(), 3);
+    EXPECT_EQ(UserPrefs::CardBack(), 4);
+    EXPECT_EQ(Prefs::getString("Table"), "2,");
+    EXPECT_EQ(Prefs::getString("Background"), "1,");
+    EXPECT_EQ(Prefs::getString("CardFace"), "3,5,");
+    EXPECT_EQ(Prefs::getString("CardBack"), "4,");
+}
+
+struct CoinCase {
+    int64_t written;
+    int64_t readBack;
+};
+
+class CoinsTest : public UserPrefsTest, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(CoinsTest, BalanceGoesThroughA32BitFloat) {
+    UserPrefs::Coins(12345);  // something to replace
+    UserPrefs::Coins(GetParam().written);
+    EXPECT_EQ(UserPrefs::Coins(), GetParam().readBack);
+    EXPECT_FALSE(std::signbit(Prefs::getFloat("coin"))) << "a negative balance reached the store";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Balances, CoinsTest,
+    ::testing::Values(CoinCase{0, 0}, CoinCase{1, 1}, CoinCase{10000, 10000}, CoinCase{-1, 0}, CoinCase{-250000, 0},
+                      CoinCase{std::numeric_limits<int64_t>::min(), 0}, CoinCase{16777216, 16777216},
+                      CoinCase{16777217, 16777216},  // halfway: rounds to even
+                      CoinCase{16777219, 16777220}, CoinCase{1000000001, 1000000000},
+                      CoinCase{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()}));
+
+TEST_F(UserPrefsTest, BalanceReadTruncatesTowardZero) {
+    struct {
+        float stored;
+        int64_t read;
+    } cases[] = {{12.9f, 12}, {0.99f, 0}, {-3.7f, -3}, {std::nanf(""), 0}, {3e38f, INT64_MAX}, {-3e38f, INT64_MIN}};
+    for (const auto& c : cases) {
+        Prefs::setFloat("coin", c.stored);
+        EXPECT_EQ(UserPrefs::Coins(), c.read) << c.stored;
+    }
+}
+
+TEST_F(UserPrefsTest, SettingsArePersistentNotCached) {
+    UserPrefs::Sound(1);
+    UserPrefs::Coins(500);
+    Prefs::setInt("sound", 0);  // written by someone else, straight to the store
+    EXPECT_EQ(UserPrefs::Sound(), 0);
+    Prefs::close();
+    ASSERT_TRUE(Prefs::open(dir / "prefs.sqlite"));
+    EXPECT_EQ(UserPrefs::Coins(), 500);
+    EXPECT_EQ(UserPrefs::Sound(), 0);
+}
+
+}  // namespace
