@@ -1,0 +1,59 @@
+#pragma once
+// Web requests. Transfers run on a worker thread; their answers are handed to
+// the main thread: every callback runs inside Http::pump(), which the frame
+// loop calls once per frame. Every call here is made from the main thread.
+//
+// Only http:// and https:// addresses are fetched (redirects included), TLS
+// certificates are verified, and a failure never throws: it arrives as an
+// answer with ok == false and a log line.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Picture.h"
+
+namespace eng {
+
+struct HttpResponse {
+    bool ok = false;    // transport succeeded and the status is 2xx
+    long status = 0;    // HTTP status, 0 when no answer arrived
+    std::string body;   // answer body (also kept for non-2xx answers)
+    std::string error;  // why ok is false; empty when ok
+};
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+class Http {
+public:
+    using Done = std::function<void(const HttpResponse&)>;
+    using PictureDone = std::function<void(Sprite /*null on failure*/, const HttpResponse&)>;
+
+    // Each returns the request's id (never 0).
+    static uint64_t get(const std::string& url, Done done, HttpHeaders headers = {});
+    static uint64_t post(const std::string& url, std::string body, HttpHeaders headers, Done done);
+    // GET of a PNG or JPEG picture, decoded on the main thread. A body that
+    // does not decode gives a null sprite and ok == false.
+    static uint64_t getPicture(const std::string& url, PictureDone done);
+
+    // Runs the callbacks of finished requests; returns how many ran.
+    static int pump();
+    // Requests whose callback has not run yet.
+    static int pending();
+    // Stops the worker, abandoning transfers and dropping their callbacks.
+    // Safe to call more than once; a later request starts a new worker.
+    static void shutdown();
+    // Limits for requests started from now on, in milliseconds (0 = none).
+    // Defaults: 10 s to connect, 30 s in all.
+    static void setTimeouts(long connectMs, long totalMs);
+
+    // Largest answer body accepted; a longer one fails the request.
+    static constexpr size_t kMaxBodyBytes = 32u << 20;
+};
+
+// The address with any user name, password, query and fragment removed: safe
+// to write to the log (queries often carry tokens).
+std::string urlForLog(const std::string& url);
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+#include "engine/Links.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+std::function<bool(const std::string&)> g_testOpener;
+std::string g_program = "xdg-open";
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Printable ASCII only: no spaces, no control characters.
+bool plainText(std::string_view s) {
+    for (unsigned char c : s)
+        if (c <= 0x20 || c >= 0x7f) return false;
+    return true;
+}
+
+// "scheme://rest" split at the scheme; nothing when there is no "://".
+std::optional<std::pair<std::string, std::string>> splitScheme(const std::string& url) {
+    const size_t p = url.find("://");
+    if (p == std::string::npos || p == 0) return std::nullopt;
+    return std::make_pair(lower(std::string_view(url).substr(0, p)), url.substr(p + 3));
+}
+
+// The part of rest before any '?' or '#', and what follows from there on.
+std::pair<std::string, std::string> splitPath(const std::string& rest) {
+    const size_t q = rest.find_first_of("?#");
+    if (q == std::string::npos) return {rest, ""};
+    return {rest.substr(0, q), rest.substr(q)};
+}
+
+void reapLater(pid_t pid) {
+    // The opener usually exits at once; a waiting thread keeps it from
+    // lingering as a zombie without touching the process's signal handling.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        int status = 0;
+        waitpid(pid, &status, WNOHANG);
+    }
+}
+
+bool launch(const std::string& address) {
+    std::string program = g_program;
+    std::string arg = address;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::warning("Could not open link " + urlForLog(address) + " with " + program + ": " + std::strerror(rc));
+        return false;
+    }
+    reapLater(pid);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> resolveLink(const std::string& url) {
+    if (url.empty() || url.size() > 4096 || !plainText(url)) return std::nullopt;
+    auto parts = splitScheme(url);
+    if (!parts) return std::nullopt;
+    const auto& [scheme, rest] = *parts;
+    // A link has to name a host (or a store page) right after the scheme.
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return std::nullopt;
+
+    if (scheme == "http" || scheme == "https") return url;
+
+    if (scheme == "market") {
+        auto [page, query] = splitPath(rest);
+        page = lower(page);
+        if (page == "details" || page == "dev") return "https://play.google.com/store/apps/" + page + query;
+        if (page == "search") return "https://play.google.com/store/search" + query;
+        return std::nullopt;
+    }
+    if (scheme == "itms-apps" || scheme == "itms-appss") return "https://" + rest;
+    return std::nullopt;
+}
+
+bool openLink(const std::string& url) {
+    const auto address = resolveLink(url);
+    if (!address) {
+        Log::warning("Refused to open link \"" + urlForLog(url) + "\": only web and store links are opened");
+        return false;
+    }
+    if (g_testOpener) return g_testOpener(*address);
+    return launch(*address);
+}
+
+void setLinkOpenerProgram(std::string program) { g_program = program.empty() ? "xdg-open" : std::move(program); }
+
+void setLinkOpenerForTests(std::function<bool(const std::string&)> opener) { g_testOpener = std::move(opener); }
+
+}  // namespace eng
