@@ -1,0 +1,305 @@
+#include "human/MeldRules.h"
+
+#include <numeric>
+
+#include "engine/Log.h"
+
+namespace meld {
+
+namespace {
+
+bool sameCard(const CardValue& a, const CardValue& b) { return a.suit == b.suit && a.rank == b.rank; }
+
+int countOf(const CardValue& cv, const Cards& hand) {
+    int n = 0;
+    for (const auto& c : hand)
+        if (sameCard(*c, cv)) ++n;
+    return n;
+}
+
+std::vector<int> identityOrder(size_t n) {
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+void prepareOrder(std::vector<int>* order, size_t n) {
+    if (order && order->size() != n) *order = identityOrder(n);
+}
+
+}  // namespace
+
+Stripe stripeFor(Enums::Meld m) {
+    switch (m) {
+        case Enums::Meld::PrimeRun: return kPrimeRunStripe;
+        case Enums::Meld::SecondRun:
+        case Enums::Meld::Set: return kMeldStripe;
+        default: return kDeadWoodStripe;
+    }
+}
+
+bool groupOrderLess(const CardValue& a, const CardValue& b) { return a.IsGreterThan(b) < 0; }
+
+void sortGroupOrder(Cards& cards) {
+    sortGroupOrder(cards, [](const CardValueRef& c) -> const CardValue& { return *c; });
+}
+
+bool isMeld(Enums::Meld m) { return m != Enums::Meld::None && m != Enums::Meld::DeadWood; }
+
+void moveTo(std::vector<int>& order, int item, int pos) {
+    auto it = std::find(order.begin(), order.end(), item);
+    if (it == order.end()) return;
+    order.erase(it);
+    pos = std::clamp(pos, 0, static_cast<int>(order.size()));
+    order.insert(order.begin() + pos, item);
+}
+
+Classification classify(const Cards& g, Variant v) {
+    Classification c;
+    c.displayOrder = identityOrder(g.size());
+    c.points = CountPoints(g);
+    if (IsPureRun(g) || IsRunWithAce(g, &c.displayOrder))
+        c.meld = Enums::Meld::PrimeRun;
+    else if (CanBeRun(g, v, &c.displayOrder))
+        c.meld = Enums::Meld::SecondRun;
+    else if (IsSet(g) || canBeSet(g))
+        c.meld = Enums::Meld::Set;
+    else
+        c.meld = Enums::Meld::DeadWood;
+    c.stripe = stripeFor(c.meld);
+    return c;
+}
+
+bool IsPureRun(const Cards& g) {
+    if (g.size() < 3) return false;
+    for (size_t i = 1; i < g.size(); ++i)
+        if (g[i]->suit != g[i - 1]->suit || g[i]->rank != g[i - 1]->rank + 1) return false;
+    return true;
+}
+
+bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) {
+    const size_t n = g.size();
+    if (n < 3) return false;
+    const CardValue& ace = *g.back();
+    if (ace.rank != 14) return false;
+    if (g.front()->rank != 2 || g.front()->suit != ace.suit) return false;
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (g[i]->suit != g[i - 1]->suit || g[i]->rank != g[i - 1]->rank + 1) return false;
+    if (displayOrder) {
+        prepareOrder(displayOrder, n);
+        moveTo(*displayOrder, static_cast<int>(n - 1), 0);  // shown A, 2, 3 ...
+    }
+    return true;
+}
+
+// A run completed by jokers.
+//  1. Fewer than 3 cards: no. No natural card: yes (three or more jokers).
+//  2. Build the target run from the naturals' lowest and highest card of the
+//     first natural's suit (GetSeqFrom) and walk it from position 0: an entry
+//     no natural card matches is missing; an entry matched twice (twins)
+//     fails at once; an Ace at position 0 moves the last natural card to the
+//     first display position (Bot: only when the first natural has rank <= 9).
+//  3. M missing entries: M == 0 passes only with a joker, which is then shown
+//     before the naturals when the last natural is an Ace, else after them.
+//     0 < M <= jokers passes and the k-th joker takes the display position of
+//     the k-th missing entry. More gaps than jokers fails.
+//
+// Display order simulation. The order is a list of indices into g, position
+// 0 first, starting as the group order (what the sort leaves on screen):
+//  - "move card to position p" = remove its index from the list and insert
+//    it at p (clamped to the list), exactly a sibling-index change. The Ace
+//    moves and the before/after joker moves are done this way, in the order
+//    the walk performs them; the Ace move stays even when a later entry fails.
+//  - Jokers filling gaps: all jokers are taken out of the list, then for
+//    k = 0, 1, ... the k-th joker is inserted at the position of the k-th
+//    missing entry (ascending, so earlier insertions keep their place); a
+//    joker left over (only possible with the Ace-low run) goes to the end.
+//    One-by-one sibling moves would instead shift the jokers still standing
+//    in front (printed jokers always are) and show 5, 8 with two jokers as
+//    joker, 5, joker, 8; taking them out first shows 5, joker, joker, 8.
+bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
+    const int n = static_cast<int>(g.size());
+    if (n < 3) return false;
+
+    Cards naturals;
+    std::vector<int> naturalIdx, jokerIdx;
+    for (int i = 0; i < n; ++i) {
+        if (g[i]->isJoker()) {
+            jokerIdx.push_back(i);
+        } else {
+            naturals.push_back(g[i]);
+            naturalIdx.push_back(i);
+        }
+    }
+    if (naturals.empty()) return true;
+
+    CardValueRef min = GetMinCard(naturals);
+    CardValueRef max = GetMaxCard(naturals);
+    if (!min || !max) return false;
+
+    prepareOrder(displayOrder, g.size());
+    const Cards run = GetSeqFrom(min, max, naturals, n);
+    std::vector<int> missing;
+    for (int i = 0; i < static_cast<int>(run.size()); ++i) {
+        const int held = countOf(*run[i], naturals);
+        if (held == 0) missing.push_back(i);
+        if (held >= 2) return false;
+        if (i == 0 && run[i]->rank == 14) {
+            const bool move = v == Variant::Human || naturals.front()->rank <= 9;
+            if (move && displayOrder) moveTo(*displayOrder, naturalIdx.back(), 0);
+        }
+    }
+
+    const int jokers = static_cast<int>(jokerIdx.size());
+    const int gaps = static_cast<int>(missing.size());
+    if (gaps == 0) {
+        if (jokers == 0) return false;
+        if (displayOrder) {
+            if (naturals.back()->rank == 14) {
+                for (int k = 0; k < jokers; ++k) moveTo(*displayOrder, jokerIdx[k], k);
+            } else {
+                for (int k = 0; k < jokers; ++k) moveTo(*displayOrder, jokerIdx[k], n - 1);
+            }
+        }
+        return true;
+    }
+    if (gaps > jokers) return false;
+
+    if (v == Variant::Human) eng::Log::info("It Can Be Sequence With joker");
+    if (displayOrder) {
+        auto& order = *displayOrder;
+        std::erase_if(order, [&](int idx) { return g[idx]->isJoker(); });
+        for (int k = 0; k < gaps; ++k)
+            order.insert(order.begin() + std::min<int>(missing[k], static_cast<int>(order.size())),
+                         jokerIdx[k]);
+        for (int k = gaps; k < jokers; ++k) order.push_back(jokerIdx[k]);
+    }
+    return true;
+}
+
+bool IsSet(const Cards& g) {
+    if (g.size() < 3) return false;
+    for (size_t i = 1; i < g.size(); ++i)
+        if (g[i]->rank != g[i - 1]->rank) return false;
+    for (const auto& c : g)
+        if (countOf(*c, g) >= 2) return false;
+    return true;
+}
+
+bool canBeSet(const Cards& g) {
+    const int n = static_cast<int>(g.size());
+    if (n < 3) return false;
+    const int j = getJokersCount(g);
+    if (j == n - 1 || j == n) return true;
+    if (j == 0) return false;
+    const Cards naturals = getNonJokerCards(g);
+    for (size_t i = 1; i < naturals.size(); ++i)
+        if (naturals[i]->rank != naturals[i - 1]->rank) return false;
+    for (const auto& c : naturals)
+        if (countOf(*c, naturals) >= 2) return false;
+    return true;
+}
+
+int CountPoints(const Cards& g) {
+    int sum = 0;
+    for (const auto& c : g) sum += c->GetPoints();
+    return sum;
+}
+
+int getJokersCount(const Cards& g) {
+    int n = 0;
+    for (const auto& c : g)
+        if (c->isJoker()) ++n;
+    return n;
+}
+
+Cards getJokersCards(const Cards& g) {
+    Cards out;
+    for (const auto& c : g)
+        if (c->isJoker()) out.push_back(c);
+    return out;
+}
+
+Cards getNonJokerCards(const Cards& g) {
+    Cards out;
+    for (const auto& c : g)
+        if (!c->isJoker()) out.push_back(c);
+    return out;
+}
+
+bool hasThisCard(const CardValue& cv, const Cards& hand) { return countOf(cv, hand) >= 1; }
+bool hasDuplicateCards(const CardValue& cv, const Cards& hand) { return countOf(cv, hand) >= 2; }
+
+CardValueRef GetMinCard(const Cards& hand) {
+    if (hand.empty()) return nullptr;
+    CardValueRef choice = hand.front();
+    for (size_t i = 1; i < hand.size(); ++i)
+        if (choice->IsGreterThan(*hand[i]) == 1) choice = hand[i];
+    return choice;
+}
+
+CardValueRef GetMaxCard(const Cards& hand) {
+    if (hand.empty()) return nullptr;
+    CardValueRef choice = hand.front();
+    for (size_t i = 1; i < hand.size(); ++i)
+        if (hand[i]->IsGreterThan(*choice) == 1) choice = hand[i];
+    return choice;
+}
+
+CardValueRef GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
+    if (hand.empty()) return nullptr;
+    CardValueRef choice = hand.front();
+    for (size_t i = 1; i < hand.size(); ++i) {
+        if (sameCard(*hand[i], cv)) continue;
+        if (hand[i]->IsGreterThan(*choice) == 1) choice = hand[i];
+    }
+    return choice;
+}
+
+// Groups of more than 13 cards can ask for entries outside 2..14 (rank 1,
+// 0, ... in front of the run, or below the 2 of an Ace-high run). No card
+// has such a value, so those entries are always missing and only jokers
+// fill them; the loops still end, since every pass adds one entry.
+Cards buildTargetRun(const CardValueRef& min, const CardValueRef& max, int n,
+                     const CardValueRef& aceDecider) {
+    Cards run;
+    if (!min || !max || min->suit != max->suit) return run;
+    const int suit = min->suit;
+    const auto count = [&] { return static_cast<int>(run.size()); };
+
+    if (max->rank != 14) {
+        for (int r = min->rank; r <= max->rank || count() < n;) {
+            if (r > 14) {
+                if (run.empty()) break;  // min itself beyond the Ace: not a card
+                run.insert(run.begin(), makeCard(suit, run.front()->rank - 1));
+            } else {
+                run.push_back(makeCard(suit, r));
+                ++r;
+            }
+        }
+    } else if (aceDecider && aceDecider->rank <= 9) {
+        run.push_back(max);
+        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.push_back(makeCard(suit, r));
+    } else {
+        for (int r = 14; r >= min->rank || count() < n; --r) run.push_back(makeCard(suit, r));
+    }
+    return run;
+}
+
+Cards GetSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& hand, int n) {
+    // Only an Ace-ended run needs the decider.
+    const bool ace = max && max->rank == 14;
+    return buildTargetRun(min, max, n, ace ? GetMaxCardLessThan(hand, *max) : nullptr);
+}
+
+Cards GetPossibleSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& group) {
+    return GetSeqFrom(min, max, group, static_cast<int>(group.size()));
+}
+
+Cards getSetCardsValues(int rank) {
+    Cards out;
+    for (int suit = 1; suit <= 4; ++suit) out.push_back(makeCard(suit, rank));
+    return out;
+}
+
+}  // namespace meld

@@ -1,0 +1,126 @@
+#pragma once
+// Meld rules: classification of one group of cards as a pure sequence, a
+// sequence with jokers, a set or deadwood, plus the card queries the
+// classification is built from. Plain logic over card values; the human's
+// CardGroup and the bots' BotCardGroup both call it, each with its Variant.
+//
+// Every function takes the group's cards in group order: sorted by suit
+// number, then rank (sortGroupOrder). "Natural" means not a joker.
+#include <vector>
+
+#include "core/Enums.h"
+#include "table/CardValue.h"
+
+namespace meld {
+
+using Cards = std::vector<CardValueRef>;
+
+// The two users of the rules differ in a few details:
+//  - Bot: in CanBeRun an Ace at the head of the target run moves the last
+//    natural card to the first display position only when the first natural
+//    card has rank 9 or less, and no log line is written.
+//  - Human: that move always happens; "It Can Be Sequence With joker" is
+//    logged when jokers fill the gaps.
+enum class Variant { Human, Bot };
+
+// Stripe colour of a classified group, components 0..1.
+struct Stripe {
+    float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
+    bool operator==(const Stripe&) const = default;
+};
+inline constexpr Stripe kPrimeRunStripe{0.f, 1.f, 0.f, 1.f};
+inline constexpr Stripe kMeldStripe{0.f, 1.f, 0.f, 180.f / 255.f};  // SecondRun and Set
+inline constexpr Stripe kDeadWoodStripe{1.f, 1.f, 1.f, 1.f};
+Stripe stripeFor(Enums::Meld m);
+
+struct Classification {
+    Enums::Meld meld = Enums::Meld::None;
+    // Indices into the classified list, one per display position (position 0
+    // first). Starts as the group order; the rules move an Ace or jokers.
+    std::vector<int> displayOrder;
+    Stripe stripe = kDeadWoodStripe;
+    int points = 0;  // CountPoints of the group, whatever the meld
+};
+
+// Group order: a before b when a.IsGreterThan(b) < 0 (suit, then rank).
+bool groupOrderLess(const CardValue& a, const CardValue& b);
+// Stable sort into group order, so twins keep their relative order.
+void sortGroupOrder(Cards& cards);
+// The same over any holder of a card: get(item) returns a const CardValue&.
+template <class T, class Get>
+void sortGroupOrder(std::vector<T>& items, Get get);
+
+// CheckMeld, first match wins:
+//   IsPureRun or IsRunWithAce -> PrimeRun; CanBeRun -> SecondRun;
+//   IsSet or canBeSet -> Set; otherwise DeadWood.
+Classification classify(const Cards& groupOrder, Variant v);
+
+// Neither None nor DeadWood.
+bool isMeld(Enums::Meld m);
+
+// N >= 3, each card the suit of the one before and exactly one rank higher
+// (Ace high). A wild joker in its natural place counts by its own value.
+bool IsPureRun(const Cards& g);
+// N >= 3, the last card an Ace, the first a 2 of its suit, the cards between
+// consecutive. When true and displayOrder is given, the Ace is moved to the
+// first display position.
+bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder = nullptr);
+// A run completed by jokers (see MeldRules.cpp). displayOrder, when given,
+// receives the moves of the Ace and of the jokers; it is reset to the group
+// order first when its size does not match the group.
+bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder = nullptr);
+// N >= 3, all of one rank, no card twice (a wild joker counts by its value).
+bool IsSet(const Cards& g);
+// N >= 3 and jokers >= N - 1; or at least one joker and the naturals all of
+// one rank with no twin among them.
+bool canBeSet(const Cards& g);
+
+int CountPoints(const Cards& g);
+int getJokersCount(const Cards& g);
+Cards getJokersCards(const Cards& g);     // in list order
+Cards getNonJokerCards(const Cards& g);   // in list order
+// A card of cv's suit and rank is in hand (resp. two or more are).
+bool hasThisCard(const CardValue& cv, const Cards& hand);
+bool hasDuplicateCards(const CardValue& cv, const Cards& hand);
+
+// Lowest / highest card of the first card's suit; nullptr for an empty list.
+CardValueRef GetMinCard(const Cards& hand);
+CardValueRef GetMaxCard(const Cards& hand);
+// Highest card of the first card's suit, passing over cards of cv's suit and
+// rank (the first card itself is taken when nothing else qualifies);
+// nullptr for an empty list.
+CardValueRef GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
+
+// The target run of min's suit for a group of n cards. When max is an Ace,
+// aceDecider picks the shape: rank 9 or less -> Ace low (the run starts with
+// max itself, then 2, 3, ... up to aceDecider's rank, at least n - 1
+// entries); otherwise (or nullptr) -> Ace high (14 downwards to min's rank,
+// at least n entries). Without an Ace: ascending from min's rank to max's,
+// at least n entries, ranks past the Ace put in front instead.
+// Empty when min or max is missing or their suits differ.
+Cards buildTargetRun(const CardValueRef& min, const CardValueRef& max, int n,
+                     const CardValueRef& aceDecider);
+// The group's own target run: aceDecider = GetMaxCardLessThan(hand, max).
+Cards GetSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& hand, int n);
+// The bot's variant: n = the group's size and aceDecider taken over the whole
+// group, jokers included (a printed joker first in the group makes it rank 0,
+// so an Ace-ended run is built Ace low).
+Cards GetPossibleSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& group);
+
+// The four values of rank in suits 1, 2, 3, 4; none a joker.
+Cards getSetCardsValues(int rank);
+
+// Moves one item of a display order to position pos (clamped): removes it
+// and inserts it there, as a sibling-index change does.
+void moveTo(std::vector<int>& displayOrder, int item, int pos);
+
+}  // namespace meld
+
+#include <algorithm>
+
+template <class T, class Get>
+void meld::sortGroupOrder(std::vector<T>& items, Get get) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        return groupOrderLess(get(a), get(b));
+    });
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The value of one card. One object travels from the deck to a hand, a group
+// and the waste pile, so marking it as a joker is seen by every holder: it is
+// always handled through CardValueRef.
+#include <memory>
+
+class CardValue {
+public:
+    // Suits: 0 printed joker, 1 Club, 2 Diamond, 3 Heart, 4 Spade.
+    // Ranks: 2..10, 11 Jack, 12 Queen, 13 King, 14 Ace; 0 for a printed joker.
+    int suit = 0;
+    int rank = 0;
+
+    // A new value is never a joker; the deck marks its printed jokers and the
+    // cut marks every card of the wild rank.
+    CardValue(int s, int r) : suit(s), rank(r) {}
+
+    bool isJoker() const { return _isJoker; }
+    void setJoker(bool on) { _isJoker = on; }
+
+    // 0 for any joker (and suit 0), the rank for 2..9, 10 for 10..Ace.
+    int GetPoints() const;
+
+    // Suits differ: 2 when this suit number is greater, else -2.
+    // Same suit: 1 when this rank is greater, -1 when smaller, 0 when equal.
+    // Only 1 means "same suit and this one is higher".
+    int IsGreterThan(const CardValue& cv) const;
+
+    // Same suit and rank; the joker flag is not compared.
+    bool equals(const CardValue& cv) const { return suit == cv.suit && rank == cv.rank; }
+
+private:
+    bool _isJoker = false;
+};
+
+using CardValueRef = std::shared_ptr<CardValue>;
+
+inline CardValueRef makeCard(int s, int r) { return std::make_shared<CardValue>(s, r); }

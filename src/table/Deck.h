@@ -1,0 +1,44 @@
+#pragma once
+// The closed stock of one round: an ordered list of card values.
+#include <functional>
+#include <vector>
+
+#include "table/CardValue.h"
+
+class Deck {
+public:
+    // Element 0 is the top card, dealt next; values are added at the bottom (end).
+    std::vector<CardValueRef> cardValuesList;
+
+    // Called with the new number of values after every deal. The dealer
+    // installs it to keep its counter label current; empty means nobody listens.
+    static std::function<void(int)> onCountChanged;
+
+    // Builds and shuffles deckCount decks.
+    explicit Deck(int deckCount);
+
+    // Clears the list, then per deck appends suits 1..4 with ranks 2..14
+    // each, then two printed jokers (suit 0, rank 0, joker); then shuffles.
+    void createDeck(int deckCount);
+
+    // Sattolo's shuffle: for p from the last index down to 1 swap p with a q
+    // drawn from [0, p) by the shared generator. The result is one cycle, so
+    // no value keeps its index.
+    void shuffleDeck();
+
+    int getDeckCount() const { return static_cast<int>(cardValuesList.size()); }
+    bool hasCardValues() const { return getDeckCount() > 0; }
+
+    // Removes and returns the top value and reports the new count through
+    // onCountChanged. An empty deck logs a warning and returns nullptr.
+    CardValueRef dealCardValue();
+
+    // Appends a value at the bottom of the stock.
+    void addToBottom(CardValueRef cv);
+
+    // Marks every value of cv's rank (all suits) as a joker.
+    void setJoker(const CardValue& cv);
+
+    // The value at index, or a new value (suit 0, rank 0) outside the list.
+    CardValueRef showCardValue(int index) const;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// One played card, for the hand history row of the score board.
+#include <utility>
+
+#include "table/CardValue.h"
+
+struct Move {
+    int playerID = 0;
+    CardValueRef cardValue;
+
+    Move(CardValueRef c, int pID) : playerID(pID), cardValue(std::move(c)) {}
+};
