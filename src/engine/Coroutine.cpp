@@ -1,0 +1,199 @@
+#include "engine/Coroutine.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+namespace {
+std::vector<std::shared_ptr<RoutineState>> g_routines;
+RoutineState* t_current = nullptr;
+constexpr double kEps = 1e-6;
+
+void finishRoutine(const std::shared_ptr<RoutineState>& s);
+
+// Runs the routine until its next wait (or its end).
+void resumeRoutine(const std::shared_ptr<RoutineState>& s) {
+    if (s->finished || s->stopped || s->running || !s->resumeAt) return;
+    RoutineState* prev = t_current;
+    t_current = s.get();
+    s->running = true;
+    s->kind = WaitKind::None;
+    auto h = s->resumeAt;
+    s->resumeAt = {};
+    h.resume();
+    s->running = false;
+    t_current = prev;
+    if (s->stopped) {
+        // Stopped while it ran: its frames go now that it is suspended.
+        s->top.reset();
+        return;
+    }
+    if (s->top.done()) finishRoutine(s);
+}
+
+void wakeWaiters(const RoutineState* ended) {
+    auto snapshot = g_routines;
+    for (auto& w : snapshot)
+        if (w->kind == WaitKind::Routine && w->waitOn.get() == ended && !w->running) {
+            w->waitOn.reset();
+            resumeRoutine(w);
+        }
+}
+
+void finishRoutine(const std::shared_ptr<RoutineState>& s) {
+    s->finished = true;
+    s->top.reset();
+    s->pred = nullptr;
+    wakeWaiters(s.get());
+}
+
+void prune() {
+    g_routines.erase(std::remove_if(g_routines.begin(), g_routines.end(),
+                                    [](const auto& s) { return s->finished || s->stopped; }),
+                     g_routines.end());
+}
+
+bool ready(const RoutineState& s) {
+    switch (s.kind) {
+        case WaitKind::GameSeconds:
+            return Time::frameCount() > s.frameQueued && Time::time() + kEps >= s.until;
+        case WaitKind::RealSeconds:
+            return Time::frameCount() > s.frameQueued && Time::realtimeSinceStartup() + kEps >= s.until;
+        case WaitKind::NextFrame:
+            return Time::frameCount() > s.frameQueued;
+        case WaitKind::Until:
+            return Time::frameCount() > s.frameQueued && s.pred && s.pred();
+        case WaitKind::Routine:
+            return !s.waitOn || s.waitOn->finished || s.waitOn->stopped;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void Co::promise_type::unhandled_exception() {
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        Log::error(std::string("Routine failed: ") + e.what());
+    } catch (...) {
+        Log::error("Routine failed with an unknown exception");
+    }
+}
+
+namespace detail {
+void suspendCurrent(std::coroutine_handle<> h, WaitKind kind, double until, std::function<bool()> pred,
+                    std::shared_ptr<RoutineState> waitOn) {
+    RoutineState* s = t_current;
+    if (!s) {
+        Log::error("A wait was reached outside a running routine; it will never resume");
+        return;
+    }
+    s->resumeAt = h;
+    s->kind = kind;
+    s->until = until;
+    s->frameQueued = Time::frameCount();
+    s->pred = std::move(pred);
+    s->waitOn = std::move(waitOn);
+}
+}  // namespace detail
+
+void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
+    detail::suspendCurrent(h, WaitKind::GameSeconds, Time::time() + seconds);
+}
+
+void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
+    detail::suspendCurrent(h, WaitKind::RealSeconds, Time::realtimeSinceStartup() + seconds);
+}
+
+bool Routine::done() const { return !s_ || s_->finished || s_->stopped; }
+void Routine::stop() {
+    if (s_) Scheduler::stop(s_);
+}
+
+bool Routine::Awaiter::await_ready() const noexcept { return !s || s->finished || s->stopped; }
+void Routine::Awaiter::await_suspend(std::coroutine_handle<> h) noexcept {
+    detail::suspendCurrent(h, WaitKind::Routine, 0, {}, s);
+}
+
+Routine Scheduler::start(Component& owner, Co co) {
+    auto s = std::make_shared<RoutineState>();
+    if (!co.valid()) {
+        s->finished = true;
+        return Routine(s);
+    }
+    GameObject* g = owner.gameObject();
+    if (!g || !g->isLive() || g->destroyed() || !g->activeInHierarchy()) {
+        Log::warning("Coroutine couldn't be started because the game object is inactive");
+        s->finished = true;
+        return Routine(s);
+    }
+    s->owner = Ref<Component>(&owner);
+    s->ownerKey = &owner;
+    s->resumeAt = co.handle();
+    s->top = std::move(co);
+    g_routines.push_back(s);
+    resumeRoutine(s);
+    return Routine(s);
+}
+
+void Scheduler::stop(const std::shared_ptr<RoutineState>& s) {
+    if (!s || s->finished || s->stopped) return;
+    s->stopped = true;
+    s->pred = nullptr;
+    if (!s->running) s->top.reset();
+    wakeWaiters(s.get());
+}
+
+void Scheduler::stopAll(const Component& owner) {
+    auto snapshot = g_routines;
+    for (auto& s : snapshot)
+        if (s->ownerKey == &owner) stop(s);
+}
+
+void Scheduler::resumeAfterUpdate() {
+    size_t n = g_routines.size();
+    auto snapshot = std::vector<std::shared_ptr<RoutineState>>(g_routines.begin(), g_routines.begin() + n);
+    for (auto& s : snapshot) {
+        if (s->finished || s->stopped || s->running) continue;
+        if (!s->owner) {  // owner destroyed without stopping (component freed)
+            stop(s);
+            continue;
+        }
+        if (s->kind != WaitKind::EndOfFrame && ready(*s)) resumeRoutine(s);
+    }
+    prune();
+}
+
+void Scheduler::resumeEndOfFrame() {
+    auto snapshot = g_routines;
+    for (auto& s : snapshot)
+        if (!s->finished && !s->stopped && s->kind == WaitKind::EndOfFrame) resumeRoutine(s);
+    prune();
+}
+
+size_t Scheduler::activeCount() {
+    size_t n = 0;
+    for (auto& s : g_routines)
+        if (!s->finished && !s->stopped) ++n;
+    return n;
+}
+
+void Scheduler::clearAll() {
+    auto all = std::move(g_routines);
+    g_routines.clear();
+    for (auto& s : all) {
+        s->stopped = true;
+        s->top.reset();
+    }
+}
+
+// Component's routine helpers live here so that Object.h stays light.
+Routine Component::startCoroutine(Co co) { return Scheduler::start(*this, std::move(co)); }
+void Component::stopAllCoroutines() { Scheduler::stopAll(*this); }
+void Component::stopCoroutine(Routine& r) { r.stop(); }
+
+}  // namespace eng

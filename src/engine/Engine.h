@@ -1,0 +1,56 @@
+#pragma once
+// The frame loop. One frame, in this fixed order:
+//   1. time advances (fixed step in headless mode and tests)
+//   2. input: web answers and other main-thread callbacks are delivered,
+//      queued pointer and key input is dispatched
+//   3. start() of components that have not run yet
+//   4. update() of every active, enabled component (tree order)
+//   5. routines resume: game/real-time waits, next-frame waits, conditions,
+//      ended routines
+//   6. layouts are rebuilt
+//   7. rendering (the front end's hook; nothing in headless runs)
+//   8. end-of-frame routines resume
+//   9. deferred destruction, then a requested scene load
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Engine {
+public:
+    // Resets time, input, routines and the scene tree (tests call it in SetUp).
+    static void reset();
+    static void frame(double deltaSeconds);
+    static void runFrames(int n, double deltaSeconds = kDefaultStep);
+    static void runSeconds(double seconds, double deltaSeconds = kDefaultStep);
+    // Runs frames until pred() holds or maxSeconds of game time pass; returns pred().
+    static bool runUntil(const std::function<bool()>& pred, double maxSeconds, double deltaSeconds = kDefaultStep);
+
+    static constexpr double kDefaultStep = 1.0 / 15.0;
+
+    // Called at step 2 of every frame (web answers, platform callbacks).
+    static void addMainThreadPump(std::function<void()> pump);
+    static void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+
+    static void setTargetFrameRate(int fps) { targetFps_ = fps > 0 ? fps : 60; }
+    static int targetFrameRate() { return targetFps_; }
+    static void setKeepScreenAwake(bool on) { keepAwake_ = on; }
+    static bool keepScreenAwake() { return keepAwake_; }
+    static void setMultiTouch(bool on) { multiTouch_ = on; }
+
+    static void quit() { quit_ = true; }
+    static bool quitRequested() { return quit_; }
+
+    static void shutdown();
+
+private:
+    static inline std::function<void()> renderHook_;
+    static inline std::vector<std::function<void()>> pumps_;
+    static inline int targetFps_ = 60;
+    static inline bool keepAwake_ = false;
+    static inline bool multiTouch_ = true;
+    static inline bool quit_ = false;
+};
+
+}  // namespace eng

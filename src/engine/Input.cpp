@@ -1,0 +1,180 @@
+#include "engine/Input.h"
+
+#include <algorithm>
+
+#include "engine/Ui.h"
+
+namespace eng {
+
+namespace detail {
+std::vector<GameObject*> rootsInDrawOrder() {
+    std::vector<GameObject*> roots;
+    for (const auto& r : worldRoots())
+        if (!r->destroyed()) roots.push_back(r.get());
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const GameObject* a, const GameObject* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
+}
+}  // namespace detail
+
+bool hitTest(const GameObject& g, Vec2 p) {
+    Vec3 local = g.inverseTransformPoint({p.x, p.y, 0});
+    return std::fabs(local.x) <= g.size.x * 0.5f && std::fabs(local.y) <= g.size.y * 0.5f;
+}
+
+namespace {
+
+void raycastWalk(GameObject& g, Vec2 p, GameObject*& best) {
+    if (!g.activeSelf() || g.destroyed()) return;
+    if (auto* cg = g.getComponent<CanvasGroup>(); cg && cg->enabled() && !cg->blocksRaycasts) return;
+    bool target = false;
+    if (auto* img = g.getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
+    if (auto* t = g.getComponent<Text>(); t && t->enabled() && t->raycastTarget) target = true;
+    if (target && hitTest(g, p)) best = &g;
+    for (size_t i = 0; i < g.children().size(); ++i) raycastWalk(*g.children()[i], p, best);
+}
+
+template <class Handler>
+GameObject* handlerUpwards(GameObject* g) {
+    for (; g; g = g->parent())
+        for (const auto& c : g->components())
+            if (c->isActiveAndEnabled() && dynamic_cast<Handler*>(c.get())) return g;
+    return nullptr;
+}
+
+template <class Handler, class Fn>
+void callHandlers(GameObject* g, Fn fn) {
+    if (!g) return;
+    auto comps = g->components();
+    for (auto& c : comps)
+        if (c->isActiveAndEnabled())
+            if (auto* h = dynamic_cast<Handler*>(c.get())) fn(*h);
+}
+
+struct PointerState {
+    PointerEventData data;
+    Ref<GameObject> clickTarget;
+    Ref<GameObject> dragCandidate;
+    bool pressed = false;
+};
+PointerState g_ptr;
+Ref<Component> g_focus;
+
+}  // namespace
+
+GameObject* Input::raycast(Vec2 p) {
+    GameObject* best = nullptr;
+    for (GameObject* r : detail::rootsInDrawOrder()) raycastWalk(*r, p, best);
+    return best;
+}
+
+Component* Input::focusedInput() { return g_focus.get(); }
+void Input::setFocusedInput(Component* c) { g_focus = c; }
+
+void Input::pushPointer(PointerAction a, Vec2 pos) { queue_.push_back({0, a, pos, false, 0, {}}); }
+void Input::pushBackKey(bool down) { queue_.push_back({1, PointerAction::Move, {}, down, 0, {}}); }
+void Input::pushText(const std::string& utf8) { queue_.push_back({2, PointerAction::Move, {}, false, 0, utf8}); }
+void Input::pushKey(int key, bool down) { queue_.push_back({3, PointerAction::Move, {}, down, key, {}}); }
+
+bool Input::GetKeyDown(int key) { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
+
+void Input::reset() {
+    queue_.clear();
+    backDown_ = backUp_ = false;
+    keysDown_.clear();
+    typed_.clear();
+    held_ = false;
+    g_ptr = PointerState{};
+    g_focus = nullptr;
+}
+
+void Input::processFrame() {
+    backDown_ = backUp_ = false;
+    keysDown_.clear();
+    typed_.clear();
+    auto q = std::move(queue_);
+    queue_.clear();
+    for (auto& e : q) {
+        switch (e.kind) {
+            case 0:
+                handlePointer(e.action, e.pos);
+                break;
+            case 1:
+                if (e.down) {
+                    backDown_ = true;
+                    keysDown_.push_back(KeyEscape);
+                } else {
+                    backUp_ = true;
+                }
+                break;
+            case 2:
+                typed_ += e.text;
+                break;
+            case 3:
+                if (e.down) keysDown_.push_back(e.key);
+                break;
+        }
+    }
+}
+
+void Input::handlePointer(PointerAction a, Vec2 pos) {
+    PointerEventData& d = g_ptr.data;
+    d.delta = pos - pointer_;
+    pointer_ = pos;
+    d.position = pos;
+    switch (a) {
+        case PointerAction::Down: {
+            held_ = true;
+            g_ptr.pressed = true;
+            d = PointerEventData{};
+            d.position = d.pressPosition = pos;
+            GameObject* hit = raycast(pos);
+            d.hit = hit;
+            GameObject* click = handlerUpwards<IPointerClickHandler>(hit);
+            d.pointerPress = click;
+            g_ptr.clickTarget = click;
+            g_ptr.dragCandidate = handlerUpwards<IBeginDragHandler>(hit);
+            // Pressing anywhere but the focused text field ends its edit.
+            if (auto* f = dynamic_cast<InputField*>(g_focus.get()))
+                if (!click || click != f->gameObject()) f->endEdit();
+            break;
+        }
+        case PointerAction::Move: {
+            if (!g_ptr.pressed) break;
+            if (!d.dragging) {
+                GameObject* cand = g_ptr.dragCandidate.get();
+                Vec2 moved = pos - d.pressPosition;
+                if (cand && std::hypot(moved.x, moved.y) >= kDragThreshold) {
+                    d.dragging = true;
+                    d.pointerDrag = cand;
+                    callHandlers<IBeginDragHandler>(cand, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+                }
+            }
+            if (d.dragging)
+                callHandlers<IDragHandler>(d.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
+            break;
+        }
+        case PointerAction::Up: {
+            held_ = false;
+            if (!g_ptr.pressed) break;
+            g_ptr.pressed = false;
+            GameObject* hit = raycast(pos);
+            d.hit = hit;
+            if (d.dragging) {
+                GameObject* drop = handlerUpwards<IDropHandler>(hit);
+                callHandlers<IDropHandler>(drop, [&](IDropHandler& h) { h.OnDrop(d); });
+                callHandlers<IEndDragHandler>(d.pointerDrag.get(), [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+                d.dragging = false;
+            } else {
+                GameObject* click = handlerUpwards<IPointerClickHandler>(hit);
+                if (click && click == g_ptr.clickTarget.get())
+                    callHandlers<IPointerClickHandler>(click, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+            }
+            g_ptr.clickTarget = nullptr;
+            g_ptr.dragCandidate = nullptr;
+            break;
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#pragma once
+// Pointer and key input, and the event system that turns pointer presses,
+// moves and releases into click, drag and drop events on the scene tree.
+//
+// Hit test: the topmost (last drawn) active Image with raycastTarget under the
+// pointer, skipping subtrees under a CanvasGroup that does not block raycasts.
+// The event goes to the first object from the hit upwards that has a handler.
+// On release after a drag, the drop handler under the pointer receives the
+// drop before the dragged object receives the end of its drag.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace eng {
+
+struct PointerEventData {
+    Vec2 position;       // design space, origin at the centre, y up
+    Vec2 pressPosition;
+    Vec2 delta;
+    Ref<GameObject> pointerPress;  // object that received the press
+    Ref<GameObject> pointerDrag;   // object being dragged
+    Ref<GameObject> hit;           // raycast hit under the pointer
+    bool dragging = false;
+    bool used = false;
+};
+
+struct IPointerClickHandler {
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData&) = 0;
+};
+struct IBeginDragHandler {
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData&) = 0;
+};
+struct IDropHandler {
+    virtual ~IDropHandler() = default;
+    virtual void OnDrop(PointerEventData&) = 0;
+};
+
+enum class PointerAction { Down, Move, Up };
+
+class Input {
+public:
+    // Fed by the front end (or by tests), in design-space coordinates.
+    static void pushPointer(PointerAction a, Vec2 designPos);
+    static void pushBackKey(bool down);
+    static void pushText(const std::string& utf8);
+    static void pushKey(int key, bool down);  // keys below
+
+    static constexpr int KeyEnter = 1, KeyBackspace = 2, KeyEscape = 3;
+
+    // Per-frame state, valid during the frame after processFrame().
+    static bool GetBackKeyDown() { return backDown_; }
+    static bool GetBackKeyUp() { return backUp_; }
+    static bool GetKeyDown(int key);
+    static Vec2 mousePosition() { return pointer_; }
+    static bool pointerHeld() { return held_; }
+    static const std::string& typedText() { return typed_; }
+
+    // Engine: consumes the queued input and dispatches pointer events.
+    static void processFrame();
+    static void reset();
+
+    // Focus for text entry.
+    static Component* focusedInput();
+    static void setFocusedInput(Component* c);
+
+    // Raycast for tests and the event system.
+    static GameObject* raycast(Vec2 designPos);
+
+    static constexpr float kDragThreshold = 8.f;
+
+private:
+    struct Queued {
+        int kind;  // 0 pointer, 1 back, 2 text, 3 key
+        PointerAction action;
+        Vec2 pos;
+        bool down;
+        int key;
+        std::string text;
+    };
+    static void handlePointer(PointerAction a, Vec2 pos);
+
+    static inline std::vector<Queued> queue_;
+    static inline bool backDown_ = false, backUp_ = false;
+    static inline std::vector<int> keysDown_;
+    static inline Vec2 pointer_;
+    static inline bool held_ = false;
+    static inline std::string typed_;
+};
+
+// True when point lies in the object's rectangle (world transform applied).
+bool hitTest(const GameObject& g, Vec2 designPos);
+
+}  // namespace eng

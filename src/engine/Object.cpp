@@ -1,0 +1,615 @@
+#include "engine/Object.h"
+
+#include <algorithm>
+
+#include "engine/Coroutine.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- world roots
+
+namespace {
+std::vector<std::shared_ptr<GameObject>> g_roots;
+
+struct PendingDestroy {
+    Ref<GameObject> obj;
+    double dueTime;  // game time
+};
+std::vector<PendingDestroy> g_pendingDestroy;
+std::vector<Ref<Component>> g_pendingComponentDestroy;
+
+int g_batchDepth = 0;
+std::vector<Ref<GameObject>> g_batchActivations;
+std::vector<Ref<Component>> g_startQueue;
+
+void removeFrom(std::vector<std::shared_ptr<GameObject>>& v, const GameObject* g) {
+    auto it = std::find_if(v.begin(), v.end(), [g](const auto& p) { return p.get() == g; });
+    if (it != v.end()) v.erase(it);
+}
+}  // namespace
+
+namespace detail {
+const std::vector<std::shared_ptr<GameObject>>& worldRoots() { return g_roots; }
+std::vector<std::shared_ptr<GameObject>>& mutableWorldRoots() { return g_roots; }
+
+bool isDestroyed(const GameObject* g) { return g->destroyed(); }
+bool isDestroyed(const Component* c) {
+    return c->destroyed() || !c->gameObject() || c->gameObject()->destroyed();
+}
+}  // namespace detail
+
+// ------------------------------------------------------------------- cloning
+
+class CloneContext {
+public:
+    std::unordered_map<const GameObject*, std::shared_ptr<GameObject>> objects;
+    std::unordered_map<const Component*, std::shared_ptr<Component>> components;
+    std::vector<std::pair<void*, void (*)(void*, CloneContext&)>> fixups;
+};
+
+namespace {
+thread_local CloneContext* t_clone = nullptr;
+}
+
+namespace detail {
+CloneContext* activeClone() { return t_clone; }
+void registerRefFixup(void* ref, void (*fix)(void*, CloneContext&)) { t_clone->fixups.emplace_back(ref, fix); }
+std::shared_ptr<GameObject> cloneMapObject(CloneContext& ctx, const GameObject* g) {
+    auto it = ctx.objects.find(g);
+    return it == ctx.objects.end() ? nullptr : it->second;
+}
+std::shared_ptr<Component> cloneMapComponent(CloneContext& ctx, const Component* c) {
+    auto it = ctx.components.find(c);
+    return it == ctx.components.end() ? nullptr : it->second;
+}
+}  // namespace detail
+
+std::shared_ptr<GameObject> GameObject::cloneTree(const GameObject& src, CloneContext& ctx) {
+    auto g = std::make_shared<GameObject>(src.name);
+    g->tag = src.tag;
+    g->activeSelf_ = src.activeSelf_;
+    g->localPosition = src.localPosition;
+    g->localRotation = src.localRotation;
+    g->localScale = src.localScale;
+    g->size = src.size;
+    g->sortOrder = src.sortOrder;
+    g->ignoreLayout = src.ignoreLayout;
+    ctx.objects[&src] = g;
+    for (const auto& ch : src.children_) {
+        if (ch->destroyed_) continue;
+        auto c = cloneTree(*ch, ctx);
+        c->parent_ = g.get();
+        g->children_.push_back(std::move(c));
+    }
+    return g;
+}
+
+GameObject* GameObject::instantiate(const GameObject& original, GameObject* parent) {
+    LifecycleBatch batch;
+    CloneContext ctx;
+    auto copy = cloneTree(original, ctx);
+    // Components are copied once every object exists, so that references to
+    // objects anywhere in the copied tree can be redirected to the copies.
+    {
+        CloneContext* saved = t_clone;
+        t_clone = &ctx;
+        for (auto& [src, dst] : ctx.objects) {
+            for (const auto& c : src->components_) {
+                if (c->destroyed_) continue;
+                auto n = c->cloneComponent();
+                n->owner_ = dst.get();
+                ctx.components[c.get()] = n;
+            }
+        }
+        t_clone = saved;
+        // Keep the components' order as on the original objects.
+        for (auto& [src, dst] : ctx.objects)
+            for (const auto& c : src->components_)
+                if (auto it = ctx.components.find(c.get()); it != ctx.components.end())
+                    dst->components_.push_back(it->second);
+    }
+    for (auto& [ref, fix] : ctx.fixups) fix(ref, ctx);
+
+    GameObject* raw = copy.get();
+    if (parent) {
+        copy->parent_ = parent;
+        parent->children_.push_back(copy);
+        if (parent->live_) {
+            raw->setLiveRecursive(true);
+            if (raw->activeInHierarchy()) Lifecycle::activate(*raw);
+        }
+    } else {
+        g_roots.push_back(copy);
+        raw->setLiveRecursive(true);
+        if (raw->activeInHierarchy()) Lifecycle::activate(*raw);
+    }
+    return raw;
+}
+
+// --------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+GameObject::~GameObject() {
+    for (auto& c : components_) c->owner_ = nullptr;
+    for (auto& ch : children_) ch->parent_ = nullptr;
+}
+
+GameObject* GameObject::create(std::string name, GameObject* parent) {
+    auto g = std::make_shared<GameObject>(std::move(name));
+    GameObject* raw = g.get();
+    if (parent) {
+        g->parent_ = parent;
+        g->live_ = parent->live_;
+        parent->children_.push_back(std::move(g));
+    } else {
+        g->live_ = true;
+        g_roots.push_back(std::move(g));
+    }
+    return raw;
+}
+
+std::shared_ptr<GameObject> GameObject::createTemplate(std::string name) {
+    return std::make_shared<GameObject>(std::move(name));
+}
+
+void GameObject::destroy(GameObject* obj, float delaySeconds) {
+    if (!obj || obj->destroyed_) return;
+    if (!obj->live_) {
+        Log::warning("Destroy of a template object '" + obj->name + "' ignored");
+        return;
+    }
+    if (delaySeconds <= 0) {
+        if (obj->destroyQueued_) return;
+        obj->destroyQueued_ = true;
+    }
+    g_pendingDestroy.push_back({Ref<GameObject>(obj), delaySeconds <= 0 ? -1.0 : Time::time() + delaySeconds});
+}
+
+void GameObject::destroy(Component* c) {
+    if (c && !c->destroyed_) g_pendingComponentDestroy.emplace_back(c);
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = on;
+    bool now = activeInHierarchy();
+    if (!live_ || was == now) return;
+    if (now)
+        Lifecycle::activate(*this);
+    else
+        Lifecycle::deactivate(*this);
+}
+
+GameObject* GameObject::findChild(std::string_view childName) const {
+    for (const auto& ch : children_)
+        if (ch->name == childName && !ch->destroyed_) return ch.get();
+    for (const auto& ch : children_)
+        if (auto* g = ch->findChild(childName)) return g;
+    return nullptr;
+}
+
+bool GameObject::isChildOf(const GameObject* ancestor) const {
+    for (const GameObject* g = parent_; g; g = g->parent_)
+        if (g == ancestor) return true;
+    return false;
+}
+
+void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent == this || (newParent && newParent->isChildOf(this))) {
+        Log::error("setParent: '" + name + "' cannot become a child of its own descendant");
+        return;
+    }
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    bool wasActive = live_ && activeInHierarchy();
+
+    std::shared_ptr<GameObject> self = shared_from_this();
+    if (parent_)
+        removeFrom(parent_->children_, this);
+    else
+        removeFrom(g_roots, this);
+    parent_ = newParent;
+    if (newParent)
+        newParent->children_.push_back(self);
+    else
+        g_roots.push_back(self);
+
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        Vec3 ps = newParent ? newParent->lossyScale() : Vec3{1, 1, 1};
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+
+    bool nowLive = newParent ? newParent->live_ : true;
+    if (nowLive && !live_) setLiveRecursive(true);
+    bool nowActive = live_ && activeInHierarchy();
+    if (wasActive && !nowActive) Lifecycle::deactivate(*this);
+    if (!wasActive && nowActive) Lifecycle::activate(*this);
+}
+
+int GameObject::siblingIndex() const {
+    const auto& v = parent_ ? parent_->children_ : g_roots;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void GameObject::setSiblingIndex(int index) {
+    auto& v = parent_ ? parent_->children_ : g_roots;
+    auto it = std::find_if(v.begin(), v.end(), [this](const auto& p) { return p.get() == this; });
+    if (it == v.end()) return;
+    auto self = *it;
+    v.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(v.size()));
+    v.insert(v.begin() + index, self);
+}
+
+void GameObject::setAsLastSibling() {
+    const auto& v = parent_ ? parent_->children_ : g_roots;
+    setSiblingIndex(static_cast<int>(v.size()) - 1);
+}
+
+Vec3 GameObject::transformPoint(Vec3 p) const {
+    const GameObject* g = this;
+    while (g) {
+        p = g->localRotation.rotate(mul(p, g->localScale)) + g->localPosition;
+        g = g->parent_;
+    }
+    return p;
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
+    // Walk from the root down.
+    std::vector<const GameObject*> chain;
+    for (const GameObject* g = this; g; g = g->parent_) chain.push_back(g);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const GameObject* g = *it;
+        w = g->localRotation.conjugate().rotate(w - g->localPosition);
+        auto div = [](float a, float b) { return b != 0 ? a / b : 0.f; };
+        w = {div(w.x, g->localScale.x), div(w.y, g->localScale.y), div(w.z, g->localScale.z)};
+    }
+    return w;
+}
+
+Vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(localPosition) : localPosition; }
+
+void GameObject::setPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat GameObject::rotation() const {
+    Quat q = localRotation;
+    for (const GameObject* g = parent_; g; g = g->parent_) q = g->localRotation * q;
+    return q;
+}
+
+void GameObject::setRotation(Quat world) {
+    Quat pr = parent_ ? parent_->rotation() : Quat{};
+    localRotation = (pr.conjugate() * world).normalized();
+}
+
+Vec3 GameObject::lossyScale() const {
+    Vec3 s = localScale;
+    for (const GameObject* g = parent_; g; g = g->parent_) s = mul(s, g->localScale);
+    return s;
+}
+
+void GameObject::attachComponent(std::shared_ptr<Component> c) {
+    c->owner_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    if (!live_ || !activeInHierarchy()) return;
+    if (g_batchDepth > 0) {
+        g_batchActivations.emplace_back(this);
+        return;
+    }
+    if (!ref.awoken_) {
+        ref.awoken_ = true;
+        ref.awake();
+    }
+    if (ref.enabled_ && !ref.enableCalled_ && !ref.destroyed_ && activeInHierarchy()) {
+        ref.enableCalled_ = true;
+        ref.onEnable();
+        Lifecycle::queueStart(ref);
+    }
+}
+
+void GameObject::setLiveRecursive(bool live) {
+    live_ = live;
+    for (auto& ch : children_) ch->setLiveRecursive(live);
+}
+
+void GameObject::visit(const std::function<void(GameObject&)>& fn) {
+    fn(*this);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->visit(fn);
+}
+
+void GameObject::sendMessage(std::string_view message) {
+    auto comps = components_;
+    for (auto& c : comps)
+        if (!c->destroyed_) c->onMessage(message);
+}
+
+void GameObject::broadcastMessage(std::string_view message) {
+    sendMessage(message);
+    auto kids = children_;
+    for (auto& ch : kids) ch->broadcastMessage(message);
+}
+
+GameObject* GameObject::find(std::string_view name) {
+    std::function<GameObject*(GameObject&)> walk = [&](GameObject& g) -> GameObject* {
+        if (!g.activeSelf_ || g.destroyed_) return nullptr;
+        if (g.name == name) return &g;
+        for (auto& ch : g.children_)
+            if (auto* f = walk(*ch)) return f;
+        return nullptr;
+    };
+    for (auto& r : g_roots)
+        if (auto* f = walk(*r)) return f;
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        if (!g.activeSelf_ || g.destroyed_) return;
+        if (g.tag == tag) out.push_back(&g);
+        for (auto& ch : g.children_) walk(*ch);
+    };
+    for (auto& r : g_roots) walk(*r);
+    return out;
+}
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    Lifecycle::componentEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->live_ && owner_->activeInHierarchy();
+}
+
+// ---------------------------------------------------------------- Lifecycle
+
+namespace {
+// Objects of the subtree that are active in the hierarchy, parents first.
+void collectActive(GameObject& g, std::vector<GameObject*>& out) {
+    if (!g.activeSelf() || g.destroyed()) return;
+    out.push_back(&g);
+    for (const auto& ch : g.children()) collectActive(*ch, out);
+}
+}  // namespace
+
+void Lifecycle::activate(GameObject& root) {
+    if (g_batchDepth > 0) {
+        g_batchActivations.emplace_back(&root);
+        return;
+    }
+    if (!root.live_ || !root.activeInHierarchy()) return;
+    std::vector<GameObject*> objs;
+    collectActive(root, objs);
+    std::vector<Ref<Component>> comps;
+    for (auto* g : objs)
+        for (auto& c : g->components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (c && !c->awoken_ && c->owner_->activeInHierarchy()) {
+            c->awoken_ = true;
+            c->awake();
+        }
+    }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (c && c->awoken_ && c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy()) {
+            c->enableCalled_ = true;
+            c->onEnable();
+            queueStart(*c);
+        }
+    }
+}
+
+void Lifecycle::deactivate(GameObject& root) {
+    std::vector<GameObject*> objs;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        if (g.destroyed_) return;
+        objs.push_back(&g);
+        for (auto& ch : g.children_)
+            if (ch->activeSelf_) walk(*ch);
+    };
+    walk(root);
+    std::vector<Ref<Component>> comps;
+    for (auto* g : objs)
+        for (auto& c : g->components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c) continue;
+        Scheduler::stopAll(*c);
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->onDisable();
+        }
+    }
+}
+
+void Lifecycle::componentEnabledChanged(Component& c) {
+    if (!c.owner_ || !c.owner_->live_ || !c.owner_->activeInHierarchy() || c.destroyed_) return;
+    if (c.enabled_ && !c.enableCalled_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.awake();
+        }
+        c.enableCalled_ = true;
+        c.onEnable();
+        queueStart(c);
+    } else if (!c.enabled_ && c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.onDisable();
+    }
+}
+
+void Lifecycle::beginBatch() { ++g_batchDepth; }
+
+void Lifecycle::endBatch() {
+    if (--g_batchDepth > 0) return;
+    auto pending = std::move(g_batchActivations);
+    g_batchActivations.clear();
+    // Awake everything first, then enable, so that every component of the
+    // batch exists and is awake before any of them is enabled.
+    std::vector<Ref<Component>> comps;
+    for (auto& r : pending) {
+        GameObject* g = r.get();
+        if (!g || !g->live_ || !g->activeInHierarchy()) continue;
+        std::vector<GameObject*> objs;
+        collectActive(*g, objs);
+        for (auto* o : objs)
+            for (auto& c : o->components_) comps.emplace_back(c.get());
+    }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (c && !c->awoken_ && c->owner_->activeInHierarchy()) {
+            c->awoken_ = true;
+            c->awake();
+        }
+    }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (c && c->awoken_ && c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy()) {
+            c->enableCalled_ = true;
+            c->onEnable();
+            queueStart(*c);
+        }
+    }
+}
+
+void Lifecycle::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    g_startQueue.emplace_back(&c);
+}
+
+void Lifecycle::runPendingStarts() {
+    // Components created by a start() are started in the same pass.
+    for (int round = 0; round < 16 && !g_startQueue.empty(); ++round) {
+        auto queue = std::move(g_startQueue);
+        g_startQueue.clear();
+        for (auto& r : queue) {
+            Component* c = r.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Lifecycle::destroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    Scheduler::stopAll(c);
+    if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.onDisable();
+    }
+    c.destroyed_ = true;
+    if (c.awoken_) c.onDestroy();
+    if (GameObject* g = c.owner_) {
+        auto& v = g->components_;
+        auto keep = c.shared_from_this();
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }), v.end());
+    }
+}
+
+void Lifecycle::destroyNow(GameObject& obj) {
+    if (obj.destroyed_) return;
+    auto keep = obj.shared_from_this();
+    std::vector<GameObject*> objs;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        objs.push_back(&g);
+        for (auto& ch : g.children_) walk(*ch);
+    };
+    walk(obj);
+    std::vector<std::shared_ptr<Component>> comps;
+    for (auto* g : objs) {
+        g->destroyed_ = true;
+        for (auto& c : g->components_) comps.push_back(c);
+    }
+    for (auto& c : comps) {
+        Scheduler::stopAll(*c);
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->onDisable();
+        }
+    }
+    for (auto& c : comps) {
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        if (c->awoken_) c->onDestroy();
+    }
+    if (obj.parent_) {
+        removeFrom(obj.parent_->children_, &obj);
+        obj.parent_ = nullptr;
+    } else {
+        removeFrom(g_roots, &obj);
+    }
+}
+
+namespace detail {
+// Runs the destructions that are due: everything queued for the end of this
+// frame, and delayed destructions whose time has come.
+void processPendingDestroys() {
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        auto comps = std::move(g_pendingComponentDestroy);
+        g_pendingComponentDestroy.clear();
+        for (auto& r : comps)
+            if (Component* c = r.get()) {
+                Lifecycle::destroyComponentNow(*c);
+                any = true;
+            }
+        std::vector<PendingDestroy> later;
+        auto pending = std::move(g_pendingDestroy);
+        g_pendingDestroy.clear();
+        double now = Time::time();
+        for (auto& p : pending) {
+            GameObject* g = p.obj.get();
+            if (!g) continue;
+            if (p.dueTime >= 0 && p.dueTime > now + 1e-9) {
+                later.push_back(std::move(p));
+                continue;
+            }
+            Lifecycle::destroyNow(*g);
+            any = true;
+        }
+        for (auto& p : later) g_pendingDestroy.push_back(std::move(p));
+        if (!any) break;
+    }
+}
+
+void destroyAllRoots(bool keepKept, const std::function<bool(const GameObject&)>& kept) {
+    auto roots = g_roots;
+    for (auto& r : roots)
+        if (!keepKept || !kept(*r)) Lifecycle::destroyNow(*r);
+}
+
+size_t pendingDestroyCount() { return g_pendingDestroy.size(); }
+}  // namespace detail
+
+}  // namespace eng

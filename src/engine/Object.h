@@ -1,0 +1,378 @@
+#pragma once
+// Scene objects and components.
+//
+// A GameObject has a name, a tag, an active flag, a parent and ordered
+// children (display order = sibling index), a local transform (position,
+// quaternion rotation, scale) and a rectangle size used for drawing, layout
+// and pointer hits. Components attach behaviour and data to objects.
+//
+// Lifecycle of a component, as driven by the engine:
+//   awake()     once, when its object first becomes active in a live tree
+//   onEnable()  every time it becomes active and enabled
+//   start()     once, before its first update (next frame start)
+//   update()    every frame while active and enabled
+//   onDisable() every time it stops being active and enabled
+//   onDestroy() once, when its object (or the component) is destroyed
+// Objects built in one batch (a scene build, an instantiate) are all created
+// before any of them is awoken, and all awoken before any is enabled.
+//
+// Destruction is deferred to the end of the frame. Anything that refers to an
+// object or component across frames holds a Ref<T>, which reads as null once
+// the target is destroyed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class GameObject;
+class Component;
+class CloneContext;
+class Co;
+class Routine;
+
+namespace detail {
+// Active while a template is being deep-copied: every Ref copied during the
+// copy registers itself so that it can be pointed at the copy of its target.
+CloneContext* activeClone();
+void registerRefFixup(void* ref, void (*fix)(void*, CloneContext&));
+std::shared_ptr<GameObject> cloneMapObject(CloneContext&, const GameObject*);
+std::shared_ptr<Component> cloneMapComponent(CloneContext&, const Component*);
+bool isDestroyed(const GameObject*);
+bool isDestroyed(const Component*);
+}  // namespace detail
+
+// Weak handle to a GameObject or a component. get() returns null once the
+// target has been destroyed; the pointer it returns is valid for the frame.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) { reset(p); }
+    Ref(const Ref& o) : w_(o.w_) { track(); }
+    Ref(Ref&& o) noexcept : w_(std::move(o.w_)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : Ref(o.get()) {}
+    Ref& operator=(const Ref& o) {
+        w_ = o.w_;
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        w_ = std::move(o.w_);
+        return *this;
+    }
+    Ref& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
+
+    T* get() const {
+        auto p = w_.lock();
+        if (!p || detail::isDestroyed(p.get())) return nullptr;
+        return p.get();
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+
+    // Raw shared pointer, for code that must keep the object alive briefly.
+    std::shared_ptr<T> lock() const { return w_.lock(); }
+
+private:
+    template <class U>
+    friend class Ref;
+    void reset(T* p);
+    void track() {
+        if (detail::activeClone()) detail::registerRefFixup(this, &Ref::fixup);
+    }
+    static void fixup(void* self, CloneContext& ctx);
+    std::weak_ptr<T> w_;
+};
+
+using ObjRef = Ref<GameObject>;
+
+// Pointer events delivered by the event system (see Input.h).
+struct PointerEventData;
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    // Copies are made when a template is instantiated: the data is copied,
+    // the runtime state is not.
+    Component(const Component& o) : std::enable_shared_from_this<Component>(), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    GameObject* gameObject() const { return owner_; }
+    GameObject& go() const { return *owner_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    // A named message delivered by GameObject::sendMessage/broadcastMessage.
+    virtual void onMessage(std::string_view) {}
+
+    virtual std::shared_ptr<Component> cloneComponent() const = 0;
+
+    // Routines (see Coroutine.h).
+    Routine startCoroutine(Co co);
+    void stopAllCoroutines();
+    void stopCoroutine(Routine& r);
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend struct Lifecycle;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;
+    bool destroyed_ = false;
+    bool startQueued_ = false;
+};
+
+// Base for concrete components: supplies the deep copy.
+template <class Derived>
+class ComponentOf : public Component {
+public:
+    std::shared_ptr<Component> cloneComponent() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class GameObject : public std::enable_shared_from_this<GameObject> {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // Creates an object under parent (or as a root of the current scene).
+    static GameObject* create(std::string name, GameObject* parent = nullptr);
+    // Creates an object that belongs to no scene: a template. Its components
+    // never run; instantiate() copies it into the live tree.
+    static std::shared_ptr<GameObject> createTemplate(std::string name);
+    // Deep copy of a template (or of any object) under parent.
+    static GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Destroys at the end of the frame, or after delaySeconds of game time.
+    static void destroy(GameObject* obj, float delaySeconds = 0.f);
+    static void destroy(Component* c);
+
+    static GameObject* find(std::string_view name);  // active objects only
+    static std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
+    template <class T>
+    static T* findObjectOfType();
+
+    Ref<GameObject> ref() { return Ref<GameObject>(this); }
+
+    std::string name;
+    std::string tag;
+
+    // Activation
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+    bool isLive() const { return live_; }  // part of a scene (not a template)
+    bool destroyed() const { return destroyed_; }
+
+    // Hierarchy
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* child(int i) const { return children_.at(static_cast<size_t>(i)).get(); }
+    GameObject* findChild(std::string_view childName) const;  // direct or deeper, first in order
+    void setParent(GameObject* newParent, bool worldPositionStays = true);
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling();
+    bool isChildOf(const GameObject* ancestor) const;
+
+    // Transform
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale{1, 1, 1};
+    Vec2 size{100, 100};  // rectangle size in local units, centred on the position
+    int sortOrder = 0;     // roots only: larger draws later (on top)
+    bool ignoreLayout = false;
+
+    Vec3 position() const;  // world
+    void setPosition(Vec3 world);
+    Quat rotation() const;  // world
+    void setRotation(Quat world);
+    Vec3 lossyScale() const;
+    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 deg) { localRotation = Quat::euler(deg); }
+    Vec3 transformPoint(Vec3 local) const;         // local -> world
+    Vec3 inverseTransformPoint(Vec3 world) const;  // world -> local
+
+    // Components
+    template <class T, class... Args>
+    T* addComponent(Args&&... args);
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* getComponentInParent() const;
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    void sendMessage(std::string_view message);       // this object's components
+    void broadcastMessage(std::string_view message);  // and all descendants
+
+private:
+    friend class Component;
+    friend class Engine;
+    friend class SceneManager;
+    friend struct Lifecycle;
+    friend class CloneContext;
+
+    void attachComponent(std::shared_ptr<Component> c);
+    void setLiveRecursive(bool live);
+    static std::shared_ptr<GameObject> cloneTree(const GameObject& src, CloneContext& ctx);
+    void visit(const std::function<void(GameObject&)>& fn);
+
+    bool activeSelf_ = true;
+    bool live_ = false;
+    bool destroyed_ = false;
+    bool destroyQueued_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::shared_ptr<GameObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+// Engine-internal lifecycle operations, shared by GameObject, Scene and Engine.
+struct Lifecycle {
+    // Runs awake/onEnable for everything in the subtree that is now active.
+    static void activate(GameObject& root);
+    // Runs onDisable for everything in the subtree that was enabled.
+    static void deactivate(GameObject& root);
+    static void componentEnabledChanged(Component& c);
+    // While a batch is open, activation of newly live objects is collected
+    // and run when the outermost batch closes.
+    static void beginBatch();
+    static void endBatch();
+    static void queueStart(Component& c);
+    static void runPendingStarts();
+    static void destroyNow(GameObject& obj);
+    static void destroyComponentNow(Component& c);
+};
+
+class LifecycleBatch {
+public:
+    LifecycleBatch() { Lifecycle::beginBatch(); }
+    ~LifecycleBatch() { Lifecycle::endBatch(); }
+    LifecycleBatch(const LifecycleBatch&) = delete;
+    LifecycleBatch& operator=(const LifecycleBatch&) = delete;
+};
+
+// ---- templates ----
+
+namespace detail {
+const std::vector<std::shared_ptr<GameObject>>& worldRoots();  // scene roots then kept roots
+}
+
+template <class T>
+void Ref<T>::reset(T* p) {
+    if (!p) {
+        w_.reset();
+        return;
+    }
+    if constexpr (std::is_base_of_v<Component, T>) {
+        w_ = std::static_pointer_cast<T>(static_cast<Component*>(p)->shared_from_this());
+    } else {
+        w_ = p->shared_from_this();
+    }
+}
+
+template <class T>
+void Ref<T>::fixup(void* self, CloneContext& ctx) {
+    auto* r = static_cast<Ref<T>*>(self);
+    auto p = r->w_.lock();
+    if (!p) return;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (auto n = detail::cloneMapComponent(ctx, static_cast<const Component*>(p.get())))
+            r->w_ = std::dynamic_pointer_cast<T>(n);
+    } else {
+        if (auto n = detail::cloneMapObject(ctx, p.get())) r->w_ = n;
+    }
+}
+
+template <class T, class... Args>
+T* GameObject::addComponent(Args&&... args) {
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    attachComponent(std::move(c));
+    return raw;
+}
+
+template <class T>
+T* GameObject::getComponent() const {
+    for (const auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy() && live_) return nullptr;
+    if (auto* t = getComponent<T>()) return t;
+    for (const auto& ch : children_) {
+        if (!includeInactive && !ch->activeSelf_) continue;
+        if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
+        if (!includeInactive && !g.activeSelf_) return;
+        for (const auto& c : g.components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& ch : g.children_) walk(*ch);
+    };
+    walk(*this);
+    return out;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (auto* t = g->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::findObjectOfType() {
+    for (const auto& root : detail::worldRoots())
+        if (auto* t = root->getComponentInChildren<T>(false)) return t;
+    return nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,41 @@
+#pragma once
+// Scenes by name: a registry of builders. Loading a scene replaces every root
+// object except those kept across loads; the request is carried out at the
+// end of the current frame, then the scene-loaded notification is raised.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Object.h"
+
+namespace eng {
+
+class SceneManager {
+public:
+    using Builder = std::function<void()>;
+    static void registerScene(const std::string& name, Builder builder);
+    static bool hasScene(const std::string& name);
+    static std::vector<std::string> sceneNames();
+
+    static void loadScene(const std::string& name);     // at the end of this frame
+    static void loadSceneNow(const std::string& name);  // immediately (start-up, tests)
+    static const std::string& activeSceneName() { return active_; }
+    static bool loadPending() { return !pending_.empty(); }
+
+    // Raised after the new scene's objects are awake and enabled, before
+    // their start().
+    static inline Event<const std::string&> sceneLoaded;
+
+    static void dontDestroyOnLoad(GameObject* obj);
+    static bool isKept(const GameObject* obj);
+
+    static void processPendingLoad();  // engine, end of frame
+    static void unloadAll();           // shutdown and tests: everything, kept objects too
+
+private:
+    static inline std::string active_;
+    static inline std::string pending_;
+};
+
+}  // namespace eng

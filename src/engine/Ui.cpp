@@ -1,0 +1,207 @@
+#include "engine/Ui.h"
+
+#include <cmath>
+
+#include "engine/Audio.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+void Audio::play(const AudioClipPtr& clip, float volume) {
+    if (!clip) return;
+    if (history_.size() > 4096) history_.erase(history_.begin(), history_.begin() + 2048);
+    history_.push_back(clip->name);
+    if (backend_) backend_->play(clip, volume);
+}
+
+std::string plainText(const std::string& rich) {
+    std::string out;
+    out.reserve(rich.size());
+    for (size_t i = 0; i < rich.size(); ++i) {
+        if (rich[i] == '<') {
+            size_t close = rich.find('>', i);
+            std::string tag = close == std::string::npos ? "" : rich.substr(i + 1, close - i - 1);
+            bool known = tag == "b" || tag == "/b" || tag == "/color" || tag == "/coloe" || tag.rfind("color=", 0) == 0 ||
+                         tag == "i" || tag == "/i";
+            if (known) {
+                i = close;
+                continue;
+            }
+        }
+        out += rich[i];
+    }
+    return out;
+}
+
+void UnityEvent::invoke() const {
+    auto plain = plain_;
+    auto bound = bound_;
+    for (auto& f : plain) f();
+    for (auto& b : bound)
+        if (Component* c = b.target.get()) b.call(c);
+}
+
+bool Selectable::isInteractable(const Component& self) const {
+    if (!interactable) return false;
+    for (GameObject* g = self.gameObject(); g; g = g->parent())
+        if (auto* cg = g->getComponent<CanvasGroup>(); cg && cg->enabled() && !cg->interactable) return false;
+    return true;
+}
+
+bool Button::press() {
+    if (!isActiveAndEnabled() || !isInteractable(*this)) return false;
+    onClick.invoke();
+    return true;
+}
+
+void Button::OnPointerClick(PointerEventData&) { press(); }
+
+void Toggle::setIsOn(bool on, bool notify) {
+    if (isOn == on) return;
+    isOn = on;
+    syncCheckmark();
+    if (notify) {
+        auto fns = onValueChanged;
+        for (auto& f : fns) f(isOn);
+    }
+}
+
+void Toggle::syncCheckmark() {
+    if (auto* c = checkmark.get()) c->setActive(isOn);
+}
+
+void Toggle::OnPointerClick(PointerEventData&) {
+    if (isActiveAndEnabled() && isInteractable(*this)) setIsOn(!isOn);
+}
+
+bool InputField::focused() const { return Input::focusedInput() == this; }
+
+void InputField::setText(std::string t) {
+    text = std::move(t);
+    if (auto* tc = textComponent.get()) tc->text = text;
+}
+
+void InputField::OnPointerClick(PointerEventData&) {
+    if (isActiveAndEnabled() && isInteractable(*this)) Input::setFocusedInput(this);
+}
+
+void InputField::endEdit() {
+    if (!focused()) return;
+    Input::setFocusedInput(nullptr);
+    auto fns = onEndEdit;
+    for (auto& f : fns) f(text);
+}
+
+void InputField::onDisable() {
+    if (focused()) Input::setFocusedInput(nullptr);
+}
+
+namespace {
+// Removes the last UTF-8 code point.
+void popCodePoint(std::string& s) {
+    while (!s.empty()) {
+        unsigned char c = static_cast<unsigned char>(s.back());
+        s.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+}  // namespace
+
+void InputField::update() {
+    if (!focused()) return;
+    std::string t = text;
+    for (char ch : Input::typedText()) {
+        if (characterLimit && codePoints(t) >= characterLimit && (static_cast<unsigned char>(ch) & 0xC0) != 0x80) break;
+        t += ch;
+    }
+    if (Input::GetKeyDown(Input::KeyBackspace)) popCodePoint(t);
+    if (t != text) setText(t);
+    if (Input::GetKeyDown(Input::KeyEnter)) endEdit();
+}
+
+void HorizontalLayout::rebuild() {
+    GameObject& g = go();
+    std::vector<GameObject*> kids;
+    for (const auto& ch : g.children())
+        if (ch->activeSelf() && !ch->ignoreLayout && !ch->destroyed()) kids.push_back(ch.get());
+    float total = paddingLeft + paddingRight;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        total += kids[i]->size.x * kids[i]->localScale.x;
+        if (i + 1 < kids.size()) total += spacing;
+    }
+    if (fitWidth) g.size.x = std::max(total, 0.f);
+    float x;
+    switch (align) {
+        case Align::Left: x = -g.size.x / 2 + paddingLeft; break;
+        case Align::Right: x = g.size.x / 2 - total + paddingLeft; break;
+        default: x = -total / 2 + paddingLeft; break;
+    }
+    for (GameObject* k : kids) {
+        float w = k->size.x * k->localScale.x;
+        k->localPosition.x = x + w / 2;
+        k->localPosition.y = 0;
+        x += w + spacing;
+    }
+}
+
+void Animator::update() {
+    float dt = Time::deltaTime();
+    for (auto& s : slides) {
+        Vec3 target = getBool(s.param) ? s.onPosition : s.offPosition;
+        Vec3 cur = go().localPosition;
+        Vec3 diff = target - cur;
+        float dist = diff.length();
+        float speed = Vec3::distance(s.onPosition, s.offPosition) / std::max(s.seconds, 0.001f);
+        float step = speed * dt;
+        go().localPosition = dist <= step || dist < 1e-3f ? target : cur + diff * (step / dist);
+    }
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale) {
+    Audio::play(clip, volume * volumeScale);
+}
+
+void ParticleBurst::Play() {
+    Stop();
+    playing_ = true;
+    for (int i = 0; i < count; ++i) {
+        GameObject* p = GameObject::create("Particle", gameObject());
+        auto* img = p->addComponent<Image>();
+        img->sprite = sprite;
+        img->raycastTarget = false;
+        p->size = {40, 40};
+        float a = Random::rangeF(0, 2 * kPi);
+        float v = speed * Random::rangeF(0.4f, 1.f);
+        velocity_.push_back({std::cos(a) * v, std::sin(a) * v + speed * 0.3f, 0});
+        parts_.emplace_back(p);
+    }
+}
+
+void ParticleBurst::Stop() {
+    playing_ = false;
+    for (auto& p : parts_)
+        if (GameObject* g = p.get()) GameObject::destroy(g);
+    parts_.clear();
+    velocity_.clear();
+}
+
+void ParticleBurst::update() {
+    if (!playing_) return;
+    float dt = Time::deltaTime();
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        GameObject* g = parts_[i].get();
+        if (!g) continue;
+        velocity_[i].y -= 600 * dt;
+        g->localPosition = g->localPosition + velocity_[i] * dt;
+        g->localRotation = g->localRotation * Quat::axisAngle({0, 0, 1}, 180 * dt);
+    }
+}
+
+}  // namespace eng

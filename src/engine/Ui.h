@@ -1,0 +1,187 @@
+#pragma once
+// User interface as data on scene objects. The renderer draws Image and Text;
+// the event system delivers pointer events to Button, Toggle, InputField and
+// to any component implementing the handler interfaces of Input.h.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Picture.h"
+
+namespace eng {
+
+// A picture with a colour tint. raycastTarget = false makes it transparent to
+// pointer hits.
+class Image : public ComponentOf<Image> {
+public:
+    Sprite sprite;
+    Color color = Color::white();
+    bool raycastTarget = true;
+    bool preserveAspect = false;
+};
+
+enum class FontFace { Latin, LatinBold, Devanagari, Gujarati };
+enum class TextAlign { Left, Center, Right };
+
+// A text label. Rich text understands <color=name|#rrggbb>…</color> and <b>…</b>.
+class Text : public ComponentOf<Text> {
+public:
+    std::string text;
+    FontFace font = FontFace::Latin;
+    int fontSize = 24;
+    Color color = Color::black();
+    TextAlign align = TextAlign::Center;
+    bool richText = true;
+    bool raycastTarget = false;
+    bool wrap = false;  // wrap at the rectangle's width
+};
+
+// Strips rich-text tags (for tests and measurements).
+std::string plainText(const std::string& rich);
+
+// A listener that may be bound to a component of the same template: when the
+// template is instantiated the target is redirected to the copy.
+class UnityEvent {
+public:
+    void addListener(std::function<void()> fn) { plain_.push_back(std::move(fn)); }
+    template <class T>
+    void addListener(T* target, void (T::*method)()) {
+        bound_.push_back({Ref<Component>(target), [method](Component* c) {
+                              if (auto* t = dynamic_cast<T*>(c)) (t->*method)();
+                          }});
+    }
+    template <class T>
+    void addListener(T* target, std::function<void(T*)> fn) {
+        bound_.push_back({Ref<Component>(target), [fn](Component* c) {
+                              if (auto* t = dynamic_cast<T*>(c)) fn(t);
+                          }});
+    }
+    void removeAllListeners() {
+        plain_.clear();
+        bound_.clear();
+    }
+    void invoke() const;
+    size_t count() const { return plain_.size() + bound_.size(); }
+
+private:
+    struct Bound {
+        Ref<Component> target;
+        std::function<void(Component*)> call;
+    };
+    std::vector<std::function<void()>> plain_;
+    std::vector<Bound> bound_;
+};
+
+class Selectable {
+public:
+    bool interactable = true;
+    // Interactable here and not turned off by any CanvasGroup above.
+    bool isInteractable(const Component& self) const;
+};
+
+class Button : public ComponentOf<Button>, public Selectable, public IPointerClickHandler {
+public:
+    UnityEvent onClick;
+    void OnPointerClick(PointerEventData& e) override;
+    // Press from code (tests, keyboard): same checks as a pointer click.
+    bool press();
+};
+
+class Toggle : public ComponentOf<Toggle>, public Selectable, public IPointerClickHandler {
+public:
+    bool isOn = true;
+    Ref<GameObject> checkmark;  // shown while on
+    std::vector<std::function<void(bool)>> onValueChanged;
+    void setIsOn(bool on, bool notify = true);
+    void OnPointerClick(PointerEventData& e) override;
+    void awake() override { syncCheckmark(); }
+
+private:
+    void syncCheckmark();
+};
+
+// Single-line text entry. Clicking it gives it the keyboard focus; Enter (or
+// losing focus) ends the edit and calls onEndEdit.
+class InputField : public ComponentOf<InputField>, public Selectable, public IPointerClickHandler {
+public:
+    std::string text;
+    Ref<Text> textComponent;  // shows text
+    size_t characterLimit = 0;  // 0 = none
+    std::vector<std::function<void(const std::string&)>> onEndEdit;
+    void OnPointerClick(PointerEventData& e) override;
+    void update() override;
+    void onDisable() override;
+    bool focused() const;
+    void setText(std::string t);
+    void endEdit();
+};
+
+// Lays out the active children left to right, centred in the object's
+// rectangle. With fitWidth the object's width follows its content.
+class HorizontalLayout : public ComponentOf<HorizontalLayout> {
+public:
+    float spacing = 0;
+    float paddingLeft = 0, paddingRight = 0;
+    bool fitWidth = false;
+    enum class Align { Left, Center, Right } align = Align::Center;
+    void rebuild();  // immediate
+    void update() override { rebuild(); }
+};
+
+// Opacity and input switch for a subtree.
+class CanvasGroup : public ComponentOf<CanvasGroup> {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+// Named bool parameters. A slide moves the object between two local
+// positions over `seconds` following one parameter.
+class Animator : public ComponentOf<Animator> {
+public:
+    struct Slide {
+        std::string param;
+        Vec3 offPosition, onPosition;
+        float seconds = 0.3f;
+    };
+    std::vector<Slide> slides;
+    void setBool(const std::string& name, bool v) { params_[name] = v; }
+    bool getBool(const std::string& name) const {
+        auto it = params_.find(name);
+        return it != params_.end() && it->second;
+    }
+    void update() override;
+
+private:
+    std::map<std::string, bool> params_;
+};
+
+// One-shot sound player on an object.
+class AudioSource : public ComponentOf<AudioSource> {
+public:
+    float volume = 1;
+    void PlayOneShot(const std::shared_ptr<const struct AudioClip>& clip, float volumeScale = 1.f);
+};
+
+// A particle-like effect: a burst of sprites flying out while playing.
+class ParticleBurst : public ComponentOf<ParticleBurst> {
+public:
+    Sprite sprite;
+    int count = 24;
+    float speed = 400;
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    void update() override;
+
+private:
+    bool playing_ = false;
+    std::vector<Ref<GameObject>> parts_;
+    std::vector<Vec3> velocity_;
+};
+
+}  // namespace eng

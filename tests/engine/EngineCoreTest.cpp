@@ -1,0 +1,337 @@
+// Scene tree, component lifecycle, routines, events and pointer dispatch.
+#include <gtest/gtest.h>
+
+#include "engine/Coroutine.h"
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Ui.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public ComponentOf<Recorder> {
+public:
+    std::string id = "r";
+    Ref<GameObject> buddy;
+    void awake() override { g_calls.push_back(id + ".awake"); }
+    void onEnable() override { g_calls.push_back(id + ".enable"); }
+    void start() override { g_calls.push_back(id + ".start"); }
+    void update() override { g_calls.push_back(id + ".update"); }
+    void onDisable() override { g_calls.push_back(id + ".disable"); }
+    void onDestroy() override { g_calls.push_back(id + ".destroy"); }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::reset();
+        g_calls.clear();
+    }
+    void TearDown() override { Engine::reset(); }
+    static constexpr double dt = 0.1;
+};
+
+TEST_F(EngineTest, LifecycleRunsInOrderAndStartPrecedesFirstUpdate) {
+    {
+        LifecycleBatch batch;
+        auto* a = GameObject::create("A");
+        a->addComponent<Recorder>()->id = "a";
+        auto* b = GameObject::create("B", a);
+        b->addComponent<Recorder>()->id = "b";
+    }
+    // Everything of the batch is awake before anything is enabled.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.awake", "b.awake", "a.enable", "b.enable"}));
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update"}));
+    g_calls.clear();
+
+    GameObject::find("A")->setActive(false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.disable", "b.disable"}));
+    EXPECT_EQ(GameObject::find("B"), nullptr);  // inactive objects are not found
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(EngineTest, DestructionIsDeferredAndHandlesReadAsGone) {
+    auto* a = GameObject::create("A");
+    auto* rec = a->addComponent<Recorder>();
+    Ref<GameObject> handle(a);
+    Ref<Recorder> compHandle(rec);
+    GameObject::destroy(a);
+    EXPECT_TRUE(handle);  // still there until the end of the frame
+    Engine::frame(dt);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(compHandle);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "r.destroy"), g_calls.end());
+
+    auto* b = GameObject::create("B");
+    Ref<GameObject> later(b);
+    GameObject::destroy(b, 0.25f);
+    Engine::frame(dt);
+    Engine::frame(dt);
+    EXPECT_TRUE(later);
+    Engine::frame(dt);
+    EXPECT_FALSE(later);
+}
+
+TEST_F(EngineTest, InstantiateDeepCopiesAndRedirectsInnerReferences) {
+    auto tmpl = GameObject::createTemplate("Seat");
+    auto* label = GameObject::create("Label", tmpl.get());
+    auto* rec = tmpl->addComponent<Recorder>();
+    rec->buddy = label;
+    auto* outside = GameObject::create("Outside");
+    label->addComponent<Recorder>()->buddy = outside;
+
+    EXPECT_TRUE(g_calls.empty());  // templates never run
+    auto* parent = GameObject::create("Parent");
+    GameObject* copy = GameObject::instantiate(*tmpl, parent);
+    ASSERT_EQ(copy->parent(), parent);
+    auto* copyRec = copy->getComponent<Recorder>();
+    ASSERT_NE(copyRec, nullptr);
+    EXPECT_NE(copyRec->buddy.get(), label);
+    EXPECT_EQ(copyRec->buddy.get(), copy->findChild("Label"));
+    // References to objects outside the copied tree are kept as they are.
+    EXPECT_EQ(copy->findChild("Label")->getComponent<Recorder>()->buddy.get(), outside);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.awake"), 2);
+}
+
+TEST_F(EngineTest, SiblingOrderAndWorldTransform) {
+    auto* p = GameObject::create("P");
+    p->localPosition = {100, 50, 0};
+    p->localScale = {2, 2, 1};
+    auto* a = GameObject::create("a", p);
+    auto* b = GameObject::create("b", p);
+    a->localPosition = {10, 0, 0};
+    EXPECT_FLOAT_EQ(a->position().x, 120);
+    b->setAsFirstSibling();
+    EXPECT_EQ(b->siblingIndex(), 0);
+    EXPECT_EQ(a->siblingIndex(), 1);
+    a->setParent(nullptr, true);
+    EXPECT_FLOAT_EQ(a->position().x, 120);
+    EXPECT_FLOAT_EQ(a->localScale.x, 2);
+    // Half a turn about the vertical axis, then back.
+    Quat flip = Quat::euler({0, 180, 0});
+    Vec3 r = flip.rotate({1, 0, 0});
+    EXPECT_NEAR(r.x, -1, 1e-5);
+}
+
+class Waiter : public ComponentOf<Waiter> {
+public:
+    std::vector<std::string> log;
+    bool flag = false;
+    Co gameWait() {
+        co_await WaitForSeconds(0.3);
+        log.push_back("game@" + std::to_string(Time::frameCount()));
+    }
+    Co realWait() {
+        co_await WaitForSecondsRealtime(0.3);
+        log.push_back("real@" + std::to_string(Time::frameCount()));
+    }
+    Co nested() {
+        log.push_back("outer-begin");
+        co_await inner();
+        log.push_back("outer-end@" + std::to_string(Time::frameCount()));
+    }
+    Co inner() {
+        co_await NextFrame{};
+        log.push_back("inner@" + std::to_string(Time::frameCount()));
+    }
+    Co until() {
+        co_await WaitUntil([this] { return flag; });
+        log.push_back("until@" + std::to_string(Time::frameCount()));
+    }
+    Co endOfFrame() {
+        co_await WaitForEndOfFrame{};
+        log.push_back("eof");
+    }
+    Co waitOther(Routine r) {
+        co_await r;
+        log.push_back("other-done@" + std::to_string(Time::frameCount()));
+    }
+};
+
+TEST_F(EngineTest, RoutineWaitsFollowGameAndRealTime) {
+    auto* w = GameObject::create("W")->addComponent<Waiter>();
+    Engine::frame(dt);  // frame 1
+    w->startCoroutine(w->gameWait());
+    w->startCoroutine(w->realWait());
+    Time::setTimeScale(0);  // game time stands still
+    Engine::runFrames(5, dt);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"real@4"}));
+    Time::setTimeScale(1);
+    Engine::runFrames(3, dt);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"real@4", "game@9"}));
+}
+
+TEST_F(EngineTest, NestedRoutinesConditionsAndRoutineWaits) {
+    auto* w = GameObject::create("W")->addComponent<Waiter>();
+    Engine::frame(dt);
+    w->startCoroutine(w->nested());
+    EXPECT_EQ(w->log, (std::vector<std::string>{"outer-begin"}));  // runs at once up to its first wait
+    Engine::frame(dt);
+    EXPECT_EQ(w->log.back(), "outer-end@2");
+
+    w->log.clear();
+    Routine r = w->startCoroutine(w->until());
+    w->startCoroutine(w->waitOther(r));
+    Engine::runFrames(3, dt);
+    EXPECT_TRUE(w->log.empty());
+    w->flag = true;
+    Engine::frame(dt);
+    // The waiting routine resumes in the same frame as the routine it waited on ends.
+    EXPECT_EQ(w->log, (std::vector<std::string>{"until@6", "other-done@6"}));
+
+    // A condition that already holds does not wait at all.
+    w->log.clear();
+    w->startCoroutine(w->until());
+    EXPECT_EQ(w->log.size(), 1u);
+
+    w->log.clear();
+    int rendered = 0;
+    Engine::setRenderHook([&] { rendered = static_cast<int>(w->log.size()) + 1; });
+    w->startCoroutine(w->endOfFrame());
+    Engine::frame(dt);
+    EXPECT_EQ(rendered, 1);  // end-of-frame resumptions come after rendering
+    EXPECT_EQ(w->log, (std::vector<std::string>{"eof"}));
+    Engine::setRenderHook(nullptr);
+}
+
+TEST_F(EngineTest, RoutinesStopWithTheirObject) {
+    auto* go = GameObject::create("W");
+    auto* w = go->addComponent<Waiter>();
+    Engine::frame(dt);
+    Routine r = w->startCoroutine(w->gameWait());
+    go->setActive(false);
+    EXPECT_TRUE(r.done());
+    go->setActive(true);
+    Routine r2 = w->startCoroutine(w->gameWait());
+    GameObject::destroy(go);
+    Engine::frame(dt);
+    EXPECT_TRUE(r2.done());
+    EXPECT_EQ(Scheduler::activeCount(), 0u);
+}
+
+TEST_F(EngineTest, EventsSkipListenersRemovedDuringRaise) {
+    Event<int> ev;
+    int a = 0, b = 0;
+    int ownerA, ownerB;
+    ev.add(&ownerA, [&](int v) {
+        a += v;
+        ev.remove(&ownerB);
+    });
+    ev.add(&ownerB, [&](int v) { b += v; });
+    ev.raise(3);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 0);
+    ev.remove(&ownerA);
+    ev.raise(1);
+    EXPECT_EQ(a, 3);
+}
+
+// ---- pointer dispatch
+
+class DragProbe : public ComponentOf<DragProbe>, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+public:
+    // Like a dragged card: transparent to hits while it is dragged.
+    void OnBeginDrag(PointerEventData&) override {
+        g_calls.push_back("begin");
+        go().getComponent<Image>()->raycastTarget = false;
+    }
+    void OnDrag(PointerEventData&) override { g_calls.push_back("drag"); }
+    void OnEndDrag(PointerEventData&) override { g_calls.push_back("end"); }
+};
+class DropProbe : public ComponentOf<DropProbe>, public IDropHandler {
+public:
+    void OnDrop(PointerEventData& e) override { g_calls.push_back("drop:" + e.pointerDrag->name); }
+};
+
+TEST_F(EngineTest, ClicksDragsAndDropsReachTheRightObjects) {
+    auto* zone = GameObject::create("Zone");
+    zone->addComponent<Image>();
+    zone->addComponent<DropProbe>();
+    zone->localPosition = {300, 0, 0};
+    zone->size = {200, 200};
+
+    auto* card = GameObject::create("Card");
+    card->size = {80, 120};
+    card->addComponent<Image>();
+    card->addComponent<DragProbe>();
+    int clicks = 0;
+    auto* button = card->addComponent<Button>();
+    button->onClick.addListener([&] { ++clicks; });
+    Engine::frame(dt);
+
+    Input::pushPointer(PointerAction::Down, {0, 0});
+    Input::pushPointer(PointerAction::Up, {0, 0});
+    Engine::frame(dt);
+    EXPECT_EQ(clicks, 1);
+
+    button->interactable = false;
+    Input::pushPointer(PointerAction::Down, {0, 0});
+    Input::pushPointer(PointerAction::Up, {0, 0});
+    Engine::frame(dt);
+    EXPECT_EQ(clicks, 1);
+
+    Input::pushPointer(PointerAction::Down, {0, 0});
+    Input::pushPointer(PointerAction::Move, {50, 0});
+    Input::pushPointer(PointerAction::Move, {300, 0});
+    Input::pushPointer(PointerAction::Up, {300, 0});
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"begin", "drag", "drag", "drop:Card", "end"}));
+
+    // A CanvasGroup that does not block raycasts hides its subtree from hits.
+    auto* cg = zone->addComponent<CanvasGroup>();
+    cg->blocksRaycasts = false;
+    EXPECT_EQ(Input::raycast({300, 0}), nullptr);
+}
+
+TEST_F(EngineTest, HorizontalLayoutPlacesActiveChildrenAndFitsWidth) {
+    auto* row = GameObject::create("Row");
+    auto* layout = row->addComponent<HorizontalLayout>();
+    layout->spacing = -20;
+    layout->fitWidth = true;
+    for (int i = 0; i < 3; ++i) GameObject::create("c" + std::to_string(i), row)->size = {100, 140};
+    row->child(1)->setActive(false);
+    layout->rebuild();
+    EXPECT_FLOAT_EQ(row->size.x, 180);
+    EXPECT_FLOAT_EQ(row->child(0)->localPosition.x, -40);
+    EXPECT_FLOAT_EQ(row->child(2)->localPosition.x, 40);
+}
+
+class Builder : public ComponentOf<Builder> {};
+
+TEST_F(EngineTest, SceneLoadReplacesRootsButKeepsKeptObjects) {
+    SceneManager::registerScene("One", [] { GameObject::create("FromOne")->addComponent<Recorder>()->id = "one"; });
+    SceneManager::registerScene("Two", [] { GameObject::create("FromTwo"); });
+    std::vector<std::string> loaded;
+    int owner;
+    SceneManager::sceneLoaded.add(&owner, [&](const std::string& n) { loaded.push_back(n); });
+    SceneManager::loadSceneNow("One");
+    auto* keeper = GameObject::create("Keeper");
+    SceneManager::dontDestroyOnLoad(keeper);
+    SceneManager::loadScene("Two");
+    EXPECT_NE(GameObject::find("FromOne"), nullptr);  // carried out at the end of the frame
+    Engine::frame(dt);
+    EXPECT_EQ(GameObject::find("FromOne"), nullptr);
+    EXPECT_NE(GameObject::find("FromTwo"), nullptr);
+    EXPECT_NE(GameObject::find("Keeper"), nullptr);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Two");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"One", "Two"}));
+    SceneManager::sceneLoaded.remove(&owner);
+
+    LogCapture log;
+    SceneManager::loadSceneNow("Nowhere");
+    EXPECT_TRUE(log.contains("Nowhere"));
+    EXPECT_EQ(SceneManager::activeSceneName(), "Two");
+}
+
+}  // namespace
