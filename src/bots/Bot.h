@@ -1,0 +1,136 @@
+#pragma once
+// One computer-controlled seat of the table: its hand of card objects kept in
+// BotCardGroups, its turn routine (draw choice, placement, discard, declare)
+// and the reveal at the end of the round.
+//
+// The hand analyses (PutInToGroup, UpdateRequiredCards and everything they
+// call) run synchronously inside one frame; only the turn routine and the
+// card flights wait.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "table/CardValue.h"
+
+#include "bots/BotCard.h"
+class BotCardGroup;
+
+class Bot : public eng::ComponentOf<Bot> {
+public:
+    int playerID = 0;
+    eng::Ref<eng::Text> pointsText;
+    eng::Ref<eng::Text> playerNameText;
+    eng::Ref<eng::Image> playerImage;
+    eng::Ref<eng::GameObject> turnStatus;
+    std::string playerName;
+    std::vector<CardValueRef> myHand;              // dealt values, deal order
+    std::vector<eng::Ref<Card>> selectedCards;     // working selection
+    std::vector<eng::Ref<BotCardGroup>> groupedCards;  // creation order
+    std::vector<eng::Ref<Card>> availableJokers;
+    std::vector<eng::Ref<Card>> discardCards;
+    int points = 80;
+    bool canDrawCard = false;
+    bool canDiscardCard = false;
+    bool isUpdatedCards = false;
+    std::shared_ptr<eng::GameObject> groupPrefab;  // one BotCardGroup
+    int pureSeq = 0, seconSeq = 0, totalSeq = 0;
+    eng::Ref<eng::GameObject> handCard;            // container of the groups
+    std::vector<eng::Ref<Card>> cardsObj;          // hand order
+    bool declared = false;
+
+    // The bot group template: BotCardGroup + HorizontalLayout (overlapping
+    // cards) + a stripe picture child. Built once and shared.
+    static std::shared_ptr<eng::GameObject> makeGroupTemplate();
+
+    // ---- lifecycle ----
+    void awake() override;
+    void onEnable() override;
+    void start() override;
+    void onDisable() override;
+
+    // ---- set-up ----
+    void updatePlayer(const std::string& name, int dp);
+    void Reset();
+
+    // ---- cards ----
+    void addCard(CardValueRef cardValue);  // a dealt card
+    void addCard(Card* card);              // a drawn card object that arrived
+    void removeCard(Card* g);
+    void addSelectedCards(Card* g);
+    void clearSelectedCards();
+    void ShowCards();
+    void View();
+    void OnJokerSelected(CardValueRef cardValue);
+
+    // ---- turn ----
+    eng::Co TurnHandler();
+    eng::Co DrawACard();
+    eng::Co DiscardACard();
+    void OnDrawFromWastePile();
+    void DrawFromWastePileAndThrow();
+    void OnDrawFromStockPile();
+    void OnDiscardCard();
+    eng::Co DrawCard(CardValueRef cv, eng::Ref<eng::GameObject> from);
+    eng::Co DrawAndThrowCard(CardValueRef cv, eng::Ref<eng::GameObject> from);
+    eng::Co discardCard(eng::Ref<Card> g);
+    eng::Co showAnimation(eng::Ref<Card> g, eng::Ref<eng::GameObject> end);
+    void ChnageTurn();
+    // Which row (1..7) of the draw table takes the waste card c.
+    int drawChoiceRow(const CardValue& c);
+
+    // ---- round end ----
+    void OnDeclared();
+    void DeclaredGame();
+    void ShowDeclareAnimation();
+
+    // ---- groups ----
+    BotCardGroup* createGroup(const std::vector<eng::Ref<Card>>& cards);
+    BotCardGroup* createGroup();  // from the selection
+
+    // ---- hand building ----
+    void OnCardDealt();
+    void UpdateRequiredCards();
+    void CreateSeqFindMissing();
+    void CheckWithInGrpForRequiredCards(int maxItr);
+    void regroupSuitCards();
+    void TryToMakeSet();
+    void CreatTrio();
+    void findAvailableJokers();
+    void CountSequences();
+    void PutJokersInSeq();
+    void clearBotGroups();
+    eng::Co updateCo();
+    // Calls the named operation of every group under handCard, in display
+    // order, visiting only the groups that exist when the sweep starts.
+    void sweep(const char* operation);
+
+    // ---- discard choice and declaring ----
+    void FindDiscardableCards();
+    Card* GetDiscadableCard();
+    void addDiscardard(const std::vector<eng::Ref<Card>>& cards);
+    void clearDiscardCards();
+    int findUnmeldedCards();
+    void groupJokers();
+    bool canDeclare();
+    void CalculatePoints();
+    bool hasRequiredMelding() const;
+
+    // ---- draw evaluation ----
+    bool isMakingSeq(const CardValue& cv) const;
+    std::vector<CardValueRef> getMakingSeq(const CardValue& cv) const;
+    bool isMakingSeqWithJoker(const CardValue& cv) const;
+    bool isMakingSetWithJoker(const CardValue& cv) const;
+    void PutInToGroup(Card* card);
+    bool TryToMakeSeq(Card* card);
+    bool TryToMakeInitSeq(Card* card);
+    void TryToMakeSeqWithJoker();
+
+    // Groups in display order (children of handCard that carry a group).
+    std::vector<BotCardGroup*> displayGroups() const;
+
+private:
+    void flushLayout();
+};

@@ -1,0 +1,1 @@
+#include "bots/BotCardGroup.h"
