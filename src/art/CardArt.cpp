@@ -80,6 +80,7 @@ struct FaceStyle {
     float indexHeight;               // ink height of the corner rank
     float indexSuit;                 // height of the corner suit symbol
     bool glossyPips;
+    bool innerFrame = false;         // a fine gold line inside the card's edge
 };
 
 const std::vector<FaceStyle>& styles() {
@@ -107,7 +108,7 @@ const std::vector<FaceStyle>& styles() {
         {"royal", rgb(0xFFFDF6), rgb(0xF7EED6), rgb(0xC9A13B),
          {rgb(0x151515), rgb(0xB3102A), rgb(0xB3102A), rgb(0x151515)},
          {rgb(0xDCE4F7), rgb(0xF4DCE4), rgb(0xF9E7B0)}, rgb(0xC79A26), rgb(0x6B4E12),
-         Font::SerifBold, Font::SerifBold, 36, 26, true},
+         Font::SerifBold, Font::SerifBold, 36, 26, true, true},
         {"pastel", rgb(0xF8FBFF), rgb(0xE9F1F8), rgb(0x9CB4C8),
          {rgb(0x23806B), rgb(0xE07B2E), rgb(0xD8436B), rgb(0x3A4790)},
          {rgb(0xDDF2EC), rgb(0xFBE3EA), rgb(0xFDEFD6)}, rgb(0xD0A43C), rgb(0x4A5A78),
@@ -130,6 +131,7 @@ void paper(Picture& pic, const FaceStyle& st) {
     card.roundedRect(0.5f, 0.5f, W - 1.f, H - 1.f, kRadius);
     fill(pic, card, Paint::linear({0, 0}, {0, static_cast<float>(H)}, st.paperTop, st.paperBottom));
     outlineRoundedRect(pic, 0.5f, 0.5f, W - 1.f, H - 1.f, kRadius, 2.f, st.border);
+    if (st.innerFrame) outlineRoundedRect(pic, 4.5f, 4.5f, W - 9.f, H - 9.f, kRadius - 4, 1.5f, st.gold);
 }
 
 void drawPip(Picture& pic, int suit, float cx, float cy, float size, bool down, const FaceStyle& st) {

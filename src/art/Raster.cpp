@@ -760,6 +760,7 @@ struct FontCache {
     bool initOk = false;
     std::map<std::pair<int, int>, TTF_Font*> fonts;
     std::map<int, bool> failed;  // per font file: open failed (logged once)
+    std::string folder = "/usr/share/fonts/truetype/dejavu";
 };
 
 FontCache& fontCache() {
@@ -767,14 +768,9 @@ FontCache& fontCache() {
     return *cache;
 }
 
-const char* fontPath(Font f) {
-    switch (f) {
-        case Font::Sans: return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        case Font::SansBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        case Font::SerifBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
-        case Font::CondensedBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
-    }
-    return "";
+std::string fontPath(const FontCache& fc, Font f) {
+    const char* file = f == Font::Sans ? "DejaVuSans.ttf" : f == Font::SansBold ? "DejaVuSans-Bold.ttf" : "DejaVuSerif-Bold.ttf";
+    return fc.folder + "/" + file;
 }
 
 // Caller holds the cache mutex.
@@ -790,10 +786,11 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
     if (auto it = fc.fonts.find(key); it != fc.fonts.end()) return it->second;
     TTF_Font* font = nullptr;
     if (!fc.failed[id]) {
-        font = TTF_OpenFont(fontPath(f), size);
+        std::string path = fontPath(fc, f);
+        font = TTF_OpenFont(path.c_str(), size);
         if (!font) {
             fc.failed[id] = true;
-            eng::Log::error(std::string("art: cannot open font ") + fontPath(f) + ": " + TTF_GetError());
+            eng::Log::error("art: cannot open font " + path + ": " + TTF_GetError() + "; text is left out");
         }
     }
     if (!font) {
@@ -808,6 +805,21 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
 }
 
 }  // namespace
+
+void setFontFolder(std::string folder) {
+    FontCache& fc = fontCache();
+    std::lock_guard lock(fc.mutex);
+    for (auto& [key, font] : fc.fonts) TTF_CloseFont(font);
+    fc.fonts.clear();
+    fc.failed.clear();
+    fc.folder = std::move(folder);
+}
+
+std::string fontFolder() {
+    FontCache& fc = fontCache();
+    std::lock_guard lock(fc.mutex);
+    return fc.folder;
+}
 
 bool fontsAvailable() {
     FontCache& fc = fontCache();

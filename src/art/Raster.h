@@ -159,7 +159,12 @@ Picture scaledDown(const Picture& src, int factor);   // box filter on premultip
 Picture resized(const Picture& src, int w, int h);    // bilinear on premultiplied colour
 
 // ---- text -------------------------------------------------------------
-enum class Font { Sans, SansBold, SerifBold, CondensedBold };
+enum class Font { Sans, SansBold, SerifBold };
+
+// Folder holding DejaVuSans.ttf, DejaVuSans-Bold.ttf and DejaVuSerif-Bold.ttf
+// (default /usr/share/fonts/truetype/dejavu). Changing it closes the open fonts.
+void setFontFolder(std::string folder);
+std::string fontFolder();
 
 // Ink-trimmed coverage of a line of text, top-left of the ink at (0, 0).
 // Empty when fonts are unavailable (a diagnostic line is logged once).

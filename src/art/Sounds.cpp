@@ -73,13 +73,14 @@ void addStruck(Buffer& b, double start, double freq, double amp, std::initialize
 // Adds a held tone of harmonics with an attack, a hold and a release, with
 // optional vibrato. harmonics[k] is the amplitude of harmonic k + 1.
 void addHeld(Buffer& b, double start, double dur, double freq, double amp, const std::vector<double>& harmonics,
-             double attack, double release, double vibratoDepth = 0, double vibratoRate = 5.5) {
+             double attack, double release, double vibratoDepth = 0, double vibratoRate = 5.5, double decayTau = 0) {
     size_t i0 = b.index(start), i1 = b.index(start + dur + release);
     std::vector<double> phase(harmonics.size(), 0.0);
     for (size_t i = i0; i < i1; ++i) {
         double t = (i - i0) / SR;
         double env = std::min(1.0, t / attack);
         if (t > dur) env *= std::max(0.0, 1.0 - (t - dur) / release);
+        if (decayTau > 0) env *= std::exp(-t / decayTau);
         double f = freq * (1.0 + vibratoDepth * std::sin(2 * kPi * vibratoRate * t) * std::min(1.0, t / 0.2));
         double v = 0;
         for (size_t k = 0; k < harmonics.size(); ++k) {
@@ -133,7 +134,7 @@ constexpr int C4 = -9, D4 = -7, Eb4 = -6, G4 = -2, C5 = 3, E5 = 7, G5 = 10, C6 =
 eng::AudioClipPtr cardDeal() {
     Buffer b(0.15);
     Noise n(11);
-    addNoise(b, n, 0, 0.15, 1.0, 0, 1.4, [](double t) { return 3400 - 12000 * t; },
+    addNoise(b, n, 0, 0.15, 1.0, 0, 1.0, [](double t) { return 2600 - 9000 * t; },
              [](double t) { return attackDecay(t, 0.014, 0.032); });
     return finish(b, 0.5, "CardDeal");
 }
@@ -222,8 +223,9 @@ eng::AudioClipPtr gameLoose() {
     const double lens[] = {0.2, 0.2, 0.2, 0.45};
     const std::vector<double> soft = {1, 0, 1.0 / 9, 0, 1.0 / 25};  // triangle-like
     for (int i = 0; i < 4; ++i)
-        addHeld(b, starts[i], lens[i], note(phrase[i]), 0.5, soft, 0.02, i == 3 ? 0.2 : 0.05, i == 3 ? 0.006 : 0.0, 5);
-    return finish(b, 0.62, "GameLoose");
+        addHeld(b, starts[i], lens[i], note(phrase[i]), 0.5, soft, 0.02, i == 3 ? 0.2 : 0.05, i == 3 ? 0.006 : 0.0, 5,
+                i == 3 ? 0.45 : 0.25);
+    return finish(b, 0.5, "GameLoose");
 }
 
 eng::AudioClipPtr coinCollect() {
@@ -256,9 +258,9 @@ eng::AudioClipPtr chestFull() {
 eng::AudioClipPtr cardFlick() {
     Buffer b(0.07);
     Noise n(20);
-    addNoise(b, n, 0, 0.07, 1.0, 2, 1.0, [](double) { return 2200.0; },
-             [](double t) { return attackDecay(t, 0.0004, 0.007); });
-    addStruck(b, 0, 2500, 0.3, {{1, 1, 0.005}}, 0.0003, 0.05);
+    addNoise(b, n, 0, 0.07, 1.0, 0, 1.3, [](double) { return 3000.0; },
+             [](double t) { return attackDecay(t, 0.0004, 0.008); });
+    addStruck(b, 0, 1800, 0.25, {{1, 1, 0.006}}, 0.0003, 0.05);
     return finish(b, 0.6, "CardFlick");
 }
 

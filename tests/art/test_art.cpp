@@ -11,6 +11,7 @@
 #include "art/Raster.h"
 #include "art/Sounds.h"
 #include "art/TableArt.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -72,6 +73,26 @@ TEST(Raster, TextNeedsFontsButNeverCrashes) {
     art::drawText(pic, "", 0, 0, 12, art::Font::Sans, eng::Rgba{0, 0, 0, 255});  // nothing to draw
 }
 
+TEST(Raster, MissingFontsAreLoggedOnceAndTextIsLeftOut) {
+    const std::string saved = art::fontFolder();
+    {
+        eng::LogCapture log;
+        art::setFontFolder("/nonexistent/fonts");
+        eng::Picture pic(120, 40);
+        art::drawTextCentered(pic, "Hello", 60, 20, 24, art::Font::SansBold, eng::Rgba{0, 0, 0, 255});
+        art::drawTextCentered(pic, "Again", 60, 20, 18, art::Font::SansBold, eng::Rgba{0, 0, 0, 255});
+        EXPECT_EQ(countPixels(pic, isDark), 0);
+        EXPECT_TRUE(art::textMask("x", 20, art::Font::SerifBold).empty());
+        EXPECT_FALSE(art::fontsAvailable());
+        EXPECT_TRUE(log.contains("/nonexistent/fonts/DejaVuSans-Bold.ttf"));
+        EXPECT_EQ(log.count("DejaVuSans-Bold.ttf"), 1) << "logged once, not on every draw";
+    }
+    art::setFontFolder(saved);
+    if (art::fontsAvailable()) {
+        EXPECT_FALSE(art::textMask("x", 20, art::Font::SansBold).empty());
+    }
+}
+
 TEST(CardArt, EverySetHas53DistinctFacesOfCardSize) {
     ASSERT_GE(art::cardFaceSetCount(), 2);
     std::set<size_t> allSets;
@@ -110,6 +131,16 @@ TEST(CardArt, ClassicSuitColoursAndFaceOrder) {
             EXPECT_EQ(red, 0) << faces[i]->name;
             EXPECT_GT(dark, 200) << faces[i]->name;
         }
+    }
+    // the corner index (rank above a small suit) is inked on every card
+    for (int i = 0; i < 53; ++i) {
+        int ink = 0;
+        for (int y = 8; y < 80; ++y)
+            for (int x = 4; x < 44; ++x) {
+                const auto& c = faces[i]->at(x, y);
+                ink += (c.a == 255 && c.r + c.g + c.b < 3 * 160) ? 1 : 0;
+            }
+        EXPECT_GT(ink, art::fontsAvailable() ? 300 : 100) << faces[i]->name;
     }
     // more pips, more ink: the 10 of clubs has more dark pixels than the 2
     EXPECT_GT(countPixels(*faces[8], isDark), countPixels(*faces[0], isDark) * 2);
