@@ -134,7 +134,7 @@ constexpr int C4 = -9, D4 = -7, Eb4 = -6, G4 = -2, C5 = 3, E5 = 7, G5 = 10, C6 =
 eng::AudioClipPtr cardDeal() {
     Buffer b(0.15);
     Noise n(11);
-    addNoise(b, n, 0, 0.15, 1.0, 0, 1.0, [](double t) { return 2600 - 9000 * t; },
+    addNoise(b, n, 0, 0.15, 1.0, 1, 0.8, [](double t) { return 3600 - 14000 * t; },
              [](double t) { return attackDecay(t, 0.014, 0.032); });
     return finish(b, 0.5, "CardDeal");
 }
