@@ -1,0 +1,112 @@
+#pragma once
+// The human's seat: the hand in groups, the selection, the five buttons
+// (stock, waste, group, discard, declare), the turn routine, the hand's
+// points and declaring, the meld information panel, name and picture.
+#include <memory>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "table/CardValue.h"
+
+class Card;
+class CardGroup;
+
+class User : public eng::ComponentOf<User> {
+public:
+    static inline User* instance = nullptr;
+
+    // Raised after every change of the selection.
+    static inline eng::Event<> OnUserSelctCard;
+
+    // Points shown when the hand is worth more.
+    static constexpr int kMaxPoints = 80;
+    // Seconds a card flies between a pile and the hand.
+    static constexpr float kFlightSeconds = 0.3f;
+
+    int playerID = 0;
+    eng::Ref<eng::GameObject> handCard;  // the hand container (horizontal layout)
+    std::vector<eng::Ref<Card>> cardsObj;
+    std::vector<CardValueRef> myHand;    // the dealt values; a discard removes its value
+    std::vector<eng::Ref<CardGroup>> groupedCards;
+    std::vector<eng::Ref<Card>> selectedCards;
+    int points = 80;
+    bool canDrawCard = false;
+    bool canDiscardCard = false;
+    bool isPlayed = false;
+    bool declared = false;
+
+    std::shared_ptr<eng::GameObject> groupPrefab;  // a new CardGroup
+    eng::Ref<eng::GameObject> turnStatus;
+    eng::Ref<eng::GameObject> newCardButton, faceupCardButton, GroupCardButton, discardCardButton, declareButton;
+    eng::Ref<eng::Text> pointsText, userName;
+    eng::Ref<eng::Image> playerImage, winnerPlayerImage;
+    eng::Ref<eng::GameObject> meldInfoPanel, pureRunCheckbox, seconRunCheckbox;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void onDestroy() override;
+
+    // ---- called by other parts ----
+    void addCard(CardValueRef cardValue);  // a dealt value
+    void OnCardDealt();
+    void OnJokerSelected(CardValueRef cardValue);
+    eng::Co TurnHandler();
+    void OnBotDecalredGame();
+    void addSelectedCards(Card* g);
+    void removeSelectedCards(Card* g);
+    void removeAllSelectedCards();
+    void Reset();
+
+    // ---- buttons ----
+    void OnDrawFromStockPile();
+    void OnDrawFromWastePile();
+    void OnDiscardCard();
+    void OnGroupCards();
+    void OnAddHereClick(CardGroup* group);
+    void OnDeclared();
+    void ShowMeldInfo();
+
+    // ---- hand ----
+    eng::Co viewCards();
+    void View();
+    void ShowCards();
+    void updateButtons();
+    void setCardDrawButtons(bool state);
+    eng::Co DrawCard(CardValueRef cv, eng::Ref<eng::GameObject> from);
+    eng::Co showAnimation(eng::Ref<eng::GameObject> g, eng::Ref<eng::GameObject> end);
+    void addCard(Card* card);  // a drawn card object that has arrived
+    eng::Co setPosition(eng::Ref<eng::GameObject> picture);
+    eng::Co AnimateDiscardCard(eng::Ref<Card> card);
+    void removeCard(Card* card);
+    void chnageTurn();
+    CardGroup* createGroup();
+    void clearBotGroups();
+    void adjustSpacing();
+    // The spacing adjustSpacing() uses for a number of groups.
+    static float spacingFor(int groups);
+
+    // ---- points and declaring ----
+    bool hasRequiredMelding();
+    void CalculatePoints();
+    bool canDeclare() const;
+    void findUnmeldedCards();
+    bool isPartOfMeld(const Card* g) const;
+    void resetMeldInfo();
+    eng::Co coShowMeldInfo();
+
+    // A card is flying to or from the hand; discards wait for it to land.
+    bool cardInFlight() const { return flights_ > 0; }
+    bool isSelected(const Card* g) const;
+    // Rebuilds the groups' and the hand's layouts now.
+    void rebuildHand();
+
+private:
+    void pruneSelection();
+    void setVisible(const eng::Ref<eng::GameObject>& g, bool on);
+    int flights_ = 0;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The table: the seats, whose turn it is, the stake, the turn loop and the
+// end of the round, the next-round button and the short coin text.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class User;
+class Bot;
+
+class BoardManager : public eng::ComponentOf<BoardManager> {
+public:
+    static inline BoardManager* instance = nullptr;
+
+    // Coins per point of the round; set by the table choice, kept across rounds.
+    static inline int betPoints = 10;
+
+    // The table switches the engine's log off when it is created; tests and
+    // tools that want to read the log set this first.
+    static inline bool keepLogOn = false;
+
+    // Hooks for services that come with other parts of the game (each may be
+    // empty):
+    //  - onRoundFinished: after the score board opened (adverts, achievements);
+    //  - internetAvailable: whether the rate-us prompt may show (none = no).
+    static inline std::function<void()> onRoundFinished;
+    static inline std::function<bool()> internetAvailable;
+
+    // Seat s at index s - 1; the human's object is the last one.
+    std::vector<eng::Ref<eng::GameObject>> Players;
+    int currentTurn = 0;      // 0 before the first turn
+    bool isDecalred = false;  // a seat has declared
+    int winner = 0;           // the seat that declared first
+
+    eng::Ref<eng::Text> betPointsText;
+    eng::Ref<eng::Text> userCoinsText;
+    std::shared_ptr<eng::GameObject> declarePrefab;  // the declare badge
+    eng::Ref<eng::GameObject> rateUsPopup;
+    eng::Ref<eng::GameObject> warningPopup;
+    eng::Ref<eng::GameObject> discardTransform;      // the discard drop area
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // 0 -> N (the human); otherwise the next seat.
+    void ChangeTurn();
+    // Starts the deal.
+    void SetupComplete();
+    // Dealer::OnCardDealt: starts the turn loop.
+    void OnCardDealt();
+    eng::Co StartGame();
+    // The next-round button: the warning when the coins do not cover 80
+    // times the stake, otherwise the scene again.
+    void OnRestartClick();
+    void Reset();
+
+    // "$ " and the coins in short form (K, L, Cr).
+    static std::string GetStringFromCoin(int64_t pcoins);
+
+    // The human seat and the bot at a seat index (0-based), or null.
+    User* human() const;
+    Bot* botAt(int index) const;
+
+    // The routine of the turn loop (done when not running).
+    eng::Routine gameLoop;
+};

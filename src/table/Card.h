@@ -1,0 +1,48 @@
+#pragma once
+// One card on the table: the Card component of a card object made from the
+// card template (Dealer::cardPrefab). Holds the value, the face-up flag, the
+// group holding it in the human's hand, and the picture with its joker mark.
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "table/CardValue.h"
+
+class Draggable;
+
+class Card : public eng::ComponentOf<Card> {
+public:
+    // How far a selected card's picture is raised (local units).
+    static constexpr float kSelectRaise = 40.f;
+
+    CardValueRef cardValue;
+    bool isFaceUp = false;
+    eng::Ref<eng::GameObject> groupParent;  // the group object holding the card, or none
+    eng::Ref<eng::Image> card_image;        // the picture child
+    eng::Ref<eng::GameObject> jokerImage;   // the joker mark object
+
+    // Shows the face when isFaceUp, else the current back.
+    void awake() override;
+
+    // Face or back; the picture back in line (local position zero); the
+    // joker mark switched on for a wild joker (a joker whose suit is not 0).
+    void ViewCard();
+
+    // The click button: toggles the card in the human's selection.
+    void OnClick();
+    void selectCard();
+
+    // Records the group holding the card; the drag behaviour takes the
+    // card's current parent as the place to return to.
+    void saveGroupParent(eng::GameObject* parent);
+
+    // Local scale 0.5 in all axes.
+    void scaleDownSize();
+
+    // Helpers for the holders of the card.
+    eng::Button* clickButton() const;  // the Button on the card object
+    Draggable* draggable() const;      // the Draggable on the card object (may be null)
+    void setClickable(bool on);
+    void setDraggable(bool on);
+
+private:
+    void showPicture();
+};

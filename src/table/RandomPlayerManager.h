@@ -1,0 +1,31 @@
+#pragma once
+// Bot names and avatar numbers: filled when the component is created,
+// before the table set-up reads them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+
+class RandomPlayerManager : public eng::ComponentOf<RandomPlayerManager> {
+public:
+    static constexpr const char* kPlayerNames =
+        "Emma,Olivia,Ava,Isabella,Sophia,Charlotte,Amelia,Evelyn,Abigail,Harper,Emily,Elizabeth,Avery,Sofia,"
+        "Scarlett,Victoria,Aria,Grace,Camila,Riley,Layla,Lillian,Nora,Zoey,Natalie,Luna,Ellie,Audrey,Skylar,"
+        "Lucy,Anna,Samantha,Caroline,Genesis,Mariah,Julianna,Rachel,Daniela,Gracie,Catherine,Angelina";
+
+    std::string playerNamesString = kPlayerNames;
+
+    // Three empty entries until a manager is created.
+    static inline std::vector<std::string> playerNames{"", "", ""};
+    static inline std::vector<int> dp{0, 0, 0};
+
+    // Number of avatar pictures; empty = art::avatars().size(). The profile
+    // part may point it at its own list.
+    static inline std::function<int()> avatarCount;
+
+    void awake() override;
+
+    // The integers 4 .. count - 1 in random order (clock-seeded generator).
+    static std::vector<int> shuffledAvatars(int count);
+};

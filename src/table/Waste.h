@@ -1,0 +1,34 @@
+#pragma once
+// The open waste pile: values and their face-up card objects, top last.
+#include <vector>
+
+#include "engine/Object.h"
+#include "table/CardValue.h"
+
+class Card;
+
+class Waste : public eng::ComponentOf<Waste> {
+public:
+    static inline Waste* instance = nullptr;
+
+    std::vector<CardValueRef> wastePile;            // last element is the top
+    std::vector<eng::Ref<Card>> wastePileObjects;   // one card object per value, same order
+    eng::Ref<eng::GameObject> wastePileTransform;   // container; target of cards flying to the pile
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // Appends the value and a face-up card object (click and drag off).
+    void addCard(CardValueRef cardValue);
+    // The top value without removing it; nullptr when the pile is empty.
+    CardValueRef getCardValue() const;
+    // Removes and returns the top value (and its object); nullptr, logged
+    // "No More Cards", when the pile is empty.
+    CardValueRef drawCard();
+    // Removes and destroys the top card object.
+    void removeCard();
+    // Marks the pile's cards of cv's rank as jokers and shows their marks.
+    void onJokerSelected(CardValueRef cv);
+};
