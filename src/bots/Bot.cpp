@@ -1,18 +1,64 @@
 #include "bots/Bot.h"
 
+#include <algorithm>
+
+#include "art/Avatars.h"
 #include "art/TableArt.h"
 #include "bots/BotCardGroup.h"
+#include "bots/BotHelper.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
+#include "human/User.h"
+#include "motion/MoveObject.h"
+#include "shell/SoundManager.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/Dealer.h"
+#include "table/Stock.h"
+#include "table/Waste.h"
 
-std::shared_ptr<eng::GameObject> Bot::makeGroupTemplate() {
-    static std::shared_ptr<eng::GameObject> tmpl = [] {
-        auto root = eng::GameObject::createTemplate("BotGroup");
+using eng::GameObject;
+using eng::Ref;
+
+namespace {
+
+constexpr float kSelectRaise = 40.f;
+constexpr float kDrawWait = 0.7f;
+constexpr float kFlightSeconds = 0.3f;
+
+void playSound(Enums::Sound s) { SoundManager::PlayEffect(s); }
+
+void setActive(const Ref<GameObject>& g, bool on) {
+    if (GameObject* o = g.get()) o->setActive(on);
+}
+
+void rebuildLayout(GameObject* g) {
+    if (!g) return;
+    if (auto* l = g->getComponent<eng::HorizontalLayout>()) l->rebuild();
+}
+
+// Moves an object to a world position over `seconds`, through the scene's
+// MoveObject when there is one.
+eng::Co flyTo(Ref<GameObject> g, eng::Vec3 p, float seconds) {
+    if (MoveObject* m = MoveObject::instance.get()) {
+        co_await m->TranslateTo2(g, p, seconds, MoveObject::MoveType::Time);
+        co_return;
+    }
+    co_await eng::WaitForSeconds(seconds);
+    if (GameObject* o = g.get()) o->setPosition(p);
+}
+
+}  // namespace
+
+std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
+    static std::shared_ptr<GameObject> tmpl = [] {
+        auto root = GameObject::createTemplate("BotGroup");
         root->size = {90, 126};
         auto* layout = root->addComponent<eng::HorizontalLayout>();
         layout->spacing = -52;  // cards overlap, the corner index stays visible
         layout->fitWidth = true;
         auto* grp = root->addComponent<BotCardGroup>();
-        eng::GameObject* stripe = eng::GameObject::create("Stripe", root.get());
+        GameObject* stripe = GameObject::create("Stripe", root.get());
         stripe->ignoreLayout = true;
         stripe->size = {90, 8};
         stripe->localPosition = {0, -70, 0};
@@ -25,15 +71,873 @@ std::shared_ptr<eng::GameObject> Bot::makeGroupTemplate() {
     return tmpl;
 }
 
-void Bot::awake() {}
-void Bot::onEnable() {}
-void Bot::start() {}
-void Bot::onDisable() {}
-void Bot::updatePlayer(const std::string& name, int) { playerName = name; }
-void Bot::Reset() {}
-void Bot::addCard(CardValueRef cardValue) { myHand.push_back(std::move(cardValue)); }
-void Bot::OnJokerSelected(CardValueRef) {}
-void Bot::View() {}
-void Bot::ShowCards() {}
-eng::Co Bot::TurnHandler() { co_return; }
-void Bot::DeclaredGame() { declared = true; }
+// ---------------------------------------------------------------- lifecycle
+
+void Bot::awake() {
+    if (!groupPrefab) groupPrefab = makeGroupTemplate();
+    if (eng::Text* t = pointsText.get()) t->go().setActive(false);
+}
+
+void Bot::onEnable() {
+    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+}
+
+void Bot::onDisable() {
+    Dealer::OnCardDealt.remove(this);
+    Dealer::OnJokerSelected.remove(this);
+}
+
+void Bot::start() { setActive(turnStatus, false); }
+
+void Bot::updatePlayer(const std::string& name, int dp) {
+    playerName = name;
+    if (eng::Text* t = playerNameText.get()) t->text = name;
+    if (eng::Image* img = playerImage.get()) {
+        const auto pics = art::avatars();
+        if (dp >= 0 && dp < static_cast<int>(pics.size())) img->sprite = pics[static_cast<size_t>(dp)];
+    }
+}
+
+void Bot::Reset() {
+    clearSelectedCards();
+    groupedCards.clear();
+    myHand.clear();
+    cardsObj.clear();
+    canDrawCard = false;
+    canDiscardCard = false;
+}
+
+// ---------------------------------------------------------------- cards
+
+void Bot::addCard(CardValueRef cardValue) {
+    if (!cardValue) return;
+    myHand.push_back(cardValue);
+    Dealer* d = Dealer::instance;
+    if (!d || !d->cardPrefab) return;
+    GameObject* g = GameObject::instantiate(*d->cardPrefab, handCard.get());
+    g->localPosition = {};
+    Card* c = g->getComponent<Card>();
+    if (!c) return;
+    c->cardValue = std::move(cardValue);
+    c->setDraggable(false);
+    cardsObj.emplace_back(c);
+}
+
+void Bot::addCard(Card* card) {
+    if (!card) return;
+    cardsObj.emplace_back(card);
+    card->go().setParent(handCard.get(), false);
+    card->isFaceUp = true;
+    card->setDraggable(false);
+    card->ViewCard();
+    addSelectedCards(card);
+}
+
+void Bot::removeCard(Card* g) {
+    if (!g) return;
+    std::erase_if(cardsObj, [&](const Ref<Card>& c) { return !c || c.get() == g; });
+    if (g->cardValue) {
+        auto it = std::find(myHand.begin(), myHand.end(), g->cardValue);
+        if (it != myHand.end()) myHand.erase(it);
+    }
+    if (BotCardGroup* grp = BotHelper::groupOf(g)) {
+        grp->removeCard(g);
+        if (g->cardValue) grp->removeMissingCard(*g->cardValue);
+        grp->removeDiscardCard(g);
+    }
+    std::erase_if(selectedCards, [&](const Ref<Card>& c) { return !c || c.get() == g; });
+    GameObject::destroy(g->gameObject());
+}
+
+void Bot::addSelectedCards(Card* g) {
+    if (!g) return;
+    for (const auto& s : selectedCards)
+        if (s.get() == g) return;
+    selectedCards.emplace_back(g);
+    if (eng::Image* img = g->card_image.get()) img->go().localPosition = {0, kSelectRaise, 0};
+}
+
+void Bot::clearSelectedCards() {
+    for (const auto& s : selectedCards)
+        if (Card* c = s.get())
+            if (eng::Image* img = c->card_image.get()) img->go().localPosition = {};
+    selectedCards.clear();
+    ShowCards();
+}
+
+void Bot::ShowCards() {
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c) continue;
+        c->isFaceUp = true;
+        c->ViewCard();
+        c->setClickable(false);
+    }
+}
+
+void Bot::View() {
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c) continue;
+        c->isFaceUp = true;
+        c->ViewCard();
+    }
+    ShowCards();
+}
+
+void Bot::OnJokerSelected(CardValueRef cardValue) {
+    if (!cardValue) return;
+    int marked = 0;
+    for (const auto& v : myHand)
+        if (v && v->rank == cardValue->rank) {
+            v->setJoker(true);
+            ++marked;
+        }
+    if (marked == 0) return;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && c->cardValue && c->cardValue->rank == cardValue->rank) c->cardValue->setJoker(true);
+    View();
+}
+
+// ---------------------------------------------------------------- groups
+
+std::vector<BotCardGroup*> Bot::displayGroups() const {
+    std::vector<BotCardGroup*> out;
+    GameObject* h = handCard.get();
+    if (!h) return out;
+    for (const auto& ch : h->children())
+        if (ch && !ch->destroyed())
+            if (auto* g = ch->getComponent<BotCardGroup>(); g && !g->isRemoved()) out.push_back(g);
+    return out;
+}
+
+void Bot::flushLayout() { rebuildLayout(handCard.get()); }
+
+BotCardGroup* Bot::createGroup(const std::vector<Ref<Card>>& cards) {
+    const std::vector<Ref<Card>> list = cards;
+    if (list.empty() || !groupPrefab) return nullptr;
+    GameObject* obj = GameObject::instantiate(*groupPrefab, handCard.get());
+    auto* grp = obj->getComponent<BotCardGroup>();
+    grp->bot = this;
+    flushLayout();
+    grp->addCards(list);
+    if (!grp->isRemoved()) groupedCards.emplace_back(grp);
+    return grp;
+}
+
+BotCardGroup* Bot::createGroup() {
+    std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
+    if (selectedCards.empty() || !groupPrefab) return nullptr;
+    GameObject* obj = GameObject::instantiate(*groupPrefab, handCard.get());
+    obj->setAsFirstSibling();
+    auto* grp = obj->getComponent<BotCardGroup>();
+    grp->bot = this;
+    for (const auto& s : selectedCards)
+        if (Card* c = s.get()) c->go().setParent(obj, false);
+    flushLayout();
+    grp->addCards(selectedCards);
+    if (!grp->isRemoved()) groupedCards.emplace_back(grp);
+    clearSelectedCards();
+    return grp;
+}
+
+void Bot::sweep(const char* operation) {
+    // Only the groups present now: groups made by the sweep itself are not
+    // visited, groups it empties still are (their operations are harmless).
+    std::vector<Ref<BotCardGroup>> groups;
+    if (GameObject* h = handCard.get())
+        for (const auto& ch : h->children())
+            if (ch && !ch->destroyed())
+                if (auto* g = ch->getComponent<BotCardGroup>()) groups.emplace_back(g);
+    const std::string op = operation;
+    for (const auto& r : groups)
+        if (BotCardGroup* g = r.get()) g->callOperation(op);
+}
+
+// ---------------------------------------------------------------- hand building
+
+void Bot::OnCardDealt() {
+    for (int s = 0; s <= 4; ++s) {
+        clearSelectedCards();
+        for (const auto& r : cardsObj)
+            if (Card* c = r.get(); c && c->cardValue && c->cardValue->suit == s) addSelectedCards(c);
+        for (const auto& r : cardsObj)
+            if (Card* c = r.get()) {
+                c->isFaceUp = true;
+                c->ViewCard();
+            }
+        createGroup();
+    }
+    sweep("CreatePureSequence");
+    UpdateRequiredCards();
+}
+
+void Bot::UpdateRequiredCards() {
+    CreateSeqFindMissing();
+    CheckWithInGrpForRequiredCards(6);
+    regroupSuitCards();
+    CreateSeqFindMissing();
+    regroupSuitCards();
+    PutJokersInSeq();
+    CreatTrio();
+    PutJokersInSeq();
+    FindDiscardableCards();
+    clearBotGroups();
+    findUnmeldedCards();
+    isUpdatedCards = true;
+    if (canDeclare()) groupJokers();
+}
+
+void Bot::CreateSeqFindMissing() {
+    sweep("CreateSequences");
+    sweep("CreatePureSequence");
+    sweep("FindMissingCards");
+}
+
+void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
+    // A loop rather than the call to itself: the same passes, the same bound.
+    for (int itr = maxItr;; ++itr) {
+        if (itr > 12) {
+            eng::Log::info("<color=red>Force Stoping Recursive Call</color>");
+            return;
+        }
+        eng::Log::info("<color=orange>Checking With in Group</color>");
+        std::vector<Card*> taken;
+        bool changed = false;
+        const auto groups = groupedCards;
+        for (const auto& gr : groups) {
+            BotCardGroup* G = gr.get();
+            if (!G) continue;
+            for (const auto& cr : cardsObj) {
+                Card* c = cr.get();
+                if (!c || !BotHelper::groupOf(c)) continue;
+                if (BotHelper::isJoker(c) && G->isMeld()) continue;
+                if (std::find(taken.begin(), taken.end(), c) != taken.end()) continue;
+                if (BotHelper::isPartOfMeld(c)) continue;
+                if (!G->isRequired(c)) continue;
+                G->addCardWithIn(c);
+                G->removeMissingCard(*c->cardValue);
+                taken.push_back(c);
+                changed = true;
+                eng::Log::info("This Group: " + G->go().name);
+                eng::Log::info("Required This Card: " + c->go().name);
+            }
+        }
+        sweep("AddCardsInGroup");
+        sweep("FindMissingCards");
+        if (!changed) return;
+    }
+}
+
+void Bot::regroupSuitCards() {
+    eng::Log::info("Creating Group of Discard cards");
+    std::vector<Ref<Card>> buckets[5];
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c || !c->cardValue) continue;
+        if (c->cardValue->rank == 0 || BotHelper::isPartOfMeld(c) || BotHelper::canMakeSequence(c)) continue;
+        const int s = c->cardValue->suit;
+        if (s >= 1 && s <= 4) buckets[s].push_back(r);
+    }
+    for (int s = 1; s <= 4; ++s)
+        if (buckets[s].size() >= 2) createGroup(buckets[s]);
+}
+
+void Bot::TryToMakeSet() {
+    std::vector<Ref<Card>> buckets[15];
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c || !c->cardValue) continue;
+        if (BotHelper::isPartOfMeld(c) || BotHelper::canMakeSequence(c) || c->cardValue->rank == 0) continue;
+        const int rank = c->cardValue->rank;
+        if (rank < 2 || rank > 14) continue;
+        auto& b = buckets[rank];
+        const bool twin = std::any_of(b.begin(), b.end(), [&](const Ref<Card>& o) {
+            return o && o->cardValue->equals(*c->cardValue);
+        });
+        if (!twin) b.push_back(r);
+    }
+    for (int rank = 2; rank <= 14; ++rank)
+        if (buckets[rank].size() >= 2) createGroup(buckets[rank]);
+}
+
+void Bot::CreatTrio() {
+    if (!BotHelper::hasRequiredMelding(groupedCards)) return;
+    TryToMakeSet();
+    sweep("FindMissingCards");
+}
+
+void Bot::findAvailableJokers() {
+    availableJokers.clear();
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c || !BotHelper::isJoker(c)) continue;
+        BotCardGroup* g = BotHelper::groupOf(c);
+        if (!BotHelper::isPartOfMeld(c) || (g && g->isAllJokers()) || (g && g->canSplit(c))) availableJokers.push_back(r);
+    }
+}
+
+void Bot::CountSequences() {
+    pureSeq = seconSeq = 0;
+    for (const auto& g : groupedCards) {
+        if (!g) continue;
+        if (g->meld == Enums::Meld::PrimeRun) ++pureSeq;
+        if (g->meld == Enums::Meld::SecondRun) ++seconSeq;
+    }
+    totalSeq = pureSeq + seconSeq;
+}
+
+void Bot::PutJokersInSeq() {
+    findAvailableJokers();
+    CountSequences();
+    if (availableJokers.empty() || pureSeq == 0) return;
+    const auto jokers = availableJokers;
+    for (const auto& j : jokers) {
+        Card* joker = j.get();
+        if (!joker) continue;
+        BotCardGroup* target = nullptr;
+        for (const auto& g : groupedCards)
+            if (g && !g->isMeld() && g->requiredJoker == 1 && !g->isAllJokers()) {
+                target = g.get();
+                break;
+            }
+        if (target) target->addCard(joker);
+    }
+    sweep("FindMissingCards");
+}
+
+void Bot::clearBotGroups() {
+    std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g || g->group.empty(); });
+}
+
+eng::Co Bot::updateCo() {
+    Ref<Bot> self(this);
+    CreateSeqFindMissing();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    CheckWithInGrpForRequiredCards(6);
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    regroupSuitCards();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    CreateSeqFindMissing();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    CountSequences();
+    CreatTrio();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    regroupSuitCards();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    CountSequences();
+    CreatTrio();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    PutJokersInSeq();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    FindDiscardableCards();
+    clearBotGroups();
+    findUnmeldedCards();
+    co_await eng::WaitForSeconds(0.1);
+    if (!self) co_return;
+    isUpdatedCards = true;
+    if (canDeclare()) groupJokers();
+}
+
+// ---------------------------------------------------------------- discard choice and declaring
+
+void Bot::addDiscardard(const std::vector<Ref<Card>>& cards) {
+    for (const auto& c : cards) discardCards.push_back(c);
+}
+
+void Bot::clearDiscardCards() { discardCards.clear(); }
+
+void Bot::FindDiscardableCards() {
+    clearDiscardCards();
+    for (const auto& g : groupedCards)
+        if (g) addDiscardard(g->discardCard);
+    // Entries for cards that have left the hand meanwhile cannot be thrown.
+    std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
+    BotHelper::SortCards(discardCards);
+}
+
+Card* Bot::GetDiscadableCard() {
+    using H = BotHelper;
+    std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
+    if (selectedCards.size() == 1) {
+        Card* c = selectedCards.front().get();
+        clearSelectedCards();
+        if (c && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+    }
+    std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
+    H::SortCards(discardCards);
+
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (c && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
+            !H::isProtected(c))
+            return c;
+    }
+    for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
+        Card* c = it->get();
+        if (c && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
+    }
+    for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
+        Card* c = it->get();
+        if (c && !H::isJoker(c) && !H::isProtected(c)) return c;
+    }
+    eng::Log::info("<color=red>Discarding Un Melded Card From Object</coloe>");
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+    eng::Log::info("<color=red>Discarding Card From Possible Set </coloe>");
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
+    eng::Log::info("<color=red>Discarding Card From Possible Sequence</coloe>");
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
+    eng::Log::info("<color=red>Discarding Random Card From Object</coloe>");
+    std::erase_if(cardsObj, [](const Ref<Card>& c) { return !c; });
+    if (cardsObj.empty()) return nullptr;
+    return cardsObj[static_cast<size_t>(eng::Random::range(0, static_cast<int>(cardsObj.size())))].get();
+}
+
+int Bot::findUnmeldedCards() {
+    findAvailableJokers();
+    std::vector<Ref<Card>> L;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && !BotHelper::isPartOfMeld(c) && !BotHelper::isJoker(c)) L.push_back(r);
+    if (L.size() == 1 && availableJokers.size() >= 2) {
+        L.insert(L.end(), availableJokers.begin(), availableJokers.end());
+        createGroup(L);
+    } else if (L.size() == 2 && canDiscardCard && availableJokers.size() >= 2) {
+        L.erase(L.begin());
+        L.insert(L.end(), availableJokers.begin(), availableJokers.end());
+        createGroup(L);
+    }
+    return static_cast<int>(L.size());
+}
+
+void Bot::groupJokers() {
+    std::vector<Ref<Card>> J;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && BotHelper::isJoker(c) && !BotHelper::isPartOfMeld(c)) J.push_back(r);
+    if (J.empty()) return;
+    for (const auto& g : groupedCards)
+        if (g && (g->meld == Enums::Meld::SecondRun || g->meld == Enums::Meld::Set)) {
+            g->addCards(J);
+            return;
+        }
+    for (const auto& g : groupedCards)
+        if (g && g->isMeld()) {
+            g->addCards(J);
+            return;
+        }
+}
+
+bool Bot::canDeclare() {
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || bm->currentTurn != playerID) return false;
+    if (points == 0) return true;
+    if (!canDiscardCard) return false;
+    int loose = 0;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && !BotHelper::isPartOfMeld(c) && !BotHelper::isJoker(c)) ++loose;
+    return loose <= 1;
+}
+
+bool Bot::hasRequiredMelding() const { return BotHelper::hasRequiredMelding(groupedCards); }
+
+void Bot::CalculatePoints() {
+    points = 0;
+    const bool melded = hasRequiredMelding();
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c || !c->cardValue) continue;
+        if (melded && BotHelper::isPartOfMeld(c)) continue;
+        points += c->cardValue->GetPoints();
+    }
+    if (points >= 80) points = 80;
+    if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+}
+
+// ---------------------------------------------------------------- draw evaluation
+
+bool Bot::isMakingSeq(const CardValue& cv) const { return BotHelper::isMakingSeq(cv, cardsObj); }
+
+std::vector<CardValueRef> Bot::getMakingSeq(const CardValue& cv) const {
+    return BotHelper::getMakingSeq(cv, cardsObj);
+}
+
+bool Bot::isMakingSeqWithJoker(const CardValue& cv) const {
+    return !availableJokers.empty() && BotHelper::isMakingSeqWithJoker(cv, cardsObj);
+}
+
+bool Bot::isMakingSetWithJoker(const CardValue& cv) const {
+    return !availableJokers.empty() && BotHelper::isMakingSetWithJoker(cv, cardsObj);
+}
+
+void Bot::PutInToGroup(Card* card) {
+    if (!card || !card->cardValue) return;
+    const CardValue& cv = *card->cardValue;
+    eng::Log::info("Try To Fit Card In Groups");
+    if (BotHelper::isRequired(cv, groupedCards)) {
+        clearSelectedCards();
+        for (const auto& g : groupedCards)
+            if (g && g->isRequired(cv)) {
+                Ref<BotCardGroup> keep = g;
+                keep->addCard(card);
+                if (BotCardGroup* grp = keep.get()) grp->CreatePureSequence();
+                break;
+            }
+        UpdateRequiredCards();
+        return;
+    }
+    if (BotHelper::hasDuplicateCards(cv, cardsObj)) {
+        eng::Log::info("You can Discard this Card");
+        createGroup();
+    } else if (TryToMakeSeq(card)) {
+        eng::Log::info("Pure Sequence Created");
+    } else if (TryToMakeInitSeq(card)) {
+        eng::Log::info("Initial Sequence Created");
+    } else if (cv.isJoker()) {
+        clearSelectedCards();
+        addSelectedCards(card);
+        createGroup();
+        TryToMakeSeqWithJoker();
+    } else {
+        eng::Log::info("You can Discard this Card");
+        createGroup();
+    }
+    UpdateRequiredCards();
+}
+
+bool Bot::TryToMakeSeq(Card* card) {
+    const auto pair = getMakingSeq(*card->cardValue);
+    if (pair.empty()) return false;
+    std::vector<Ref<Card>> cards{Ref<Card>(card)};
+    for (const auto& v : pair) {
+        Card* c = BotHelper::firstWithValue(*v, cardsObj);
+        if (!c) return false;
+        cards.emplace_back(c);
+    }
+    eng::Log::info("<color=orange>Making Seq From Waste pile</color>");
+    createGroup(cards);
+    return true;
+}
+
+bool Bot::TryToMakeInitSeq(Card* card) {
+    const CardValue& cv = *card->cardValue;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && c != card && c->cardValue->equals(cv)) return false;
+    const auto [lo, hi] = BotHelper::neighbours(cv.rank);
+    Card* n = nullptr;
+    for (const auto& r : cardsObj) {
+        Card* c = r.get();
+        if (c && c->cardValue->suit == cv.suit && (c->cardValue->rank == lo || c->cardValue->rank == hi)) {
+            n = c;
+            break;
+        }
+    }
+    if (!n) return false;
+    eng::Log::info("Found Nearest Card");
+    if (BotHelper::isPartOfMeld(n)) return false;
+    eng::Log::info("Creating group with nearest cards");
+    createGroup({Ref<Card>(n), Ref<Card>(card)});
+    return true;
+}
+
+void Bot::TryToMakeSeqWithJoker() {
+    findAvailableJokers();
+    if (availableJokers.empty() || pureSeq == 0) return;
+    std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g; });
+    if (groupedCards.empty()) return;
+    auto candidate = [](const BotCardGroup* g) { return !g->isMeld() && g->requiredJoker == 1; };
+    BotCardGroup* best = groupedCards.front().get();
+    for (size_t i = 1; i < groupedCards.size(); ++i) {
+        BotCardGroup* h = groupedCards[i].get();
+        if (!candidate(best))
+            best = h;
+        else if (candidate(h) && h->points > best->points)
+            best = h;
+    }
+    if (best->isMeld()) return;
+    eng::Log::info("Adding Joker To group: " + std::to_string(best->go().siblingIndex()));
+    best->addCard(availableJokers.front().get());
+}
+
+// ---------------------------------------------------------------- turn
+
+int Bot::drawChoiceRow(const CardValue& c) {
+    if (BotHelper::isRequired(c, groupedCards)) return 1;
+    if (BotHelper::isMakingSeq(c, cardsObj)) return 2;
+    if (pureSeq > 0 && isMakingSeqWithJoker(c)) return 3;
+    if (BotHelper::hasRequiredMelding(groupedCards) && isMakingSetWithJoker(c)) return 4;
+    if (c.isJoker() && BoardManager::betPoints <= 100) return 5;
+    if (c.isJoker()) return 6;
+    return 7;
+}
+
+eng::Co Bot::TurnHandler() {
+    Ref<Bot> self(this);
+    eng::Log::info("Payer " + std::to_string(playerID) + "'s turn");
+    setActive(turnStatus, true);
+    canDrawCard = true;
+    canDiscardCard = false;
+
+    co_await eng::WaitUntil([self] { return !self || self->isUpdatedCards; });
+    if (!self) co_return;
+    isUpdatedCards = false;
+    co_await DrawACard();
+    if (!self) co_return;
+    if (canDrawCard) {
+        // Neither pile gave a card: nothing to place and nothing to throw.
+        eng::Log::warning("Bot " + std::to_string(playerID) + " found no card to draw");
+        setActive(turnStatus, false);
+        isUpdatedCards = true;
+        ChnageTurn();
+        co_return;
+    }
+
+    co_await eng::WaitUntil([self] { return !self || self->isUpdatedCards; });
+    if (!self) co_return;
+    isUpdatedCards = false;
+    CalculatePoints();
+    if (points != 0) {
+        co_await DiscardACard();
+        if (!self) co_return;
+        co_await eng::WaitUntil([self] { return !self || self->isUpdatedCards; });
+        if (!self) co_return;
+        isUpdatedCards = false;
+    }
+    if (canDeclare()) {
+        eng::Log::info("Bot " + std::to_string(playerID) + " can Declare Game Now");
+        OnDeclared();
+    }
+    UpdateRequiredCards();
+    setActive(turnStatus, false);
+    CalculatePoints();
+    ChnageTurn();
+}
+
+eng::Co Bot::DrawACard() {
+    Ref<Bot> self(this);
+    co_await eng::WaitForSeconds(kDrawWait);
+    if (!self) co_return;
+    Waste* w = Waste::instance;
+    CardValueRef c = w ? w->getCardValue() : nullptr;
+    if (!c) {
+        OnDrawFromStockPile();
+    } else {
+        const std::string text = std::to_string(c->rank) + " of " + std::to_string(c->suit) + "</color>";
+        switch (drawChoiceRow(*c)) {
+            case 1: OnDrawFromWastePile(); break;
+            case 2:
+            case 3:
+                eng::Log::info("<color=green>This Card Can Make Seq: " + text);
+                OnDrawFromWastePile();
+                break;
+            case 4:
+                eng::Log::info("<color=green>This Card Can Make Set: " + text);
+                OnDrawFromWastePile();
+                break;
+            case 5: DrawFromWastePileAndThrow(); break;
+            case 6: OnDrawFromWastePile(); break;
+            default: OnDrawFromStockPile(); break;
+        }
+    }
+    // A pile that gave nothing: the other one is tried before giving up
+    // (each call does nothing once a card has been taken).
+    OnDrawFromWastePile();
+    OnDrawFromStockPile();
+}
+
+void Bot::OnDrawFromWastePile() {
+    if (!canDrawCard) return;
+    Waste* w = Waste::instance;
+    CardValueRef c = w ? w->drawCard() : nullptr;
+    if (c) {
+        startCoroutine(DrawCard(c, w->wastePileTransform));
+        canDrawCard = false;
+        canDiscardCard = true;
+    } else {
+        canDrawCard = true;
+        canDiscardCard = false;
+    }
+}
+
+void Bot::DrawFromWastePileAndThrow() {
+    if (!canDrawCard) return;
+    Waste* w = Waste::instance;
+    CardValueRef c = w ? w->drawCard() : nullptr;
+    if (c) {
+        startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
+        canDrawCard = false;
+        canDiscardCard = true;
+    } else {
+        canDrawCard = true;
+        canDiscardCard = false;
+    }
+}
+
+void Bot::OnDrawFromStockPile() {
+    if (!canDrawCard) return;
+    Stock* s = Stock::instance;
+    CardValueRef c = s ? s->drawCard() : nullptr;
+    if (c) {
+        Ref<GameObject> from = s->stock;
+        if (c->isJoker() && BoardManager::betPoints <= 10)
+            startCoroutine(DrawAndThrowCard(c, from));
+        else
+            startCoroutine(DrawCard(c, from));
+        canDrawCard = false;
+        canDiscardCard = true;
+    } else {
+        canDrawCard = true;
+        canDiscardCard = false;
+    }
+}
+
+// Creates the flying card for a drawn value on the pile it comes from.
+static Card* spawnDrawnCard(const CardValueRef& cv, GameObject* from) {
+    Dealer* d = Dealer::instance;
+    if (!d || !d->cardPrefab) return nullptr;
+    GameObject* g = GameObject::instantiate(*d->cardPrefab, from);
+    g->localPosition = {};
+    Card* c = g->getComponent<Card>();
+    if (!c) return nullptr;
+    c->cardValue = cv;
+    c->setClickable(true);
+    c->setDraggable(false);
+    return c;
+}
+
+eng::Co Bot::DrawCard(CardValueRef cv, Ref<GameObject> from) {
+    Ref<Bot> self(this);
+    clearSelectedCards();
+    Ref<Card> card = spawnDrawnCard(cv, from.get());
+    if (!card) {
+        eng::Log::error("Bot " + std::to_string(playerID) + " could not make the drawn card");
+        co_return;
+    }
+    playSound(Enums::Sound::CardPull);
+    co_await showAnimation(card, handCard);
+    if (!self || !card) co_return;
+    addCard(card.get());
+    ShowCards();
+    PutInToGroup(card.get());
+    if (eng::Image* img = card ? card->card_image.get() : nullptr) img->color = eng::Color::cyan();
+    co_await eng::WaitForSeconds(kDrawWait);
+    if (!card) co_return;
+    if (eng::Image* img = card->card_image.get()) img->color = eng::Color::white();
+}
+
+eng::Co Bot::DrawAndThrowCard(CardValueRef cv, Ref<GameObject> from) {
+    Ref<Bot> self(this);
+    clearSelectedCards();
+    Ref<Card> card = spawnDrawnCard(cv, from.get());
+    if (!card) co_return;
+    playSound(Enums::Sound::CardPull);
+    co_await showAnimation(card, handCard);
+    if (!self || !card) co_return;
+    addCard(card.get());
+    ShowCards();
+    addSelectedCards(card.get());
+    isUpdatedCards = true;
+}
+
+eng::Co Bot::DiscardACard() {
+    Ref<Bot> self(this);
+    co_await eng::WaitForSeconds(kDrawWait);
+    if (!self) co_return;
+    if (discardCards.empty()) eng::Log::info("<color=red>No More Discardable Cards</color>");
+    addSelectedCards(GetDiscadableCard());
+    OnDiscardCard();
+}
+
+void Bot::OnDiscardCard() {
+    if (!canDiscardCard) return;
+    std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
+    if (selectedCards.size() != 1) {
+        eng::Log::error("Multiple Cards Are Selected for Discarding");
+        return;
+    }
+    canDiscardCard = false;
+    startCoroutine(discardCard(selectedCards.front()));
+}
+
+eng::Co Bot::discardCard(Ref<Card> g) {
+    Ref<Bot> self(this);
+    playSound(Enums::Sound::CardPut);
+    Waste* w = Waste::instance;
+    co_await showAnimation(g, w ? w->wastePileTransform : Ref<GameObject>());
+    if (!self) co_return;
+    clearSelectedCards();
+    if (Card* c = g.get()) {
+        if ((w = Waste::instance)) w->addCard(c->cardValue);
+        removeCard(c);
+    }
+    flushLayout();
+    UpdateRequiredCards();
+}
+
+eng::Co Bot::showAnimation(Ref<Card> g, Ref<GameObject> end) {
+    GameObject* e = end.get();
+    Card* c = g.get();
+    if (!c) co_return;
+    const eng::Vec3 p = e ? e->position() : c->go().position();
+    c->go().localPosition = {};
+    Waste* w = Waste::instance;
+    const bool toWaste = e && w && e == w->wastePileTransform.get();
+    if (toWaste) {
+        c->go().setParent(gameObject(), false);
+        c->go().localPosition = {};
+        c->go().setParent(e, true);
+    }
+    Ref<GameObject> obj = c->gameObject();
+    co_await flyTo(obj, p, kFlightSeconds);
+    if (!g || !end) co_return;
+    if (end == handCard) {
+        g->go().setParent(end.get(), false);
+        g->go().localScale = {1, 1, 1};
+    }
+}
+
+void Bot::ChnageTurn() {
+    canDrawCard = false;
+    canDiscardCard = false;
+    if (BoardManager* bm = BoardManager::instance) bm->ChangeTurn();
+}
+
+// ---------------------------------------------------------------- round end
+
+void Bot::OnDeclared() {
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || bm->isDecalred) return;
+    bm->isDecalred = true;
+    bm->winner = playerID;
+    if (User* u = User::instance) u->OnBotDecalredGame();
+    declared = true;
+    ShowDeclareAnimation();
+}
+
+void Bot::DeclaredGame() {
+    if (declared) return;
+    groupJokers();
+    declared = true;
+    ShowDeclareAnimation();
+}
+
+void Bot::ShowDeclareAnimation() {
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || !bm->declarePrefab) return;
+    GameObject* badge = GameObject::instantiate(*bm->declarePrefab, gameObject());
+    badge->localPosition = {};
+    eng::Vec3 target = badge->position();
+    if (GameObject* canvas = GameObject::find("Canvas")) target = canvas->position();
+    startCoroutine(flyTo(badge->ref(), target, 0.8f));
+    GameObject::destroy(badge, 1.0f);
+}

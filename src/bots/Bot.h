@@ -15,7 +15,7 @@
 #include "engine/Ui.h"
 #include "table/CardValue.h"
 
-#include "bots/BotCard.h"
+#include "table/Card.h"
 class BotCardGroup;
 
 class Bot : public eng::ComponentOf<Bot> {

@@ -12,7 +12,7 @@
 #include "table/CardValue.h"
 
 class Bot;
-#include "bots/BotCard.h"
+#include "table/Card.h"
 
 class BotCardGroup : public eng::ComponentOf<BotCardGroup> {
 public:
@@ -88,8 +88,14 @@ public:
 
     // The values of the group's cards, in group order.
     std::vector<CardValueRef> values() const;
+    // Cards of the group in display order (sibling order under the group).
+    std::vector<Card*> displayCards() const;
+    // The group found itself empty and left the hand; its object goes at the
+    // end of the frame. Such a group takes no more cards.
+    bool isRemoved() const { return removed_; }
 
 private:
     void applyDisplayOrder(const std::vector<int>& order);
-    void placeCard(Card* g);
+    void moveIn(Card* g);
+    bool removed_ = false;
 };

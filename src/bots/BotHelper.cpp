@@ -1,0 +1,143 @@
+#include "bots/BotHelper.h"
+
+#include <algorithm>
+
+#include "bots/BotCardGroup.h"
+#include "core/Enums.h"
+#include "human/MeldRules.h"
+
+BotCardGroup* BotHelper::groupOf(const Card* card) {
+    if (!card) return nullptr;
+    eng::GameObject* g = card->groupParent.get();
+    return g ? g->getComponent<BotCardGroup>() : nullptr;
+}
+
+bool BotHelper::isJoker(const Card* card) { return card && card->cardValue && card->cardValue->isJoker(); }
+
+bool BotHelper::isPartOfMeld(const Card* g) {
+    BotCardGroup* grp = groupOf(g);
+    return grp && grp->isMeld();
+}
+
+bool BotHelper::isPartOfPureMeld(const Card* g) {
+    BotCardGroup* grp = groupOf(g);
+    return grp && grp->meld == Enums::Meld::PrimeRun;
+}
+
+bool BotHelper::canMakeSequence(const Card* card) {
+    BotCardGroup* grp = groupOf(card);
+    return grp && grp->canBeSeq;
+}
+
+bool BotHelper::canMakeSet(const Card* card) {
+    BotCardGroup* grp = groupOf(card);
+    return grp && grp->canBeSet;
+}
+
+bool BotHelper::isRequired(const CardValue& cv, const Groups& groupedCards) {
+    for (const auto& g : groupedCards)
+        if (g && g->isRequired(cv)) return true;
+    return false;
+}
+
+bool BotHelper::hasDuplicateCards(const CardValue& cv, const Cards& hand) {
+    int n = 0;
+    for (const auto& c : hand)
+        if (c && c->cardValue && c->cardValue->equals(cv)) ++n;
+    return n >= 2;
+}
+
+bool BotHelper::hasRequiredMelding(const Groups& groupedCards) {
+    bool pure = false;
+    int runs = 0;
+    for (const auto& g : groupedCards) {
+        if (!g) continue;
+        if (g->meld == Enums::Meld::PrimeRun) pure = true;
+        if (g->meld == Enums::Meld::PrimeRun || g->meld == Enums::Meld::SecondRun) ++runs;
+    }
+    return pure && runs >= 2;
+}
+
+bool BotHelper::sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b) {
+    const Card* ca = a.get();
+    const Card* cb = b.get();
+    if (!ca || !cb) return ca && !cb;  // lost cards sink to the end
+    return meld::groupOrderLess(*ca->cardValue, *cb->cardValue);
+}
+
+void BotHelper::SortCards(Cards& list) { std::stable_sort(list.begin(), list.end(), &BotHelper::sort); }
+
+Card* BotHelper::firstWithValue(int suit, int rank, const Cards& hand) {
+    for (const auto& c : hand) {
+        Card* card = c.get();
+        if (card && card->cardValue && card->cardValue->suit == suit && card->cardValue->rank == rank) return card;
+    }
+    return nullptr;
+}
+
+std::vector<std::pair<int, int>> BotHelper::runPartners(int r) {
+    switch (r) {
+        case 2: return {{14, 3}, {3, 4}};
+        case 3: return {{14, 2}, {2, 4}, {4, 5}};
+        case 13: return {{14, 12}, {11, 12}};
+        case 14: return {{13, 12}, {2, 3}};
+        default: return {{r + 1, r + 2}, {r - 1, r - 2}, {r + 1, r - 1}};
+    }
+}
+
+std::pair<int, int> BotHelper::neighbours(int r) {
+    if (r == 14) return {13, 2};
+    if (r == 2) return {14, 3};
+    return {r - 1, r + 1};
+}
+
+bool BotHelper::hasThisCards(const std::vector<CardValueRef>& seq, const Cards& cardsObj) {
+    for (const auto& v : seq) {
+        Card* c = firstWithValue(*v, cardsObj);
+        if (!c || isPartOfPureMeld(c)) return false;
+    }
+    return true;
+}
+
+std::vector<CardValueRef> BotHelper::getMakingSeq(const CardValue& cv, const Cards& cardsObj) {
+    for (auto [a, b] : runPartners(cv.rank)) {
+        std::vector<CardValueRef> pair{makeCard(cv.suit, a), makeCard(cv.suit, b)};
+        if (hasThisCards(pair, cardsObj)) return pair;
+    }
+    return {};
+}
+
+bool BotHelper::isMakingSeq(const CardValue& cv, const Cards& cardsObj) { return !getMakingSeq(cv, cardsObj).empty(); }
+
+bool BotHelper::isMakingSeqWithJoker(const CardValue& cv, const Cards& cardsObj) {
+    if (firstWithValue(cv, cardsObj)) return false;
+    const auto [lo, hi] = neighbours(cv.rank);
+    for (const auto& c : cardsObj) {
+        Card* card = c.get();
+        if (!card || !card->cardValue) continue;
+        const CardValue& v = *card->cardValue;
+        if (v.suit == cv.suit && (v.rank == lo || v.rank == hi)) return !isPartOfMeld(card);
+    }
+    return false;
+}
+
+std::vector<CardValueRef> BotHelper::getSetCardsValues(const CardValue& cv) {
+    std::vector<CardValueRef> out;
+    if (cv.rank == 0 || cv.suit == 0) return out;
+    for (int s = 1; s <= 4; ++s)
+        if (s != cv.suit) out.push_back(makeCard(s, cv.rank));
+    return out;
+}
+
+bool BotHelper::isMakingSetWithJoker(const CardValue& cv, const Cards& cardsObj) {
+    if (firstWithValue(cv, cardsObj)) return false;
+    const auto vals = getSetCardsValues(cv);
+    if (vals.size() != 3) return false;
+    for (const auto& c : cardsObj) {
+        Card* card = c.get();
+        if (!card || !card->cardValue) continue;
+        for (const auto& v : vals)
+            if (card->cardValue->equals(*v)) return !isPartOfMeld(card);
+    }
+    return false;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Static card queries over a bot's group model and hand list.
+//
+// Values are compared by suit and rank only (the joker flag is ignored). "The
+// first card of the hand with a value" is the first card object of the hand
+// list (hand order) with that suit and rank; later copies are not looked at.
+#include <utility>
+#include <vector>
+
+#include "table/Card.h"
+#include "engine/Object.h"
+#include "table/CardValue.h"
+
+class BotCardGroup;
+
+class BotHelper {
+public:
+    using Cards = std::vector<eng::Ref<Card>>;
+    using Groups = std::vector<eng::Ref<BotCardGroup>>;
+
+    // The group a card lies in: its groupParent's BotCardGroup, if that
+    // object still exists.
+    static BotCardGroup* groupOf(const Card* card);
+
+    static bool isJoker(const Card* card);
+    static bool isPartOfMeld(const Card* g);
+    static bool isPartOfPureMeld(const Card* g);
+    static bool canMakeSequence(const Card* card);
+    static bool canMakeSet(const Card* card);
+    // Its group is a set or sequence candidate.
+    static bool isProtected(const Card* card) { return canMakeSequence(card) || canMakeSet(card); }
+    static bool isRequired(const CardValue& cv, const Groups& groupedCards);
+    static bool hasDuplicateCards(const CardValue& cv, const Cards& hand);
+    static bool hasRequiredMelding(const Groups& groupedCards);
+    static void SortCards(Cards& list);
+    static bool sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b);
+
+    // First card of the hand with cv's suit and rank, or null.
+    static Card* firstWithValue(int suit, int rank, const Cards& hand);
+    static Card* firstWithValue(const CardValue& cv, const Cards& hand) {
+        return firstWithValue(cv.suit, cv.rank, hand);
+    }
+
+    // Pairs of ranks (of v's suit) that make a run of three with v, in the
+    // order they are tried.
+    static std::vector<std::pair<int, int>> runPartners(int rank);
+    // The two neighbouring ranks of v (Ace: King and 2; 2: Ace and 3).
+    static std::pair<int, int> neighbours(int rank);
+
+    static bool hasThisCards(const std::vector<CardValueRef>& seq, const Cards& cardsObj);
+    static bool isMakingSeq(const CardValue& cv, const Cards& cardsObj);
+    static std::vector<CardValueRef> getMakingSeq(const CardValue& cv, const Cards& cardsObj);
+    static bool isMakingSeqWithJoker(const CardValue& cv, const Cards& cardsObj);
+    static bool isMakingSetWithJoker(const CardValue& cv, const Cards& cardsObj);
+    // cv's rank in the three other suits, suit order 1..4; empty for a rank
+    // or suit of 0.
+    static std::vector<CardValueRef> getSetCardsValues(const CardValue& cv);
+};
