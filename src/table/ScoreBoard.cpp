@@ -1,0 +1,322 @@
+#include "table/ScoreBoard.h"
+
+#include <string>
+
+#include "art/TableArt.h"
+#include "bots/Bot.h"
+#include "core/UserPrefs.h"
+#include "engine/Log.h"
+#include "human/User.h"
+#include "rewards/AchievementInterface.h"
+#include "scenes/SceneKit.h"
+#include "shell/SoundManager.h"
+#include "table/BoardManager.h"
+#include "table/CardModel.h"
+
+using eng::Color;
+using eng::GameObject;
+using eng::Ref;
+
+namespace {
+
+constexpr float kPanelW = 1220.f, kPanelH = 680.f;
+constexpr float kRowW = 1180.f, kRowH = 110.f;
+constexpr float kFirstRowY = 178.f;
+
+// Column centres of a row (row-local x).
+constexpr float kAvatarX = -535.f;
+constexpr float kNameX = -405.f;
+constexpr float kCardsX = -10.f;
+constexpr float kPointsX = 410.f;
+constexpr float kChipsX = 520.f;
+
+GameObject* seatObject(int playerId) {
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || playerId < 1 || playerId > static_cast<int>(bm->Players.size())) return nullptr;
+    return bm->Players[static_cast<size_t>(playerId - 1)].get();
+}
+
+int seatPoints(GameObject* seat) {
+    if (!seat) return 0;
+    if (User* u = seat->getComponent<User>()) return u->points;
+    if (Bot* b = seat->getComponent<Bot>()) return b->points;
+    return 0;
+}
+
+std::string seatName(GameObject* seat) {
+    if (!seat) return {};
+    if (User* u = seat->getComponent<User>()) return u->userName ? u->userName->text : std::string("You");
+    if (Bot* b = seat->getComponent<Bot>()) return b->playerName;
+    return {};
+}
+
+eng::Rgba rgba(Color c) {
+    auto b = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ScoreBoard
+
+void ScoreBoard::awake() {
+    if (!instance) instance = this;
+    if (GameObject* g = scoreBoard.get()) g->setActive(false);
+    if (GameObject* g = nextRound.get()) g->setActive(false);
+    if (GameObject* g = userWinnerAnimation.get()) g->setActive(false);
+}
+
+void ScoreBoard::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::vector<int32_t> ScoreBoard::settle(const std::vector<int>& points, int winner, int betPoints) {
+    // 32-bit arithmetic, wrapping like the game's integers (done unsigned,
+    // where wrapping is defined).
+    std::vector<int32_t> out(points.size(), 0);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (static_cast<int>(i) + 1 == winner) continue;
+        const uint32_t pay = static_cast<uint32_t>(points[i]) * static_cast<uint32_t>(betPoints);
+        out[i] = static_cast<int32_t>(0u - pay);
+        sum += static_cast<uint32_t>(out[i]);
+    }
+    const int32_t total = static_cast<int32_t>(0u - sum);
+    if (winner >= 1 && winner <= static_cast<int>(out.size())) out[static_cast<size_t>(winner - 1)] = total;
+    return out;
+}
+
+void ScoreBoard::calculateChips() {
+    BoardManager* bm = BoardManager::instance;
+    const int seats = bm ? static_cast<int>(bm->Players.size()) : 0;
+    const int winner = bm ? bm->winner : 0;
+    std::vector<int> pts;
+    for (int s = 1; s <= seats; ++s) pts.push_back(seatPoints(seatObject(s)));
+    chips = settle(pts, winner, BoardManager::betPoints);
+
+    uint32_t sum = 0;
+    for (int s = 1; s <= seats; ++s)
+        if (s != winner) sum += static_cast<uint32_t>(chips[static_cast<size_t>(s - 1)]);
+    const int32_t total = static_cast<int32_t>(0u - sum);
+    eng::Log::info("Player " + std::to_string(winner) + " Gets " + std::to_string(total) + " Coins");
+
+    User* human = User::instance;
+    if (!human || human->playerID < 1 || human->playerID > seats) return;
+    const int32_t delta = human->playerID == winner ? total : chips[static_cast<size_t>(human->playerID - 1)];
+    UserPrefs::Coins(UserPrefs::Coins() + delta);
+}
+
+void ScoreBoard::ShowScoreBoard() {
+    BoardManager* bm = BoardManager::instance;
+    calculateChips();
+    const int seats = bm ? static_cast<int>(bm->Players.size()) : 0;
+    const int humanSeat = User::instance ? User::instance->playerID : 0;
+
+    GameObject* box = content.get();
+    if (box && scorePrefab) {
+        for (int s = 1; s <= seats; ++s) {
+            GameObject* row = GameObject::instantiate(*scorePrefab, box);
+            ScoreItem* item = row->getComponent<ScoreItem>();
+            if (item) {
+                item->setScore(s);
+                item->showChips(chips[static_cast<size_t>(s - 1)]);
+            }
+            if (s == humanSeat) row->setAsFirstSibling();
+        }
+        // The rows stack downwards in display order.
+        int i = 0;
+        for (const auto& ch : box->children()) {
+            if (ch->destroyed()) continue;
+            ch->localPosition = {0, -rowPitch * static_cast<float>(i++), 0};
+        }
+    }
+
+    if (GameObject* title = scoreBoard ? scoreBoard->findChild("Title") : nullptr) {
+        const std::string name = seatName(seatObject(bm ? bm->winner : 0));
+        kit::setText(title, name.empty() ? "Round Result" : name + " wins the round");
+    }
+    if (GameObject* stake = scoreBoard ? scoreBoard->findChild("Stake") : nullptr)
+        kit::setText(stake, "Stake " + std::to_string(BoardManager::betPoints) + " / point");
+
+    if (bm && humanSeat != 0 && bm->winner == humanSeat) {
+        UserPrefs::GamesWon(UserPrefs::GamesWon() + 1);
+        startCoroutine(ShowWinnerAnimation());
+        AchievementInterface::Increment("won250");
+        UpdateAchievements(BoardManager::betPoints);
+    } else {
+        SoundManager::PlayEffect(Enums::Sound::GameLoose);
+    }
+
+    // Drawn above the table; the table's popups stay above the board.
+    go().setAsLastSibling();
+    if (bm) {
+        for (const Ref<GameObject>* p : {&bm->warningPopup, &bm->rateUsPopup})
+            if (GameObject* g = p->get(); g && g->parent() == go().parent()) g->setAsLastSibling();
+    }
+    if (GameObject* g = scoreBoard.get()) g->setActive(true);
+    if (GameObject* g = nextRound.get()) g->setActive(true);
+}
+
+eng::Co ScoreBoard::ShowWinnerAnimation() {
+    Ref<ScoreBoard> self(this);
+    SoundManager::PlayEffect(Enums::Sound::GameWin);
+    co_await eng::WaitForSeconds(2.0);
+    if (!self) co_return;
+    if (GameObject* g = userWinnerAnimation.get()) {
+        g->setActive(true);
+        if (auto* burst = g->getComponentInChildren<eng::ParticleBurst>()) burst->Play();
+    }
+}
+
+void ScoreBoard::UpdateAchievements(int points) {
+    const std::string id = AchievementInterface::achievementIdForStake(points);
+    if (!id.empty()) AchievementInterface::Increment(id);
+}
+
+// ---------------------------------------------------------------- ScoreItem
+
+void ScoreItem::setScore(int playerId) {
+    GameObject* seat = seatObject(playerId);
+    if (!seat) return;
+    GameObject* hand = nullptr;
+    if (User* u = seat->getComponent<User>()) {
+        if (eng::Image* pic = userPic.get(); pic && u->playerImage) pic->sprite = u->playerImage->sprite;
+        if (eng::Text* t = userName.get()) t->text = u->userName ? u->userName->text : std::string("You");
+        hand = u->handCard.get();
+    } else if (Bot* b = seat->getComponent<Bot>()) {
+        if (eng::Image* pic = userPic.get(); pic && b->playerImage) pic->sprite = b->playerImage->sprite;
+        if (eng::Text* t = userName.get()) t->text = b->playerName;
+        hand = b->handCard.get();
+        if (hand)
+            if (auto* cg = hand->getComponent<eng::CanvasGroup>()) cg->alpha = 1;
+    }
+    if (hand && cards) {
+        hand->localScale = grpSize;
+        hand->setParent(cards.get(), false);
+        hand->localPosition = {};
+        hand->localRotation = {};
+        if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->rebuild();
+    }
+    if (eng::Text* t = points.get()) t->text = std::to_string(seatPoints(seat));
+    showAnimation(BoardManager::instance && playerId == BoardManager::instance->winner);
+}
+
+void ScoreItem::showAnimation(bool state) {
+    if (GameObject* g = outerRing.get()) g->setActive(state);
+}
+
+void ScoreItem::showChips(int32_t amount) {
+    eng::Text* t = chips.get();
+    if (!t) return;
+    t->text = std::to_string(amount);
+    t->color = amount > 0 ? kit::Palette::green() : amount < 0 ? kit::Palette::red() : kit::Palette::darkText();
+}
+
+// ---------------------------------------------------------------- HistoryItem
+
+void HistoryItem::Setup(const std::vector<Move>& moves) {
+    if (eng::Text* t = handText.get()) t->text = "Hand " + std::to_string(handCount);
+    for (const Move& m : moves) {
+        const int idx = m.playerID - 1;
+        if (idx < 0 || idx >= static_cast<int>(cards.size()) || !m.cardValue) continue;
+        eng::Image* img = cards[static_cast<size_t>(idx)].get();
+        if (!img) continue;
+        if (CardModel* cm = CardModel::instance) img->sprite = cm->getCardFace(m.cardValue->suit, m.cardValue->rank);
+        if (m.playerID == 3)
+            img->go().localRotation = img->go().localRotation * eng::Quat::axisAngle({0, 0, 1}, 180.f);
+    }
+}
+
+// ---------------------------------------------------------------- scene data
+
+std::shared_ptr<GameObject> ScoreBoard::makeRowTemplate() {
+    auto root = GameObject::createTemplate("ScoreRow");
+    root->size = {kRowW, kRowH};
+    GameObject* r = root.get();
+    auto* item = r->addComponent<ScoreItem>();
+
+    kit::panel(r, "Background", {kRowW, kRowH}, {}, Color::rgba8(250, 247, 238, 245), Color::rgba8(0, 0, 0, 40), 14);
+
+    GameObject* ring = kit::picture(
+        r, "OuterRing",
+        art::roundedPanel(static_cast<int>(kRowW) + 10, static_cast<int>(kRowH) + 10, {255, 214, 90, 70},
+                          rgba(kit::Palette::gold()), 18),
+        {kRowW + 10, kRowH + 10}, {}, Color::white(), false);
+    kit::panel(ring, "WinnerTag", {120, 30}, {kAvatarX + 75, 44, 0}, kit::Palette::gold(), Color::rgba8(0, 0, 0, 60),
+               12);
+    kit::label(ring, "WinnerText", "WINNER", {120, 30}, {kAvatarX + 75, 44, 0}, 18, kit::Palette::darkText());
+    if (auto* t = kit::textOf(ring->findChild("WinnerText"))) t->font = eng::FontFace::LatinBold;
+    ring->setActive(false);
+    item->outerRing = ring;
+
+    kit::picture(r, "AvatarFrame", art::circle(92, {255, 255, 255, 255}), {88, 88}, {kAvatarX, 0, 0},
+                 Color::rgba8(60, 70, 90), false);
+    GameObject* pic = kit::picture(r, "Avatar", nullptr, {80, 80}, {kAvatarX, 0, 0}, Color::white(), false);
+    item->userPic = pic->getComponent<eng::Image>();
+
+    GameObject* name = kit::label(r, "Name", "", {150, 40}, {kNameX, -4, 0}, 24, kit::Palette::darkText());
+    item->userName = name->getComponent<eng::Text>();
+    item->userName->font = eng::FontFace::LatinBold;
+
+    GameObject* cards = kit::node(r, "Cards", {660, kRowH}, {kCardsX, 6, 0});
+    item->cards = cards;
+
+    GameObject* pts = kit::label(r, "Points", "", {100, 44}, {kPointsX, 0, 0}, 30, kit::Palette::darkText());
+    item->points = pts->getComponent<eng::Text>();
+    item->points->font = eng::FontFace::LatinBold;
+    GameObject* chp = kit::label(r, "Chips", "", {130, 44}, {kChipsX, 0, 0}, 30, kit::Palette::darkText());
+    item->chips = chp->getComponent<eng::Text>();
+    item->chips->font = eng::FontFace::LatinBold;
+    return root;
+}
+
+ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
+    GameObject* holder = kit::node(canvas, "ScoreBoardManager", {eng::kDesignWidth, eng::kDesignHeight});
+    GameObject* panelRoot = kit::node(holder, "ScoreBoard", {eng::kDesignWidth, eng::kDesignHeight});
+    kit::blocker(panelRoot, "Dim", Color::rgba8(0, 0, 0, 150));
+    GameObject* panel = kit::panel(panelRoot, "Panel", {kPanelW, kPanelH}, {}, kit::Palette::panel());
+
+    GameObject* title = kit::label(panel, "Title", "Round Result", {760, 56}, {0, 300, 0}, 36, kit::Palette::gold());
+    kit::textOf(title)->font = eng::FontFace::LatinBold;
+    kit::label(panel, "Stake", "", {260, 40}, {460, 300, 0}, 22, kit::Palette::text());
+
+    const float headY = 245.f;
+    struct Head {
+        const char* text;
+        float x;
+    };
+    for (const Head& h : {Head{"Player", (kAvatarX + kNameX) / 2}, Head{"Hand", kCardsX}, Head{"Points", kPointsX},
+                          Head{"Chips", kChipsX}})
+        kit::label(panel, std::string("Head") + h.text, h.text, {160, 30}, {h.x, headY, 0}, 20,
+                   Color::rgba8(200, 210, 225));
+
+    GameObject* content = kit::node(panel, "Content", {kRowW, kRowH}, {0, kFirstRowY, 0});
+
+    eng::Button* next = kit::button(panel, "NextRound", "Next Round", {280, 64}, {0, -290, 0}, kit::Palette::green(), 28);
+    next->onClick.addListener([] {
+        if (BoardManager* bm = BoardManager::instance) bm->OnRestartClick();
+    });
+
+    // The human's victory: a gold banner with trophies over the title and a
+    // burst of coins.
+    GameObject* win = kit::node(panelRoot, "UserWinnerAnimation", {520, 96}, {0, 300, 0});
+    kit::panel(win, "Banner", {520, 86}, {}, kit::Palette::gold(), Color::rgba8(255, 255, 255, 160), 24);
+    GameObject* winText = kit::label(win, "Text", "YOU WON!", {340, 70}, {}, 44, kit::Palette::darkText());
+    kit::textOf(winText)->font = eng::FontFace::LatinBold;
+    kit::picture(win, "TrophyLeft", art::trophyIcon(), {70, 70}, {-210, 0, 0}, Color::white(), false);
+    kit::picture(win, "TrophyRight", art::trophyIcon(), {70, 70}, {210, 0, 0}, Color::white(), false);
+    auto* burst = win->addComponent<eng::ParticleBurst>();
+    burst->sprite = art::coinIcon();
+    burst->count = 30;
+
+    auto* sb = holder->addComponent<ScoreBoard>();
+    sb->scoreBoard = panelRoot;
+    sb->scorePrefab = makeRowTemplate();
+    sb->content = content;
+    sb->nextRound = next->gameObject();
+    sb->userWinnerAnimation = win;
+    // Created inside a scene build the component wakes later; hide now too.
+    panelRoot->setActive(false);
+    win->setActive(false);
+    return sb;
+}

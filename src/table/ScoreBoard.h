@@ -1,0 +1,77 @@
+#pragma once
+// The end of a round: settles the chips (each loser pays its points times the
+// stake, the winner collects the total), applies the human's result to the
+// saved balance, counts the human's wins and win achievements, and shows one
+// row per seat with its picture, name, final hand, points and chips.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "table/Move.h"
+
+class ScoreBoard : public eng::ComponentOf<ScoreBoard> {
+public:
+    static inline ScoreBoard* instance = nullptr;
+
+    eng::Ref<eng::GameObject> scoreBoard;           // the panel
+    std::shared_ptr<eng::GameObject> scorePrefab;   // one ScoreItem row
+    eng::Ref<eng::GameObject> content;              // container of the rows
+    eng::Ref<eng::GameObject> nextRound;            // next-round button
+    eng::Ref<eng::GameObject> userWinnerAnimation;  // the human's victory animation
+    std::vector<int32_t> chips;                     // per seat, seat s at s - 1
+
+    // Vertical distance between two rows in content.
+    float rowPitch = 118.f;
+
+    void awake() override;
+    void onDestroy() override;
+
+    void ShowScoreBoard();
+    void calculateChips();
+    void UpdateAchievements(int points);
+    eng::Co ShowWinnerAnimation();
+
+    // The settlement on its own: points per seat (seat s at s - 1), the
+    // winner's seat and the stake; entries as calculateChips makes them,
+    // in 32-bit arithmetic.
+    static std::vector<int32_t> settle(const std::vector<int>& points, int winner, int betPoints);
+
+    // Builds the score board into the game scene's canvas: the panel (hidden)
+    // with its title, column heads and row container, the row template, the
+    // next-round button (BoardManager::OnRestartClick) and the victory
+    // animation, and the ScoreBoard component that holds them.
+    static ScoreBoard* buildInto(eng::GameObject* canvas);
+    static std::shared_ptr<eng::GameObject> makeRowTemplate();
+};
+
+// One row of the score board.
+class ScoreItem : public eng::ComponentOf<ScoreItem> {
+public:
+    eng::Ref<eng::Image> userPic;
+    eng::Ref<eng::Text> userName;
+    eng::Ref<eng::GameObject> cards;  // receives the seat's hand container
+    eng::Ref<eng::Text> points;
+    eng::Ref<eng::Text> chips;
+    eng::Ref<eng::GameObject> outerRing;  // the winner's highlight
+    eng::Vec3 grpSize{0.6f, 0.6f, 0.6f};
+
+    void setScore(int playerId);
+    void showAnimation(bool state);
+    // The chips label shows the amount (a plain integer), green for a win,
+    // red for a loss.
+    void showChips(int32_t amount);
+};
+
+// A row of a hand-history display: the card each seat played in one hand.
+class HistoryItem : public eng::ComponentOf<HistoryItem> {
+public:
+    int handCount = 0;
+    eng::Ref<eng::Text> handText;
+    std::vector<eng::Ref<eng::Image>> cards;  // one picture per seat position
+
+    void Setup(const std::vector<Move>& moves);
+};
