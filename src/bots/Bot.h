@@ -134,3 +134,6 @@ public:
 private:
     void flushLayout();
 };
+
+// Users of Bot copy its group list, which needs the group type complete.
+#include "bots/BotCardGroup.h"

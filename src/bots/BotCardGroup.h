@@ -99,3 +99,6 @@ private:
     void moveIn(Card* g);
     bool removed_ = false;
 };
+
+// Users of a group copy its owner handle, which needs the seat type complete.
+#include "bots/Bot.h"
