@@ -1,0 +1,577 @@
+#include "human/User.h"
+
+#include <algorithm>
+#include <string>
+
+#include "art/Avatars.h"
+#include "core/UserPrefs.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/Scene.h"
+#include "human/CardGroup.h"
+#include "human/Draggable.h"
+#include "human/DropZone.h"
+#include "motion/MoveObject.h"
+#include "shell/SoundManager.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/Dealer.h"
+#include "table/Stock.h"
+#include "table/Waste.h"
+
+using eng::GameObject;
+using eng::Ref;
+
+namespace {
+
+void play(Enums::Sound s) {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->Play(s);
+}
+
+const eng::Color kCheckOn = eng::Color::green();
+const eng::Color kCheckOff = eng::Color::yellow();
+
+void setCheck(const Ref<GameObject>& box, bool on) {
+    if (GameObject* g = box.get())
+        if (auto* img = g->getComponent<eng::Image>()) img->color = on ? kCheckOn : kCheckOff;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ set-up
+
+void User::awake() {
+    instance = this;
+    resetMeldInfo();
+}
+
+void User::onEnable() {
+    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+}
+
+void User::onDisable() {
+    Dealer::OnCardDealt.remove(this);
+    Dealer::OnJokerSelected.remove(this);
+}
+
+void User::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void User::start() {
+    if (eng::Text* t = userName.get()) t->text = UserPrefs::UserName();
+    // Built-in avatars 0..3; a gallery picture (above 3) is not available
+    // here, so the nearest built-in one is shown.
+    int dp = std::clamp(eng::Prefs::getInt("DP"), 0, art::kPlayerAvatarCount - 1);
+    auto avatars = art::avatars();
+    if (dp < static_cast<int>(avatars.size())) {
+        if (eng::Image* img = playerImage.get()) img->sprite = avatars[static_cast<size_t>(dp)];
+        if (eng::Image* img = winnerPlayerImage.get()) img->sprite = avatars[static_cast<size_t>(dp)];
+    }
+    setVisible(turnStatus, false);
+    setVisible(newCardButton, false);
+    setVisible(faceupCardButton, false);
+    setVisible(GroupCardButton, false);
+    setVisible(discardCardButton, false);
+    setVisible(declareButton, false);
+}
+
+void User::setVisible(const Ref<GameObject>& g, bool on) {
+    if (GameObject* o = g.get()) o->setActive(on);
+}
+
+void User::Reset() {
+    selectedCards.clear();
+    groupedCards.clear();
+    myHand.clear();
+    cardsObj.clear();
+    canDrawCard = false;
+    canDiscardCard = false;
+}
+
+// ------------------------------------------------------------------- deal
+
+void User::addCard(CardValueRef cardValue) {
+    if (!cardValue) return;
+    myHand.push_back(cardValue);
+    Dealer* d = Dealer::instance;
+    if (!d || !d->cardPrefab) return;
+    GameObject* g = GameObject::instantiate(*d->cardPrefab, handCard.get());
+    Card* c = g->getComponent<Card>();
+    if (!c) return;
+    c->cardValue = cardValue;
+    c->setClickable(true);
+    c->setDraggable(true);
+    cardsObj.emplace_back(c);
+}
+
+void User::OnCardDealt() { startCoroutine(viewCards()); }
+
+eng::Co User::viewCards() {
+    play(Enums::Sound::CardShuffleCut);
+    std::vector<Ref<Card>> cards = cardsObj;
+    for (auto& r : cards) {
+        if (Card* c = r.get()) {
+            c->isFaceUp = true;
+            c->ViewCard();
+        }
+        co_await eng::WaitForSeconds(0.03);
+    }
+    View();
+}
+
+void User::View() {
+    for (int s = 0; s <= 4; ++s) {
+        removeAllSelectedCards();
+        std::vector<Ref<Card>> cards = cardsObj;
+        for (auto& r : cards) {
+            Card* c = r.get();
+            if (!c || !c->cardValue) continue;
+            c->isFaceUp = true;
+            if (c->cardValue->suit == s) addSelectedCards(c);
+        }
+        createGroup();
+    }
+    ShowCards();
+}
+
+void User::OnJokerSelected(CardValueRef cardValue) {
+    if (!cardValue) return;
+    bool any = false;
+    for (auto& v : myHand)
+        if (v && v->rank == cardValue->rank) {
+            v->setJoker(true);
+            any = true;
+        }
+    if (!any) return;
+    for (auto& r : cardsObj)
+        if (Card* c = r.get(); c && c->cardValue && c->cardValue->rank == cardValue->rank) c->cardValue->setJoker(true);
+    View();
+}
+
+// -------------------------------------------------------------- selection
+
+bool User::isSelected(const Card* g) const {
+    return std::any_of(selectedCards.begin(), selectedCards.end(), [g](const Ref<Card>& r) { return r.get() == g; });
+}
+
+void User::pruneSelection() {
+    selectedCards.erase(std::remove_if(selectedCards.begin(), selectedCards.end(), [](const Ref<Card>& r) { return !r; }),
+                        selectedCards.end());
+}
+
+void User::addSelectedCards(Card* g) {
+    if (g) selectedCards.emplace_back(g);
+    updateButtons();
+    OnUserSelctCard.raise();
+}
+
+void User::removeSelectedCards(Card* g) {
+    auto it = std::find_if(selectedCards.begin(), selectedCards.end(), [g](const Ref<Card>& r) { return r.get() == g; });
+    if (it != selectedCards.end()) selectedCards.erase(it);
+    updateButtons();
+    OnUserSelctCard.raise();
+}
+
+void User::removeAllSelectedCards() {
+    selectedCards.clear();
+    setVisible(GroupCardButton, false);
+    setVisible(discardCardButton, false);
+    ShowCards();
+    updateButtons();
+    OnUserSelctCard.raise();
+}
+
+void User::ShowCards() {
+    for (auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c) continue;
+        c->isFaceUp = true;
+        c->ViewCard();
+        // A declared hand stays as it is.
+        c->setClickable(!declared);
+        c->setDraggable(!declared);
+    }
+}
+
+void User::updateButtons() {
+    pruneSelection();
+    size_t n = selectedCards.size();
+    if (n >= 2) {
+        setVisible(discardCardButton, false);
+        setVisible(GroupCardButton, true);
+    } else if (n == 1) {
+        setVisible(discardCardButton, canDiscardCard);
+        setVisible(GroupCardButton, false);
+    } else {
+        setVisible(discardCardButton, false);
+        setVisible(GroupCardButton, false);
+    }
+}
+
+// ------------------------------------------------------------------- turn
+
+eng::Co User::TurnHandler() {
+    play(Enums::Sound::Ding);
+    CalculatePoints();
+    setVisible(turnStatus, true);
+    isPlayed = false;
+    canDrawCard = true;
+    canDiscardCard = false;
+    setCardDrawButtons(true);
+    co_await eng::WaitUntil([this] { return isPlayed; });
+    setVisible(turnStatus, false);
+    CalculatePoints();
+}
+
+void User::setCardDrawButtons(bool state) {
+    setVisible(newCardButton, state);
+    setVisible(faceupCardButton, state);
+    setVisible(discardCardButton, !state);
+}
+
+void User::OnDrawFromStockPile() {
+    if (!canDrawCard || !Stock::instance) return;
+    CardValueRef cv = Stock::instance->drawCard();
+    if (!cv) return;
+    startCoroutine(DrawCard(cv, Stock::instance->stock));
+    canDrawCard = false;
+    canDiscardCard = true;
+}
+
+void User::OnDrawFromWastePile() {
+    if (!canDrawCard || !Waste::instance) return;
+    CardValueRef cv = Waste::instance->drawCard();
+    if (!cv) return;
+    startCoroutine(DrawCard(cv, Waste::instance->wastePileTransform));
+    canDrawCard = false;
+    canDiscardCard = true;
+}
+
+eng::Co User::DrawCard(CardValueRef cv, Ref<GameObject> from) {
+    ++flights_;
+    removeAllSelectedCards();
+    Dealer* d = Dealer::instance;
+    if (!d || !d->cardPrefab) {
+        --flights_;
+        co_return;
+    }
+    GameObject* g = GameObject::instantiate(*d->cardPrefab, from.get());
+    g->localPosition = {};
+    Ref<Card> card(g->getComponent<Card>());
+    if (Card* c = card.get()) {
+        c->cardValue = cv;
+        c->setClickable(true);
+        c->setDraggable(false);  // in flight
+    }
+    play(Enums::Sound::CardPull);
+    co_await showAnimation(Ref<GameObject>(g), handCard);
+    --flights_;
+    Card* c = card.get();
+    if (!c) co_return;
+    addCard(c);
+    if (GameObject* pic = c->card_image ? c->card_image->gameObject() : nullptr)
+        startCoroutine(setPosition(Ref<GameObject>(pic)));
+    if (!isSelected(c)) addSelectedCards(c);
+    createGroup();
+    addSelectedCards(c);
+    ShowCards();
+    CalculatePoints();
+    setCardDrawButtons(false);
+    clearBotGroups();
+    adjustSpacing();
+}
+
+eng::Co User::showAnimation(Ref<GameObject> g, Ref<GameObject> end) {
+    GameObject* target = end.get();
+    if (g && target && MoveObject::instance)
+        co_await MoveObject::instance->TranslateTo2(g, target->position(), kFlightSeconds, MoveObject::MoveType::Time);
+    else
+        co_await eng::WaitForSeconds(kFlightSeconds);
+    GameObject* obj = g.get();
+    target = end.get();
+    Waste* waste = Waste::instance;
+    if (obj) {
+        if (waste && target && target == waste->wastePileTransform.get()) {
+            GameObject::destroy(obj);
+        } else if (target) {
+            obj->setParent(target);
+            obj->localPosition = {};
+            obj->localScale = {1, 1, 1};
+        }
+    }
+    rebuildHand();
+}
+
+void User::addCard(Card* card) {
+    if (!card) return;
+    cardsObj.emplace_back(card);
+    card->go().setParent(handCard.get());
+    card->isFaceUp = true;
+    card->ViewCard();
+    card->setDraggable(true);
+}
+
+eng::Co User::setPosition(Ref<GameObject> picture) {
+    co_await eng::WaitForEndOfFrame{};
+    if (GameObject* p = picture.get()) p->localPosition.y += Card::kSelectRaise;
+}
+
+void User::OnDiscardCard() {
+    pruneSelection();
+    if (!canDiscardCard || selectedCards.size() != 1) return;
+    // One card at a time: a card still flying to or from the hand must land first.
+    if (cardInFlight()) return;
+    startCoroutine(AnimateDiscardCard(selectedCards.front()));
+}
+
+eng::Co User::AnimateDiscardCard(Ref<Card> card) {
+    Card* c = card.get();
+    if (!c) co_return;
+    ++flights_;
+    CardValueRef value = c->cardValue;
+    Ref<GameObject> obj(c->gameObject());
+    Waste* waste = Waste::instance;
+    Ref<GameObject> pile = waste ? waste->wastePileTransform : Ref<GameObject>();
+    if (GameObject* p = pile.get()) obj->setParent(p);
+    c->setClickable(false);
+    c->setDraggable(false);
+    play(Enums::Sound::CardPut);
+    co_await showAnimation(obj, pile);
+    --flights_;
+    removeCard(card.get());
+    removeAllSelectedCards();
+    if (Waste* w = Waste::instance) w->addCard(value);
+    CalculatePoints();
+    clearBotGroups();
+    chnageTurn();
+    adjustSpacing();
+}
+
+void User::removeCard(Card* card) {
+    if (!card) return;
+    cardsObj.erase(std::remove_if(cardsObj.begin(), cardsObj.end(),
+                                  [card](const Ref<Card>& r) { return !r || r.get() == card; }),
+                   cardsObj.end());
+    auto it = std::find(myHand.begin(), myHand.end(), card->cardValue);
+    if (it != myHand.end()) myHand.erase(it);
+    if (GameObject* gp = card->groupParent.get())
+        if (CardGroup* g = gp->getComponent<CardGroup>()) g->removeCard(card);
+    card->groupParent = nullptr;
+}
+
+void User::chnageTurn() {
+    canDrawCard = false;
+    canDiscardCard = false;
+    if (BoardManager* bm = BoardManager::instance) bm->ChangeTurn();
+    isPlayed = true;
+}
+
+// --------------------------------------------------------------- grouping
+
+void User::OnGroupCards() {
+    pruneSelection();
+    if (selectedCards.empty()) return;
+    createGroup();
+    play(Enums::Sound::CardGroup);
+}
+
+CardGroup* User::createGroup() {
+    if (!groupPrefab) return nullptr;
+    pruneSelection();
+    GameObject* g = GameObject::instantiate(*groupPrefab, handCard.get());
+    g->setAsLastSibling();
+    CardGroup* group = g->getComponent<CardGroup>();
+    Ref<CardGroup> ref(group);
+    if (group) {
+        std::vector<Ref<Card>> sel = selectedCards;
+        for (auto& r : sel)
+            if (Card* c = r.get()) c->go().setParent(g);
+        group->addCards(sel);
+        groupedCards.push_back(ref);
+    }
+    removeAllSelectedCards();
+    CalculatePoints();
+    adjustSpacing();
+    return ref.get();
+}
+
+void User::OnAddHereClick(CardGroup* group) {
+    if (!group) return;
+    pruneSelection();
+    group->addCards(selectedCards);
+    removeAllSelectedCards();
+    CalculatePoints();
+    adjustSpacing();
+    play(Enums::Sound::CardGroup);
+}
+
+void User::clearBotGroups() {
+    groupedCards.erase(std::remove_if(groupedCards.begin(), groupedCards.end(),
+                                      [](const Ref<CardGroup>& g) {
+                                          CardGroup* c = g.get();
+                                          return !c || c->group.empty() || !c->go().activeSelf();
+                                      }),
+                       groupedCards.end());
+}
+
+float User::spacingFor(int groups) {
+    if (groups <= 5) return 5.f;
+    if (groups <= 7) return -15.f;
+    if (groups <= 10) return -35.f;
+    if (groups <= 14) return -45.f;
+    return -25.f;
+}
+
+void User::adjustSpacing() {
+    GameObject* h = handCard.get();
+    if (!h) return;
+    if (auto* layout = h->getComponent<eng::HorizontalLayout>())
+        layout->spacing = spacingFor(static_cast<int>(groupedCards.size()));
+    rebuildHand();
+}
+
+void User::rebuildHand() {
+    GameObject* h = handCard.get();
+    if (!h) return;
+    // Groups first: their widths follow their cards, and the row places them.
+    for (const auto& ch : h->children())
+        if (!ch->destroyed() && ch->activeSelf())
+            if (auto* l = ch->getComponent<eng::HorizontalLayout>()) l->rebuild();
+    if (auto* layout = h->getComponent<eng::HorizontalLayout>()) layout->rebuild();
+}
+
+// ----------------------------------------------------- points and declaring
+
+bool User::hasRequiredMelding() {
+    bool pure = false;
+    int runs = 0;
+    for (auto& r : groupedCards) {
+        CardGroup* g = r.get();
+        if (!g) continue;
+        if (g->meld == Enums::Meld::PrimeRun) pure = true;
+        if (g->meld == Enums::Meld::PrimeRun || g->meld == Enums::Meld::SecondRun) ++runs;
+    }
+    setCheck(pureRunCheckbox, pure);
+    setCheck(seconRunCheckbox, runs >= 2);
+    return pure && runs >= 2;
+}
+
+void User::CalculatePoints() {
+    points = 0;
+    bool melded = hasRequiredMelding();
+    for (auto& r : groupedCards) {
+        CardGroup* g = r.get();
+        if (!g || g->group.empty()) continue;
+        if (melded && g->isMeld()) continue;
+        points += g->points;
+    }
+    for (auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c || !c->cardValue || c->groupParent) continue;
+        points += c->cardValue->GetPoints();
+    }
+    if (points >= kMaxPoints) points = kMaxPoints;
+    if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+
+    BoardManager* bm = BoardManager::instance;
+    bool tableDeclared = bm && bm->isDecalred;
+    if (canDeclare() && melded && !declared) {
+        setVisible(declareButton, true);
+        eng::Log::info("You Can Declare Game Now");
+    } else {
+        setVisible(declareButton, tableDeclared && !declared);
+    }
+}
+
+bool User::canDeclare() const {
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || bm->currentTurn != playerID) return false;
+    if (!canDiscardCard) return points == 0;
+    int unmelded = 0;
+    for (auto& r : groupedCards) {
+        CardGroup* g = r.get();
+        if (!g || g->isMeld()) continue;
+        unmelded += g->GetCardsCount();
+    }
+    for (auto& r : cardsObj)
+        if (Card* c = r.get(); c && !c->groupParent) ++unmelded;
+    return unmelded <= 1;
+}
+
+void User::OnDeclared() {
+    if (GameObject* b = declareButton.get()) {
+        b->setActive(false);
+        if (auto* btn = b->getComponent<eng::Button>()) btn->interactable = false;
+    }
+    removeAllSelectedCards();
+    BoardManager* bm = BoardManager::instance;
+    if (bm && !bm->isDecalred) {
+        points = 0;
+        if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+        bm->isDecalred = true;
+        bm->winner = playerID;
+        findUnmeldedCards();
+    }
+    declared = true;
+    for (auto& r : cardsObj)
+        if (Card* c = r.get()) {
+            c->setClickable(false);
+            c->setDraggable(false);
+        }
+    for (auto& r : groupedCards)
+        if (CardGroup* g = r.get())
+            if (auto* dz = g->go().getComponent<DropZone>()) dz->setEnabled(false);
+    isPlayed = true;
+
+    if (bm && bm->declarePrefab) {
+        GameObject* badge = GameObject::instantiate(*bm->declarePrefab, gameObject());
+        GameObject::destroy(badge, 1.f);
+        GameObject* canvas = GameObject::find("Canvas");
+        if (canvas && MoveObject::instance)
+            startCoroutine(MoveObject::instance->TranslateTo2(Ref<GameObject>(badge), canvas->position(), 0.8f,
+                                                              MoveObject::MoveType::Time));
+    }
+}
+
+void User::findUnmeldedCards() {
+    removeAllSelectedCards();
+    std::vector<Ref<Card>> unmelded;
+    for (auto& r : cardsObj) {
+        Card* c = r.get();
+        if (!c || !c->cardValue) continue;
+        if (isPartOfMeld(c) || c->cardValue->isJoker()) continue;
+        unmelded.push_back(r);
+    }
+    if (unmelded.size() != 1) return;
+    addSelectedCards(unmelded.front().get());
+    OnDiscardCard();
+}
+
+bool User::isPartOfMeld(const Card* g) const {
+    if (!g) return false;
+    GameObject* gp = g->groupParent.get();
+    if (!gp) return false;
+    CardGroup* group = gp->getComponent<CardGroup>();
+    return group && group->isMeld();
+}
+
+void User::OnBotDecalredGame() {
+    BoardManager* bm = BoardManager::instance;
+    if (bm && bm->isDecalred && !declared) setVisible(declareButton, true);
+}
+
+void User::resetMeldInfo() {
+    setVisible(meldInfoPanel, false);
+    setCheck(pureRunCheckbox, false);
+    setCheck(seconRunCheckbox, false);
+}
+
+void User::ShowMeldInfo() { startCoroutine(coShowMeldInfo()); }
+
+eng::Co User::coShowMeldInfo() {
+    setVisible(meldInfoPanel, true);
+    co_await eng::WaitForSeconds(3.0);
+    setVisible(meldInfoPanel, false);
+}

@@ -1,0 +1,392 @@
+#include "scenes/GameScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "art/Avatars.h"
+#include "art/CardArt.h"
+#include "art/TableArt.h"
+#include "bots/Bot.h"
+#include "core/UserPrefs.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+#include "human/CardGroup.h"
+#include "human/Draggable.h"
+#include "human/DropZone.h"
+#include "human/User.h"
+#include "motion/MoveObject.h"
+#include "render/Options.h"
+#include "rewards/CardSpriteHolder.h"
+#include "scenes/SceneKit.h"
+#include "shell/SoundManager.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/CardModel.h"
+#include "table/Dealer.h"
+#include "table/RandomPlayerManager.h"
+#include "table/ScoreBoard.h"
+#include "table/SetupScene.h"
+#include "table/StateDump.h"
+#include "table/Stock.h"
+#include "table/Waste.h"
+
+namespace scenes {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+using kit::Palette;
+
+namespace {
+
+// ---- layout of the 1280 x 720 design space (origin at the centre, y up) ----
+constexpr Vec2 kCardSize{90, 126};
+constexpr float kGroupOverlap = -55;       // cards of a group overlap; the corner index stays visible
+constexpr float kHandScale = 1.15f;        // the human's hand is drawn a little larger
+constexpr Vec3 kHandPos{0, -228, 0};
+constexpr Vec3 kStockPos{-110, 80, 0};
+constexpr Vec3 kDiscardPos{110, 80, 0};
+constexpr Vec3 kJokerShowPos{0, 80, 0};
+constexpr Vec3 kJokerRestPos{-168, 80, 0};
+constexpr Vec3 kPlayerPos{-560, -120, 0};
+constexpr Vec3 kSpawnLeft{-545, 95, 0};
+constexpr Vec3 kSpawnTop{0, 262, 0};
+constexpr Vec3 kSpawnRight{545, 95, 0};
+
+eng::Sprite pick(const std::vector<eng::Sprite>& list, int i) {
+    if (list.empty()) return nullptr;
+    if (i < 0 || i >= static_cast<int>(list.size())) i = 0;
+    return list[static_cast<size_t>(i)];
+}
+
+eng::Text* textOn(GameObject* g) { return g ? g->getComponent<eng::Text>() : nullptr; }
+
+// Writes the table's state when the table goes (the end of the run, or the
+// next round's reload). Lives on the scene's first root, so everything else
+// still stands when it runs.
+class StateDumper : public eng::ComponentOf<StateDumper> {
+public:
+    std::string path;
+    void onDestroy() override {
+        if (!path.empty()) tablestate::writeFile(path);
+    }
+};
+
+// A popup: a dimming layer, a panel, a message and a close button.
+GameObject* popup(GameObject* parent, const std::string& name, const std::string& title, const std::string& message) {
+    GameObject* root = kit::node(parent, name, {eng::kDesignWidth, eng::kDesignHeight});
+    kit::blocker(root, "Dim");
+    GameObject* box = kit::panel(root, "Panel", {560, 300}, {0, 0, 0}, Palette::panel());
+    kit::label(box, "Title", title, {520, 50}, {0, 100, 0}, 34, Palette::gold());
+    GameObject* msg = kit::label(box, "Message", message, {500, 120}, {0, 15, 0}, 26, Palette::text());
+    if (auto* t = textOn(msg)) t->wrap = true;
+    eng::Button* close = kit::button(box, "CloseButton", "OK", {180, 60}, {0, -95, 0}, Palette::green(), 28);
+    eng::Ref<GameObject> rootRef(root);
+    close->onClick.addListener([rootRef] {
+        if (GameObject* r = rootRef.get()) r->setActive(false);
+    });
+    return root;
+}
+
+// A round highlight drawn over a pile while it can be drawn from.
+eng::Button* pileButton(GameObject* parent, const std::string& name, Vec3 pos, const std::string& caption) {
+    eng::Button* b = kit::button(parent, name, "", {kCardSize.x + 14, kCardSize.y + 14}, pos,
+                                 Color::rgba8(255, 215, 80, 70));
+    kit::label(&b->go(), "Text", caption, {120, 30}, {0, -86, 0}, 22, Palette::gold());
+    return b;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ templates
+
+std::shared_ptr<GameObject> makeCardTemplate() {
+    auto root = GameObject::createTemplate("Card");
+    root->size = kCardSize;
+    auto* card = root->addComponent<Card>();
+    auto* button = root->addComponent<eng::Button>();
+    button->onClick.addListener(card, &Card::OnClick);
+    root->addComponent<Draggable>();
+
+    GameObject* pic = GameObject::create("CardImage", root.get());
+    pic->size = kCardSize;
+    auto* img = pic->addComponent<eng::Image>();
+    img->raycastTarget = true;
+    card->card_image = img;
+
+    GameObject* mark = GameObject::create("JokerMark", pic);
+    mark->size = {26, 26};
+    mark->localPosition = {-30, -12, 0};
+    auto* mimg = mark->addComponent<eng::Image>();
+    mimg->sprite = art::jokerMark();
+    mimg->raycastTarget = false;  // a dragged card's mark must not hide the drop zone under it
+    mark->setActive(false);
+    card->jokerImage = mark;
+    return root;
+}
+
+std::shared_ptr<GameObject> makeHumanGroupTemplate() {
+    auto root = GameObject::createTemplate("CardGroup");
+    root->size = kCardSize;
+    auto* layout = root->addComponent<eng::HorizontalLayout>();
+    layout->spacing = kGroupOverlap;
+    layout->fitWidth = true;
+    auto* group = root->addComponent<CardGroup>();
+    root->addComponent<DropZone>();
+
+    GameObject* stripe = kit::picture(root.get(), "Stripe", art::whitePixel(), {84, 8}, {0, -72, 0});
+    stripe->ignoreLayout = true;
+    group->stripe = stripe->getComponent<eng::Image>();
+
+    GameObject* pts = kit::label(root.get(), "Points", "0", {80, 22}, {0, -88, 0}, 18, Palette::text());
+    pts->ignoreLayout = true;
+    group->pointsText = pts->getComponent<eng::Text>();
+
+    eng::Button* add = kit::button(root.get(), "AddHereButton", "Add here", {84, 34}, {0, 90, 0},
+                                   Palette::green(), 17);
+    add->go().ignoreLayout = true;
+    add->onClick.addListener(group, &CardGroup::OnAddHereClick);
+    add->go().setActive(false);
+    group->addHereButton = &add->go();
+    return root;
+}
+
+std::shared_ptr<GameObject> makeBotSeatTemplate() {
+    auto root = GameObject::createTemplate("Bot");
+    root->size = {150, 150};
+    auto* bot = root->addComponent<Bot>();
+
+    GameObject* ring = kit::picture(root.get(), "TurnStatus", art::turnRing(), {132, 132}, {}, Color::white(), false);
+    bot->turnStatus = ring;
+    GameObject* avatar = kit::picture(root.get(), "Avatar", nullptr, {92, 92}, {}, Color::white(), false);
+    bot->playerImage = avatar->getComponent<eng::Image>();
+    kit::panel(root.get(), "NamePlate", {150, 34}, {0, -64, 0}, Palette::panel());
+    GameObject* name = kit::label(root.get(), "Name", "", {144, 30}, {0, -64, 0}, 22, Palette::text());
+    bot->playerNameText = name->getComponent<eng::Text>();
+    GameObject* pts = kit::label(root.get(), "Points", "80", {120, 28}, {0, 64, 0}, 22, Palette::gold());
+    bot->pointsText = pts->getComponent<eng::Text>();
+
+    // The hidden hand: laid out like a hand, invisible and deaf to the pointer.
+    GameObject* hand = kit::node(root.get(), "HandCard", {400, 126});
+    auto* cg = hand->addComponent<eng::CanvasGroup>();
+    cg->alpha = 0;
+    cg->blocksRaycasts = false;
+    cg->interactable = false;
+    auto* layout = hand->addComponent<eng::HorizontalLayout>();
+    layout->spacing = 5;
+    hand->localScale = {0.5f, 0.5f, 0.5f};
+    bot->handCard = hand;
+    bot->groupPrefab = Bot::makeGroupTemplate();
+    return root;
+}
+
+std::shared_ptr<GameObject> makeDeclareBadgeTemplate() {
+    auto root = GameObject::createTemplate("DeclareBadge");
+    root->size = {300, 100};
+    auto* img = root->addComponent<eng::Image>();
+    img->sprite = art::declareBadge();
+    img->raycastTarget = false;
+    return root;
+}
+
+// ---------------------------------------------------------------------- scene
+
+void buildGameScene() {
+    // The first root: it writes the requested state dump when the table goes.
+    if (!dumpStatePath().empty()) {
+        GameObject* dumper = GameObject::create("StateDump");
+        dumper->addComponent<StateDumper>()->path = dumpStatePath();
+    }
+
+    auto cardPrefab = makeCardTemplate();
+
+    // ---- managers (component order matters: names before the set-up) ----
+    GameObject* holder = GameObject::create("CardSpriteHolder");
+    holder->addComponent<CardSpriteHolder>();
+    GameObject* managers = GameObject::create("GameManager");
+    managers->addComponent<CardModel>();
+    managers->addComponent<RandomPlayerManager>();
+    auto* board = managers->addComponent<BoardManager>();
+    auto* dealer = managers->addComponent<Dealer>();
+    auto* stock = managers->addComponent<Stock>();
+    auto* waste = managers->addComponent<Waste>();
+    auto* setup = managers->addComponent<SetupScene>();
+    GameObject::create("MoveObject")->addComponent<MoveObject>();
+    SoundManager::create(nullptr);
+
+    // ---- the canvas ----
+    GameObject* canvas = kit::node(nullptr, "Canvas", {eng::kDesignWidth, eng::kDesignHeight});
+    GameObject* bg = kit::picture(canvas, "Background", pick(art::backgrounds(), UserPrefs::Background()),
+                                  {eng::kDesignWidth, eng::kDesignHeight}, {}, Color::white(), false);
+    bg->tag = "Background";
+    GameObject* table = kit::picture(canvas, "Table", pick(art::tables(), UserPrefs::Tabel()),
+                                     {static_cast<float>(art::kTableWidth), static_cast<float>(art::kTableHeight)},
+                                     {0, 18, 0}, Color::white(), false);
+    table->tag = "Table";
+
+    // Top bar: the stake and the coins.
+    GameObject* stakePlate = kit::panel(canvas, "StakePlate", {190, 46}, {-530, 326, 0}, Palette::panel());
+    kit::label(stakePlate, "Caption", "Stake", {70, 40}, {-50, 0, 0}, 20, Palette::text());
+    GameObject* stakeText = kit::label(stakePlate, "BetPoints", "", {110, 40}, {35, 0, 0}, 24, Palette::gold());
+    GameObject* coinPlate = kit::panel(canvas, "CoinPlate", {200, 46}, {525, 326, 0}, Palette::panel());
+    kit::picture(coinPlate, "Coin", art::coinIcon(), {36, 36}, {-72, 0, 0}, Color::white(), false);
+    GameObject* coinText = kit::label(coinPlate, "UserCoins", "", {140, 40}, {18, 0, 0}, 24, Palette::gold());
+
+    // Bot spawn points: left, top, right.
+    GameObject* spawnLeft = kit::node(canvas, "SpawnLeft", {150, 150}, kSpawnLeft);
+    GameObject* spawnTop = kit::node(canvas, "SpawnTop", {150, 150}, kSpawnTop);
+    GameObject* spawnRight = kit::node(canvas, "SpawnRight", {150, 150}, kSpawnRight);
+
+    // The joker's resting place (half under the stock, turned) and the indicator.
+    GameObject* jokerTrans = kit::node(canvas, "JokerTrans", kCardSize, kJokerRestPos);
+    jokerTrans->setLocalEulerAngles({0, 0, 90});
+    GameObject* jokerObj = GameObject::instantiate(*cardPrefab, canvas);
+    jokerObj->name = "Joker";
+    jokerObj->localPosition = kJokerShowPos;
+    Card* jokerCard = jokerObj->getComponent<Card>();
+    jokerCard->setClickable(false);
+    jokerCard->setDraggable(false);
+
+    // The stock: a face-down picture with its counter.
+    GameObject* stockPic = kit::picture(canvas, "Stock", nullptr, kCardSize, kStockPos);
+    GameObject* counterPlate = kit::panel(stockPic, "CounterPlate", {54, 30}, {0, -80, 0}, Palette::panel());
+    GameObject* counter = kit::label(counterPlate, "Counter", "", {54, 28}, {}, 20, Palette::text());
+    eng::Button* stockButton = pileButton(canvas, "StockButton", kStockPos, "Draw");
+
+    // The discard area holds the waste pile; its own picture is the drop target.
+    GameObject* discard = kit::panel(canvas, "DiscardArea", {150, 180}, kDiscardPos, Color::rgba8(255, 255, 255, 40),
+                                     Color::rgba8(255, 255, 255, 120), 14);
+    discard->addComponent<DropZone>();
+    GameObject* discardCaption =
+        kit::label(discard, "Caption", "Discard", {150, 26}, {0, -104, 0}, 20, Color::rgba8(255, 255, 255, 200));
+    (void)discardCaption;
+    GameObject* wastePile = kit::node(discard, "WastePile", kCardSize, {0, 0, 0});
+    eng::Button* wasteButton = pileButton(discard, "WasteButton", {0, 0, 0}, "Take");
+
+    // ---- the human seat ----
+    GameObject* player = kit::node(canvas, "Player", {150, 150}, kPlayerPos);
+    auto* user = player->addComponent<User>();
+    GameObject* ring = kit::picture(player, "TurnStatus", art::turnRing(), {136, 136}, {}, Color::white(), false);
+    GameObject* avatar = kit::picture(player, "Avatar", nullptr, {96, 96}, {}, Color::white(), false);
+    kit::panel(player, "NamePlate", {160, 34}, {0, -68, 0}, Palette::panel());
+    GameObject* name = kit::label(player, "Name", "", {154, 30}, {0, -68, 0}, 22, Palette::text());
+    GameObject* pointsPlate = kit::panel(player, "PointsPlate", {150, 40}, {0, 76, 0}, Palette::panel());
+    kit::label(pointsPlate, "Caption", "Points", {80, 34}, {-26, 0, 0}, 20, Palette::text());
+    GameObject* points = kit::label(pointsPlate, "Points", "80", {60, 34}, {42, 0, 0}, 26, Palette::gold());
+    eng::Button* infoButton = kit::button(player, "MeldInfoButton", "i", {40, 40}, {98, 76, 0}, Palette::blue(), 24);
+
+    // The meld information panel with its two check marks.
+    GameObject* info = kit::panel(canvas, "MeldInfoPanel", {330, 110}, {-400, 0, 0}, Palette::panel());
+    GameObject* pureCheck = kit::picture(info, "PureRunCheckbox", art::checkMark(), {36, 36}, {-135, 24, 0},
+                                         Color::yellow(), false);
+    kit::label(info, "PureRunText", "Pure sequence", {250, 34}, {20, 24, 0}, 22, Palette::text(), eng::TextAlign::Left);
+    GameObject* runCheck = kit::picture(info, "SeconRunCheckbox", art::checkMark(), {36, 36}, {-135, -24, 0},
+                                        Color::yellow(), false);
+    kit::label(info, "SeconRunText", "Two sequences", {250, 34}, {20, -24, 0}, 22, Palette::text(),
+               eng::TextAlign::Left);
+
+    // The hand: "HandCards" is a plain container (a dragged card rides on
+    // it), "Hand" lays the groups out in a row.
+    GameObject* handCards = kit::node(canvas, "HandCards", {1200, 200}, kHandPos);
+    handCards->localScale = {kHandScale, kHandScale, 1};
+    GameObject* hand = kit::node(handCards, "Hand", {1100, kCardSize.y});
+    auto* handLayout = hand->addComponent<eng::HorizontalLayout>();
+    handLayout->spacing = 5;
+
+    // The five buttons.
+    eng::Button* groupButton = kit::button(canvas, "GroupButton", "Group", {150, 52}, {-90, -84, 0}, Palette::blue(), 26);
+    eng::Button* discardButton =
+        kit::button(canvas, "DiscardButton", "Discard", {150, 52}, {90, -84, 0}, Palette::red(), 26);
+    eng::Button* declareButton =
+        kit::button(canvas, "DeclareButton", "Declare", {160, 62}, {548, -228, 0}, Palette::gold(), 28);
+    if (auto* t = kit::textOf(&declareButton->go())) t->color = Palette::darkText();
+
+    // The card flights start here, above everything of the table.
+    GameObject* deckNode = kit::node(canvas, "Deck", kCardSize, kStockPos);
+
+    // The score board (hidden until the round ends).
+    ScoreBoard::buildInto(canvas);
+
+    // Popups.
+    GameObject* warning = popup(canvas, "WarningPopup", "Not enough coins",
+                                "You need 80 times the stake in coins to play another round at this table.");
+    GameObject* rateUs = popup(canvas, "RateUsPopup", "Enjoying the game?", "Please rate us in the store!");
+
+    // ---- wiring ----
+    cardPrefab->name = "Card";
+    dealer->cardPrefab = cardPrefab;
+    dealer->deckTransform = deckNode;
+    dealer->cardsCounter = textOn(counter);
+    dealer->joker = jokerCard;
+    dealer->jokerTrans = jokerTrans;
+    stock->stock = stockPic;
+    waste->wastePileTransform = wastePile;
+
+    board->Players = {player->ref()};
+    board->betPointsText = textOn(stakeText);
+    board->userCoinsText = textOn(coinText);
+    board->declarePrefab = makeDeclareBadgeTemplate();
+    board->rateUsPopup = rateUs;
+    board->warningPopup = warning;
+    board->discardTransform = discard;
+
+    setup->spawnPoints = {spawnLeft->ref(), spawnTop->ref(), spawnRight->ref()};
+    setup->BotPrefab = makeBotSeatTemplate();
+
+    user->handCard = hand;
+    user->groupPrefab = makeHumanGroupTemplate();
+    user->turnStatus = ring;
+    user->newCardButton = &stockButton->go();
+    user->faceupCardButton = &wasteButton->go();
+    user->GroupCardButton = &groupButton->go();
+    user->discardCardButton = &discardButton->go();
+    user->declareButton = &declareButton->go();
+    user->pointsText = textOn(points);
+    user->userName = textOn(name);
+    user->playerImage = avatar->getComponent<eng::Image>();
+    user->winnerPlayerImage = avatar->getComponent<eng::Image>();
+    user->meldInfoPanel = info;
+    user->pureRunCheckbox = pureCheck;
+    user->seconRunCheckbox = runCheck;
+
+    stockButton->onClick.addListener(user, &User::OnDrawFromStockPile);
+    wasteButton->onClick.addListener(user, &User::OnDrawFromWastePile);
+    groupButton->onClick.addListener(user, &User::OnGroupCards);
+    discardButton->onClick.addListener(user, &User::OnDiscardCard);
+    declareButton->onClick.addListener(user, &User::OnDeclared);
+    infoButton->onClick.addListener(user, &User::ShowMeldInfo);
+}
+
+// ------------------------------------------------------------------- options
+
+void registerGameScene() {
+    eng::SceneManager::registerScene("Game", [] { buildGameScene(); });
+
+    app::registerOption({"--seats", true, "N", "seats at the Game table, the human included (1-4)",
+                         [](const std::string& v, app::AppOptions&) -> std::string {
+                             if (v.size() == 1 && v[0] >= '1' && v[0] <= '4') {
+                                 Dealer::noOfPlayer = v[0] - '0';
+                                 return "";
+                             }
+                             return "--seats takes a number of seats from 1 to 4, not '" + v + "'";
+                         }});
+    app::registerOption({"--stake", true, "P", "coins per point at the Game table (1 or more)",
+                         [](const std::string& v, app::AppOptions&) -> std::string {
+                             int p = 0;
+                             bool ok = !v.empty() && v.size() <= 9 &&
+                                       std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+                             if (ok) p = std::stoi(v);
+                             if (!ok || p < 1) return "--stake takes a whole number of coins of 1 or more, not '" + v + "'";
+                             BoardManager::betPoints = p;
+                             return "";
+                         }});
+    app::registerOption({"--dump-state", true, "FILE", "write the Game table's state as JSON at the end of the run",
+                         [](const std::string& v, app::AppOptions&) -> std::string {
+                             if (v.empty()) return "--dump-state needs a file name";
+                             dumpStatePath() = v;
+                             return "";
+                         }});
+}
+
+}  // namespace scenes

@@ -1,0 +1,29 @@
+#pragma once
+// The "Game" scene: one table with its piles, the human's hand and buttons,
+// the bot seats, the popups and the managers that run a round.
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+
+namespace scenes {
+
+// Registers "Game" and the table's program options (--seats, --stake,
+// --dump-state).
+void registerGameScene();
+void buildGameScene();
+
+// The file --dump-state names ("" = none); written when the table goes.
+inline std::string& dumpStatePath() {
+    static std::string path;
+    return path;
+}
+
+// Templates the scene uses; shared with tools and tests that build a
+// smaller table.
+std::shared_ptr<eng::GameObject> makeCardTemplate();       // Dealer::cardPrefab
+std::shared_ptr<eng::GameObject> makeHumanGroupTemplate(); // User::groupPrefab
+std::shared_ptr<eng::GameObject> makeBotSeatTemplate();    // SetupScene::BotPrefab
+std::shared_ptr<eng::GameObject> makeDeclareBadgeTemplate();
+
+}  // namespace scenes

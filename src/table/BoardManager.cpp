@@ -1,0 +1,151 @@
+#include "table/BoardManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "bots/Bot.h"
+#include "core/UserPrefs.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "human/User.h"
+#include "shell/SoundManager.h"
+#include "table/Dealer.h"
+#include "table/MathUtil.h"
+#if __has_include("table/ScoreBoard.h")
+#include "table/ScoreBoard.h"
+#define RUMMY_HAS_SCOREBOARD 1
+#endif
+
+void BoardManager::awake() {
+    instance = this;
+    if (!keepLogOn) eng::Log::setEnabled(false);
+    if (eng::Text* t = betPointsText.get()) t->text = std::to_string(betPoints) + "* pt";
+    if (eng::Text* t = userCoinsText.get()) t->text = GetStringFromCoin(UserPrefs::Coins());
+    if (eng::GameObject* g = rateUsPopup.get()) g->setActive(false);
+    if (eng::GameObject* g = warningPopup.get()) g->setActive(false);
+}
+
+void BoardManager::onEnable() {
+    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
+}
+
+void BoardManager::onDisable() { Dealer::OnCardDealt.remove(this); }
+
+void BoardManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void BoardManager::ChangeTurn() {
+    if (currentTurn == 0)
+        currentTurn = Dealer::noOfPlayer;
+    else
+        currentTurn = MathUtil::getNextPlayerId(currentTurn);
+}
+
+void BoardManager::SetupComplete() {
+    if (Dealer* d = Dealer::instance) d->DistributeToAll();
+}
+
+void BoardManager::OnCardDealt() { gameLoop = startCoroutine(StartGame()); }
+
+User* BoardManager::human() const {
+    if (Players.empty()) return nullptr;
+    eng::GameObject* g = Players.back().get();
+    return g ? g->getComponent<User>() : nullptr;
+}
+
+Bot* BoardManager::botAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(Players.size())) return nullptr;
+    eng::GameObject* g = Players[static_cast<size_t>(index)].get();
+    return g ? g->getComponent<Bot>() : nullptr;
+}
+
+eng::Co BoardManager::StartGame() {
+    ChangeTurn();
+    while (!isDecalred) {
+        eng::Routine turn;
+        User* user = User::instance;
+        if (user && currentTurn == user->playerID) {
+            turn = user->startCoroutine(user->TurnHandler());
+        } else if (Bot* bot = botAt(currentTurn - 1)) {
+            turn = bot->startCoroutine(bot->TurnHandler());
+        } else {
+            eng::Log::error("No seat " + std::to_string(currentTurn) + " at the table: the turn loop stops");
+            co_return;
+        }
+        // A turn routine that ended without waiting at all must not spin the
+        // loop inside one frame.
+        if (turn.done())
+            co_await eng::NextFrame{};
+        else
+            co_await turn;
+        Dealer* d = Dealer::instance;
+        if (d && (!d->deck || !d->deck->hasCardValues())) d->restoreStockCards();
+    }
+
+    // The end of the round.
+    if (SoundManager* sm = SoundManager::instance.get()) sm->Play(Enums::Sound::GameDeclare);
+    for (int i = 0; i + 1 < static_cast<int>(Players.size()); ++i) {
+        Bot* bot = botAt(i);
+        if (!bot || bot->declared) continue;
+        co_await eng::WaitForSecondsRealtime(1.2);
+        if (Bot* b = botAt(i)) b->DeclaredGame();
+    }
+    co_await eng::WaitUntil([] { return !User::instance || User::instance->declared; });
+    co_await eng::WaitForSecondsRealtime(1.0);
+#ifdef RUMMY_HAS_SCOREBOARD
+    if (ScoreBoard* sb = ScoreBoard::instance) sb->ShowScoreBoard();
+#endif
+    if (onRoundFinished) onRoundFinished();
+    UserPrefs::GamesPlayed(UserPrefs::GamesPlayed() + 1);
+    if (internetAvailable && internetAvailable()) {
+        int played = UserPrefs::GamesPlayed();
+        if (played % 7 == 0 && UserPrefs::RateUs() == 0) {
+            if (eng::GameObject* g = rateUsPopup.get()) g->setActive(true);
+        } else if (played % 100 == 0 && UserPrefs::RateUs() == 1) {
+            if (eng::GameObject* g = rateUsPopup.get()) g->setActive(true);
+            UserPrefs::RateUs(0);
+        }
+    }
+}
+
+void BoardManager::OnRestartClick() {
+    if (UserPrefs::Coins() < static_cast<int64_t>(betPoints) * 80) {
+        if (eng::GameObject* g = warningPopup.get()) g->setActive(true);
+        return;
+    }
+    eng::SceneManager::loadScene(eng::SceneManager::activeSceneName());
+}
+
+void BoardManager::Reset() {
+    for (int i = 0; i + 1 < static_cast<int>(Players.size()); ++i)
+        if (Bot* b = botAt(i)) b->Reset();
+    if (User* u = human()) u->Reset();
+}
+
+std::string BoardManager::GetStringFromCoin(int64_t pcoins) {
+    if (pcoins <= 1000) return "$ " + std::to_string(pcoins);
+    float divisor;
+    const char* unit;
+    if (pcoins < 100000) {
+        divisor = 1000.f;
+        unit = " K";
+    } else if (pcoins < 10000000) {
+        divisor = 100000.f;
+        unit = " L";
+    } else {
+        divisor = 10000000.f;
+        unit = " Cr";
+    }
+    // Single-precision quotient, then two decimals with ties to even (the
+    // default rounding mode of nearbyint).
+    const float x = static_cast<float>(pcoins) / divisor;
+    const double rounded = std::nearbyint(static_cast<double>(x) * 100.0) / 100.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", rounded);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return "$ " + s + unit;
+}

@@ -1,0 +1,247 @@
+#include "table/Dealer.h"
+
+#include <string>
+
+#include "bots/Bot.h"
+#include "engine/Log.h"
+#include "human/User.h"
+#include "motion/MoveObject.h"
+#include "shell/SoundManager.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/CardModel.h"
+#include "table/MathUtil.h"
+#include "table/Stock.h"
+#include "table/Waste.h"
+
+using eng::GameObject;
+using eng::Vec3;
+
+namespace {
+
+constexpr int kCardsPerHand = 13;
+
+void play(Enums::Sound s) {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->Play(s);
+}
+
+}  // namespace
+
+Dealer::Dealer(const Dealer& o)
+    : eng::ComponentOf<Dealer>(o),
+      deck(o.deck ? std::make_unique<Deck>(*o.deck) : nullptr),
+      deckCount(o.deckCount),
+      deckTransform(o.deckTransform),
+      cardsCounter(o.cardsCounter),
+      cardPrefab(o.cardPrefab),
+      joker(o.joker),
+      jokerTrans(o.jokerTrans),
+      deckObjects(o.deckObjects) {}
+
+void Dealer::awake() {
+    instance = this;
+    if (Card* j = joker.get()) j->go().setActive(false);
+    Deck::onCountChanged = [](int n) {
+        if (Dealer::instance) Dealer::instance->showCount(n);
+    };
+}
+
+void Dealer::onDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+        Deck::onCountChanged = nullptr;
+    }
+}
+
+void Dealer::showCount(int n) {
+    if (eng::Text* t = cardsCounter.get()) t->text = std::to_string(n);
+}
+
+void Dealer::DistributeToAll() {
+    deck = std::make_unique<Deck>(deckCount);
+    showCount(deck->getDeckCount());
+    startCoroutine(dealCards());
+}
+
+eng::Co Dealer::dealCards() {
+    co_await eng::WaitForSeconds(1.5);
+    for (int round = 0; round < kCardsPerHand; ++round) {
+        int seat = MathUtil::getNextPlayerId(dealerPlyayerId);
+        for (int i = 0; i < noOfPlayer; ++i) {
+            CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
+            if (!cv) {
+                eng::Log::error("No card left to deal to seat " + std::to_string(seat));
+            } else if (seat == noOfPlayer) {
+                if (User* u = User::instance) u->addCard(cv);
+            } else if (BoardManager* bm = BoardManager::instance) {
+                if (Bot* b = bm->botAt(seat - 1)) b->addCard(cv);
+            }
+            co_await showAnimation(seat);
+            play(Enums::Sound::CardDeal);
+            seat = MathUtil::getNextPlayerId(seat);
+        }
+    }
+    OnCardDealt.raise();
+    co_await eng::WaitForSeconds(0.5);
+    co_await dealToWaste();
+    co_await choosJoker();
+}
+
+eng::Co Dealer::showAnimation(int playerID) {
+    GameObject* target = nullptr;
+    if (playerID == noOfPlayer) {
+        if (User* u = User::instance) target = u->handCard.get();
+    } else if (BoardManager* bm = BoardManager::instance) {
+        if (Bot* b = bm->botAt(playerID - 1)) target = b->handCard.get();
+    }
+    GameObject* flying = createCard();
+    if (!flying) co_return;
+    eng::Ref<GameObject> flyRef(flying);
+    eng::Ref<GameObject> targetRef(target);
+    if (target && MoveObject::instance) {
+        co_await MoveObject::instance->TranslateDealerCardTo(flyRef, target->position(), 0.075f,
+                                                             MoveObject::MoveType::Time);
+    } else {
+        co_await eng::WaitForSeconds(0.075);
+    }
+    if (GameObject* f = flyRef.get()) {
+        if (GameObject* t = targetRef.get()) {
+            f->ignoreLayout = true;  // a picture only: it must not take a place in the hand's row
+            f->setParent(t);
+        }
+        GameObject::destroy(f);
+    }
+}
+
+GameObject* Dealer::createCard() {
+    if (!cardPrefab) return nullptr;
+    GameObject* parent = deckTransform.get();
+    GameObject* g = GameObject::instantiate(*cardPrefab, parent);
+    if (Card* c = g->getComponent<Card>()) {
+        if (eng::Image* img = c->card_image.get())
+            img->sprite = CardModel::instance ? CardModel::instance->getCardBack() : nullptr;
+        // A flying picture takes no clicks or drags.
+        c->setClickable(false);
+        c->setDraggable(false);
+    }
+    g->localPosition = {};
+    g->localScale = {1, 1, 0};
+    return g;
+}
+
+eng::Co Dealer::dealToWaste() {
+    GameObject* flying = createCard();
+    eng::Ref<GameObject> flyRef(flying);
+    MoveObject* mo = MoveObject::instance.get();
+    Waste* waste = Waste::instance;
+    if (flying && mo && waste && waste->wastePileTransform) {
+        startCoroutine(mo->Rotation(flyRef, {0, 180, 0}, 0.4f));
+        co_await mo->TranslateTo2(flyRef, waste->wastePileTransform->position(), 0.45f, MoveObject::MoveType::Time);
+    } else {
+        co_await eng::WaitForSeconds(0.45);
+    }
+    if (GameObject* f = flyRef.get()) {
+        if (Card* c = f->getComponent<Card>())
+            if (eng::Image* img = c->card_image.get()) img->setEnabled(false);
+        GameObject::destroy(f, 0.5f);
+    }
+    CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
+    if (!cv)
+        eng::Log::error("No card left to turn onto the waste pile");
+    else if (Waste* w = Waste::instance)
+        w->addCard(cv);
+    play(Enums::Sound::CardFlick);
+}
+
+eng::Co Dealer::choosJoker() {
+    if (!deck) co_return;
+    CardValueRef cv = deck->dealCardValue();
+    // Only printed jokers are jokers before the cut. A stock of nothing but
+    // printed jokers has no rank to cut: give up after one pass.
+    int tries = deck->getDeckCount() + 1;
+    while (cv && cv->isJoker() && tries-- > 0) {
+        deck->addToBottom(cv);
+        eng::Log::info("<color=red>Joker Was Selected As Joker</color>");
+        cv = deck->dealCardValue();
+    }
+    if (cv && cv->isJoker()) {
+        deck->addToBottom(cv);
+        cv = nullptr;
+    }
+    if (!cv) {
+        eng::Log::error("No card could be cut as the wild joker");
+        co_return;
+    }
+
+    GameObject* flying = createCard();
+    eng::Ref<GameObject> flyRef(flying);
+    MoveObject* mo = MoveObject::instance.get();
+    Card* ind = joker.get();
+    if (flying && mo && ind) {
+        startCoroutine(mo->Rotation(flyRef, {0, -180, 0}, 0.4f));
+        co_await mo->TranslateTo2(flyRef, ind->go().position(), 0.45f, MoveObject::MoveType::Time);
+    } else {
+        co_await eng::WaitForSeconds(0.45);
+    }
+    if (GameObject* f = flyRef.get()) {
+        if (Card* c = f->getComponent<Card>())
+            if (eng::Image* img = c->card_image.get()) img->setEnabled(false);
+        GameObject::destroy(f, 0.5f);
+    }
+
+    cv->setJoker(true);
+    if (Card* j = joker.get()) {
+        j->cardValue = cv;
+        j->isFaceUp = true;
+        j->ViewCard();
+        j->go().setActive(true);
+        j->setClickable(false);
+        j->setDraggable(false);
+        mo = MoveObject::instance.get();
+        if (mo && jokerTrans) {
+            eng::Ref<GameObject> jRef(j->gameObject());
+            startCoroutine(mo->Rotation(jRef, jokerTrans->localEulerAngles(), 0.4f));
+            play(Enums::Sound::CardFlick);
+            startCoroutine(mo->TranslateTo2(jRef, jokerTrans->position(), 0.45f, MoveObject::MoveType::Time));
+        } else {
+            play(Enums::Sound::CardFlick);
+        }
+    }
+    OnJokerSelected.raise(cv);
+    if (deck) deck->setJoker(*cv);
+    co_await eng::WaitForEndOfFrame{};
+}
+
+void Dealer::restoreStockCards() {
+    play(Enums::Sound::CardShuffleCut);
+    if (!deck) deck = std::make_unique<Deck>(0);
+    if (deck->hasCardValues()) return;
+    Waste* waste = Waste::instance;
+    while (waste && !waste->wastePile.empty()) {
+        CardValueRef cv = waste->drawCard();
+        if (!cv) break;
+        deck->addToBottom(cv);
+    }
+    showCount(deck->getDeckCount());
+    startCoroutine(dealToWaste());
+    if (Stock* s = Stock::instance)
+        if (GameObject* pic = s->stock.get()) pic->setActive(true);
+}
+
+void Dealer::CreateStockDeck() {
+    deck = std::make_unique<Deck>(deckCount);
+    showCount(deck->getDeckCount());
+    for (auto& r : deckObjects)
+        if (Card* c = r.get()) GameObject::destroy(c->gameObject());
+    deckObjects.clear();
+    if (!cardPrefab) return;
+    while (deck->hasCardValues()) {
+        CardValueRef cv = deck->dealCardValue();
+        GameObject* g = GameObject::instantiate(*cardPrefab, deckTransform.get());
+        if (Card* c = g->getComponent<Card>()) {
+            c->cardValue = cv;
+            c->ViewCard();
+            deckObjects.emplace_back(c);
+        }
+    }
+}
