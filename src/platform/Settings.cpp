@@ -1,0 +1,171 @@
+#include "platform/Settings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "engine/Links.h"
+#include "engine/Log.h"
+#include "render/Options.h"
+
+namespace platform {
+
+namespace {
+
+const std::vector<SettingInfo> kSettings = {
+    {"probe_url", "RUMMY_PROBE_URL", "--probe-url", "https://www.google.com/",
+     "address fetched to tell whether the internet is reachable", false},
+    {"package_id", "RUMMY_PACKAGE_ID", "", "com.example.rummy", "the app's store package identifier", false},
+    {"rate_link", "RUMMY_RATE_LINK", "--rate-link", "",
+     "the app's own store page, opened by rate-us (default: the store page of the package id)", false},
+    {"other_apps_link", "RUMMY_OTHER_APPS_LINK", "--other-apps-link", "market://search?q=pub:Example+Games",
+     "the store's list of the maker's apps", false},
+    {"backend_url", "RUMMY_BACKEND_URL", "--backend-url", "https://rummy-backend.example.com/",
+     "base address of the player-record web service", false},
+    {"more_games_url", "RUMMY_MORE_GAMES_URL", "--more-games-url", "https://rummy-backend.example.com/moregames.json",
+     "address of the more-games list", false},
+    {"ads_fail", "RUMMY_AD_FAIL", "--ads-fail", "0", "make every house advert fail to load", true},
+    {"ad_load_delay", "RUMMY_AD_DELAY", "--ad-delay", "2", "seconds a house advert takes to load", false},
+    {"ad_show_seconds", "RUMMY_AD_SECONDS", "", "5", "length of a full-screen house advert in seconds", false},
+    {"picker", "RUMMY_PICKER", "--picker", "auto",
+     "picture chooser: auto, chooser (zenity/kdialog) or ingame (type a path)", false},
+    {"admob_app_id", "RUMMY_ADMOB_APP_ID", "", "house-admob-app", "AdMob app id", false},
+    {"admob_interstitial", "RUMMY_ADMOB_INTERSTITIAL", "", "house-admob-interstitial", "AdMob interstitial unit", false},
+    {"admob_rewarded", "RUMMY_ADMOB_REWARDED", "", "house-admob-rewarded", "AdMob rewarded unit (default placement)",
+     false},
+    {"admob_rewarded_achievements", "RUMMY_ADMOB_REWARDED_ACHIEVEMENTS", "", "house-admob-rewarded-achievements",
+     "AdMob rewarded unit (achievements placement)", false},
+    {"admob_banner", "RUMMY_ADMOB_BANNER", "", "house-admob-banner", "AdMob banner unit", false},
+    {"audience_interstitial", "RUMMY_AUDIENCE_INTERSTITIAL", "", "house-audience-interstitial",
+     "Audience Network interstitial placement", false},
+};
+
+std::map<std::string, std::string, std::less<>>& overrides() {
+    static std::map<std::string, std::string, std::less<>> m;
+    return m;
+}
+
+const SettingInfo* find(std::string_view key) {
+    for (const auto& s : kSettings)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+bool isOnWord(std::string v) {
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return v == "1" || v == "true" || v == "yes" || v == "on";
+}
+
+bool parseNonNegative(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0;
+}
+
+bool isWebAddress(const std::string& v) { return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0; }
+
+// Checks a value given on the command line; "" when it is fine.
+std::string checkValue(const SettingInfo& s, const std::string& v) {
+    const std::string key = s.key;
+    if (key == "probe_url" || key == "backend_url" || key == "more_games_url") {
+        if (!isWebAddress(v)) return std::string(s.option) + " needs an http:// or https:// address, not '" + v + "'";
+    } else if (key == "rate_link" || key == "other_apps_link") {
+        if (!eng::resolveLink(v)) return std::string(s.option) + " needs a web or store link, not '" + v + "'";
+    } else if (key == "ad_load_delay" || key == "ad_show_seconds") {
+        double d = 0;
+        if (!parseNonNegative(v, d)) return std::string(s.option) + " needs a number of seconds, not '" + v + "'";
+    } else if (key == "picker") {
+        if (v != "auto" && v != "chooser" && v != "ingame")
+            return std::string(s.option) + " takes auto, chooser or ingame, not '" + v + "'";
+    }
+    return "";
+}
+
+// Registers the options when this file is part of the program; the explicit
+// registerSettingOptions() call does the same and may come first.
+const bool g_registered = (registerSettingOptions(), true);
+
+}  // namespace
+
+const std::vector<SettingInfo>& settingList() { return kSettings; }
+
+std::string setting(std::string_view key) {
+    const SettingInfo* s = find(key);
+    if (!s) {
+        eng::Log::warning("Unknown setting '" + std::string(key) + "'");
+        return "";
+    }
+    auto& o = overrides();
+    if (auto it = o.find(key); it != o.end()) return it->second;
+    if (const char* v = std::getenv(s->env); v && *v) return v;
+    return s->fallback;
+}
+
+bool settingFlag(std::string_view key) { return isOnWord(setting(key)); }
+
+double settingNumber(std::string_view key) {
+    const std::string v = setting(key);
+    double d = 0;
+    if (parseNonNegative(v, d)) return d;
+    const SettingInfo* s = find(key);
+    double fallback = 0;
+    if (s) parseNonNegative(s->fallback, fallback);
+    if (s) eng::Log::warning("Setting " + std::string(key) + " is not a number of seconds ('" + v + "'); using " +
+                             s->fallback);
+    return fallback;
+}
+
+bool setSetting(std::string_view key, std::string value) {
+    if (!find(key)) {
+        eng::Log::warning("Unknown setting '" + std::string(key) + "'");
+        return false;
+    }
+    overrides()[std::string(key)] = std::move(value);
+    return true;
+}
+
+void clearSettingOverrides() { overrides().clear(); }
+
+void registerSettingOptions() {
+    (void)g_registered;
+    for (const auto& s : kSettings) {
+        if (!*s.option) continue;
+        const SettingInfo* info = &s;
+        app::registerOption({s.option, !s.flag, s.flag ? "" : "VALUE", s.help,
+                             [info](const std::string& v, app::AppOptions&) -> std::string {
+                                 if (info->flag) {
+                                     setSetting(info->key, "1");
+                                     return "";
+                                 }
+                                 std::string err = checkValue(*info, v);
+                                 if (err.empty()) setSetting(info->key, v);
+                                 return err;
+                             }});
+    }
+}
+
+std::string probeUrl() { return setting("probe_url"); }
+std::string packageId() { return setting("package_id"); }
+std::string rateLink() {
+    std::string v = setting("rate_link");
+    return v.empty() ? "market://details?id=" + packageId() : v;
+}
+std::string otherAppsLink() { return setting("other_apps_link"); }
+std::string backendUrl() { return setting("backend_url"); }
+std::string moreGamesUrl() { return setting("more_games_url"); }
+bool adsFail() { return settingFlag("ads_fail"); }
+double adLoadDelay() { return settingNumber("ad_load_delay"); }
+double adShowSeconds() { return settingNumber("ad_show_seconds"); }
+std::string pickerMode() { return setting("picker"); }
+std::string admobAppId() { return setting("admob_app_id"); }
+std::string admobInterstitialUnit() { return setting("admob_interstitial"); }
+std::string admobRewardedUnit() { return setting("admob_rewarded"); }
+std::string admobRewardedAchievementsUnit() { return setting("admob_rewarded_achievements"); }
+std::string admobBannerUnit() { return setting("admob_banner"); }
+std::string audienceInterstitialUnit() { return setting("audience_interstitial"); }
+
+}  // namespace platform

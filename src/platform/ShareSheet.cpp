@@ -1,0 +1,35 @@
+#include "platform/ShareSheet.h"
+
+#include "engine/Log.h"
+#include "platform/Toast.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<ShareSheet>& slotOfShare() {
+    static std::unique_ptr<ShareSheet> impl;
+    return impl;
+}
+}  // namespace
+
+void DesktopShareSheet::share(const std::string& text, const std::string& subject) {
+    shared_.push_back(text);
+    eng::Log::info("Share" + (subject.empty() ? std::string() : " (" + subject + ")") + ": " + text);
+    const bool copied = clipboardWriter && clipboardWriter(text);
+    showToast(copied ? "Share text copied to the clipboard" : "Share text written to the log");
+}
+
+ShareSheet& shareSheet() {
+    auto& impl = slotOfShare();
+    if (!impl) impl = std::make_unique<DesktopShareSheet>();
+    return *impl;
+}
+
+void setShareSheet(std::unique_ptr<ShareSheet> impl) { slotOfShare() = std::move(impl); }
+
+void resetShareForTests() {
+    slotOfShare().reset();
+    DesktopShareSheet::clipboardWriter = nullptr;
+}
+
+}  // namespace platform
