@@ -1,0 +1,72 @@
+// Rendering one 1280x720 frame with SDL's software renderer: a background,
+// 60 card pictures (some turned and rotated) and 30 text labels in the three
+// scripts. The second benchmark measures text rendering without the cache.
+#include <benchmark/benchmark.h>
+
+#include "art/CardArt.h"
+#include "engine/Engine.h"
+#include "engine/Ui.h"
+#include "render/Offscreen.h"
+
+using namespace eng;
+
+namespace {
+
+void buildScene() {
+    Engine::reset();
+    auto felt = std::make_shared<Picture>(640, 360, Rgba{20, 100, 60, 255});
+    GameObject* bg = GameObject::create("Background");
+    bg->size = {1280, 720};
+    bg->addComponent<Image>()->sprite = felt;
+
+    auto faces = art::cardFaces(0);
+    for (int i = 0; i < 60; ++i) {
+        GameObject* c = GameObject::create("Card" + std::to_string(i));
+        c->size = {90, 126};
+        c->localPosition = {static_cast<float>((i % 15) * 80 - 560), static_cast<float>((i / 15) * 140 - 200), 0};
+        if (i % 4 == 1) c->localRotation = Quat::euler({0, 0, 12});
+        if (i % 4 == 2) c->localRotation = Quat::euler({0, 50, 0});
+        c->addComponent<Image>()->sprite = faces[static_cast<size_t>(i % faces.size())];
+    }
+    const char* texts[3] = {"Coins: 10000", "रम्मी खेलें", "રમી રમો"};
+    const FontFace fonts[3] = {FontFace::Latin, FontFace::Devanagari, FontFace::Gujarati};
+    for (int i = 0; i < 30; ++i) {
+        GameObject* t = GameObject::create("Label" + std::to_string(i));
+        t->size = {240, 40};
+        t->localPosition = {static_cast<float>((i % 5) * 250 - 500), static_cast<float>((i / 5) * 60 - 170), 0};
+        auto* tx = t->addComponent<Text>();
+        tx->text = std::string(texts[i % 3]) + " " + std::to_string(i);
+        tx->font = fonts[i % 3];
+        tx->fontSize = 26;
+        tx->color = Color::white();
+    }
+}
+
+void BM_RenderFrameSoftware(benchmark::State& state) {
+    buildScene();
+    {
+        render::Offscreen off(1280, 720);
+        off.draw();  // pictures uploaded, labels rendered once
+        for (auto _ : state) off.draw();
+        state.counters["textures"] = static_cast<double>(off.textureCount());
+    }
+    Engine::reset();
+}
+BENCHMARK(BM_RenderFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// The same frame with every label shaped and rasterised again.
+void BM_RenderFrameTextUncached(benchmark::State& state) {
+    buildScene();
+    {
+        render::Offscreen off(1280, 720);
+        off.draw();
+        for (auto _ : state) {
+            off.clearTextCache();
+            off.draw();
+        }
+    }
+    Engine::reset();
+}
+BENCHMARK(BM_RenderFrameTextUncached)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "render/App.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <variant>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "platform/Settings.h"
+#include "render/FrontEnd.h"
+#include "render/MixerAudio.h"
+#include "render/Options.h"
+#include "render/Renderer.h"
+#include "scenes/Scenes.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kMaxFrameDelta = 0.25;
+
+// True once the run time or frame count asked for has been reached.
+bool limitReached(const AppOptions& o, long frames) {
+    if (o.frames && frames >= *o.frames) return true;
+    if (o.seconds && eng::Time::realtimeSinceStartup() + 1e-6 >= *o.seconds) return true;
+    return false;
+}
+
+double now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
+
+void runHeadless(const AppOptions& o) {
+    long frames = 0;
+    while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+        eng::Engine::frame(eng::Engine::kDefaultStep);
+        ++frames;
+    }
+}
+
+int runWindowed(const AppOptions& o) {
+    render::FrontEnd window;
+    if (!window.open()) {
+        std::fprintf(stderr, "rummy: no window could be opened (is a display available? try --headless)\n");
+        return 1;
+    }
+    render::MixerAudio audio;
+    if (audio.open()) eng::Audio::setBackend(&audio);
+    eng::Engine::setRenderHook([&window] { window.render(); });
+
+    long frames = 0;
+    double last = now();
+    double due = last;
+    while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+        // Sleep in the event wait until the next frame is due.
+        for (;;) {
+            double wait = due - now();
+            if (wait <= 0.0005 || eng::Engine::quitRequested()) break;
+            window.pumpEvents(wait);
+        }
+        window.pumpEvents(0);
+        if (eng::Engine::quitRequested()) break;
+        double t = now();
+        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta);
+        last = t;
+        double period = 1.0 / std::max(1, eng::Engine::targetFrameRate());
+        due += period;
+        if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
+        eng::Engine::frame(dt);
+        window.afterFrame();
+        ++frames;
+    }
+    eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));
+    eng::Engine::setRenderHook(nullptr);
+    eng::Audio::setBackend(nullptr);
+    audio.close();
+    window.close();
+    return 0;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return runApp(args);
+}
+
+int runApp(const std::vector<std::string>& args) {
+    registerScenes();
+    platform::registerSettingOptions();
+    auto parsed = parseOptions(args, registeredOptions());
+    if (auto* err = std::get_if<OptionError>(&parsed)) {
+        std::fprintf(stderr, "rummy: %s\nTry 'rummy --help' for the options.\n", err->message.c_str());
+        return 2;
+    }
+    AppOptions opts = std::get<AppOptions>(parsed);
+    if (opts.help) {
+        std::fputs(usage(registeredOptions()).c_str(), stdout);
+        return 0;
+    }
+    if (!eng::SceneManager::hasScene(opts.scene)) {
+        std::string known;
+        for (const auto& n : eng::SceneManager::sceneNames()) known += (known.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "rummy: there is no scene '%s' (scenes: %s)\n", opts.scene.c_str(), known.c_str());
+        return 2;
+    }
+    if (opts.seed) eng::Random::seed(*opts.seed);
+    if (!opts.dataDir.empty()) eng::Paths::setDataDir(opts.dataDir);
+
+    static bool pumpAdded = false;
+    if (!pumpAdded) {
+        pumpAdded = true;
+        eng::Engine::addMainThreadPump([] { eng::Http::pump(); });
+    }
+    eng::SceneManager::loadSceneNow(opts.scene);
+
+    int status = 0;
+    if (opts.headless)
+        runHeadless(opts);
+    else
+        status = runWindowed(opts);
+
+    if (status == 0 && !opts.screenshot.empty() && !render::saveScreenshot(opts.screenshot)) {
+        std::fprintf(stderr, "rummy: the screenshot '%s' could not be saved\n", opts.screenshot.c_str());
+        status = 1;
+    }
+    eng::Http::shutdown();
+    eng::Engine::shutdown();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace app

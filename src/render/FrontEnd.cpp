@@ -1,0 +1,203 @@
+#include "render/FrontEnd.h"
+
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+
+namespace render {
+
+FrontEnd::~FrontEnd() { close(); }
+
+namespace {
+
+// True when the renderer draws through OpenGL done on the CPU (llvmpipe and
+// friends, as on machines without a graphics driver): SDL's own software
+// renderer blitting straight into the window costs far less there.
+bool openGlOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool FrontEnd::createWindow(int width, int height, bool software) {
+    window_ = SDL_CreateWindow("Rummy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        eng::Log::error(std::string("The window could not be opened: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 180);
+    if (!software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        eng::Log::error(std::string("No renderer for the window: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void FrontEnd::destroyWindow() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool FrontEnd::open(int width, int height) {
+    // The game decides whether the screen stays awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        eng::Log::error(std::string("The window could not be opened: ") + SDL_GetError());
+        return false;
+    }
+    videoInited_ = true;
+    if (!createWindow(width, height, false)) {
+        close();
+        return false;
+    }
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((!chosen || !*chosen) && openGlOnCpu(sdlRenderer_)) {
+        destroyWindow();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!createWindow(width, height, true)) {
+            close();
+            return false;
+        }
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
+        rendererName_ = info.name;
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    eng::Log::info(std::string("Window renderer: ") + rendererName_);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    SDL_StopTextInput();
+    needsRedraw_ = true;
+    return true;
+}
+
+void FrontEnd::close() {
+    destroyWindow();
+    if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoInited_ = false;
+}
+
+Viewport FrontEnd::viewport() const {
+    int w = 1280, h = 720;
+    if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    return fitDesign(w, h);
+}
+
+eng::Vec2 FrontEnd::toDesign(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return windowToDesign(viewport(), {static_cast<float>(x), static_cast<float>(y)}, ww, wh);
+}
+
+void FrontEnd::handle(const SDL_Event& e) {
+    using eng::Input;
+    switch (e.type) {
+        case SDL_QUIT:
+            eng::Engine::quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) eng::Engine::quit();
+            // Shown again, uncovered or resized: the picture must be drawn anew.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                needsRedraw_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            needsRedraw_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                Input::pushPointer(e.type == SDL_MOUSEBUTTONDOWN ? eng::PointerAction::Down : eng::PointerAction::Up,
+                                   toDesign(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            Input::pushPointer(eng::PointerAction::Move, toDesign(e.motion.x, e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+                if (!e.key.repeat) Input::pushBackKey(down);
+            } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+                if (!e.key.repeat) Input::pushKey(Input::KeyEnter, down);
+            } else if (k == SDLK_BACKSPACE) {
+                Input::pushKey(Input::KeyBackspace, down);  // repeats delete on
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            Input::pushText(e.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void FrontEnd::pumpEvents(double timeoutSeconds) {
+    SDL_Event e;
+    int ms = timeoutSeconds > 0 ? static_cast<int>(timeoutSeconds * 1000 + 0.5) : 0;
+    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e);
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void FrontEnd::render() {
+    if (!renderer_) return;
+    // An unchanged picture is not drawn again, but once a second anyway.
+    uint64_t nowMs = SDL_GetTicks64();
+    bool force = needsRedraw_ || nowMs - lastDrawMs_ >= 1000;
+    SDL_Rect changed{};
+    if (renderer_->drawFrame(viewport(), force, software_ ? &changed : nullptr)) {
+        if (software_) {
+            // The software renderer draws into the window surface: hand only
+            // the changed part to the window system.
+            SDL_RenderFlush(sdlRenderer_);
+            SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        } else {
+            SDL_RenderPresent(sdlRenderer_);
+        }
+        lastDrawMs_ = nowMs;
+        needsRedraw_ = false;
+        ++framesDrawn_;
+    }
+}
+
+void FrontEnd::afterFrame() {
+    bool wantText = eng::Input::focusedInput() != nullptr;
+    if (wantText != static_cast<bool>(SDL_IsTextInputActive())) {
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    int awake = eng::Engine::keepScreenAwake() ? 1 : 0;
+    if (awake != screenSaverState_) {
+        screenSaverState_ = awake;
+        if (awake)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+}
+
+}  // namespace render

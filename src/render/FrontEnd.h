@@ -1,0 +1,59 @@
+#pragma once
+// The desktop window: a resizable SDL2 window titled "Rummy" showing the
+// design space scaled to fit and letterboxed, with mouse, keys and text input
+// fed to eng::Input.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "render/Renderer.h"
+#include "render/Viewport.h"
+
+namespace render {
+
+class FrontEnd {
+public:
+    FrontEnd() = default;
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    // Starts SDL video and opens the window; false (with a log line) when no
+    // display can be used.
+    bool open(int width = 1280, int height = 720);
+    void close();
+
+    // Handles every queued window event; waits up to timeoutSeconds for the
+    // first one (0 = do not wait).
+    void pumpEvents(double timeoutSeconds);
+    // Draws the scene and presents it (the engine's render hook).
+    void render();
+    // After each frame: text input on while a text field has the focus, the
+    // screen saver off while the game keeps the screen awake.
+    void afterFrame();
+
+    Viewport viewport() const;
+    SDL_Window* window() const { return window_; }
+    const char* rendererName() const { return rendererName_; }
+    long framesDrawn() const { return framesDrawn_; }
+
+private:
+    bool createWindow(int width, int height, bool software);
+    void destroyWindow();
+    void handle(const SDL_Event& e);
+    eng::Vec2 toDesign(int x, int y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    const char* rendererName_ = "";
+    bool videoInited_ = false;
+    int screenSaverState_ = -1;  // -1 unknown, 0 allowed, 1 kept off
+    bool needsRedraw_ = true;
+    bool software_ = false;
+    uint64_t lastDrawMs_ = 0;
+    long framesDrawn_ = 0;
+};
+
+}  // namespace render

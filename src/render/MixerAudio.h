@@ -1,0 +1,50 @@
+#pragma once
+// eng::AudioBackend on SDL2_mixer: every clip is converted once to the
+// device's format and kept while the clip exists; each request plays on a
+// free channel, so several effects of one frame all sound.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Audio.h"
+
+struct Mix_Chunk;
+
+namespace render {
+
+class MixerAudio : public eng::AudioBackend {
+public:
+    static constexpr int kChannels = 16;
+
+    MixerAudio() = default;
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    // Opens the audio device (44100 Hz). On failure logs one line and stays
+    // closed; play() then does nothing.
+    bool open();
+    void close();
+    bool isOpen() const { return open_; }
+
+    void play(const eng::AudioClipPtr& clip, float volume) override;
+    size_t cachedClips() const { return chunks_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<const eng::AudioClip> clip;
+        std::vector<unsigned char> pcm;  // owned by us; the chunk points into it
+        Mix_Chunk* chunk = nullptr;
+    };
+    Mix_Chunk* chunkFor(const eng::AudioClipPtr& clip);
+    void sweep();
+
+    bool open_ = false;
+    bool initedAudio_ = false;
+    int freq_ = 0, channels_ = 0;
+    unsigned short format_ = 0;
+    int playsSinceSweep_ = 0;
+    std::unordered_map<const eng::AudioClip*, Entry> chunks_;
+};
+
+}  // namespace render

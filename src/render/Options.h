@@ -1,0 +1,75 @@
+#pragma once
+// Command-line options of the program.
+//
+// parseOptions() is a pure function of the argument list and of the extra
+// options it is given. The front end's own options are built in; game
+// modules add theirs with registerOption() (before runApp parses), e.g.
+//
+//   app::registerOption({"--seats", true, "N", "players at the table (2-4)",
+//       [](const std::string& v, app::AppOptions&) -> std::string {
+//           return v == "2" || v == "3" || v == "4" ? "" : "--seats takes 2, 3 or 4";
+//       }});
+//
+// Every extra option that was given also lands in AppOptions::extra (its
+// value, or "" for a flag), so a module may simply read it after parsing.
+// This header needs no SDL and no render library: the registry is inline, so
+// code in any layer may include it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<double> seconds;  // run time, then quit
+    std::optional<long> frames;     // frame count, then quit
+    std::string screenshot;         // PNG of the last frame ("" = none)
+    std::optional<uint64_t> seed;
+    std::string dataDir;         // "" = default data folder
+    std::string scene = "Demo";  // start scene
+    bool help = false;
+    std::map<std::string, std::string> extra;  // registered options that were given
+};
+
+struct OptionError {
+    std::string message;  // one line, names the offending option
+};
+
+struct ExtraOption {
+    std::string name;  // "--seats"
+    bool takesValue = false;
+    std::string valueName;  // shown in the usage text ("N")
+    std::string help;       // one line
+    // Checks (and may apply) the value; returns an error message, or "" when
+    // the value is fine. May be empty: every value is then accepted.
+    std::function<std::string(const std::string& value, AppOptions& opts)> handler;
+};
+
+std::variant<AppOptions, OptionError> parseOptions(const std::vector<std::string>& args,
+                                                   const std::vector<ExtraOption>& extras = {});
+
+// The usage text printed by --help.
+std::string usage(const std::vector<ExtraOption>& extras = {});
+
+// Options added by game modules; runApp passes these to parseOptions().
+inline std::vector<ExtraOption>& registeredOptions() {
+    static std::vector<ExtraOption> list;
+    return list;
+}
+// Adds an option; a second registration under the same name replaces the first.
+inline void registerOption(ExtraOption opt) {
+    auto& list = registeredOptions();
+    for (auto& o : list)
+        if (o.name == opt.name) {
+            o = std::move(opt);
+            return;
+        }
+    list.push_back(std::move(opt));
+}
+
+}  // namespace app

@@ -1,0 +1,580 @@
+#include "render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/ImageCodec.h"
+#include "engine/Log.h"
+#include "engine/Ui.h"
+
+namespace eng::detail {
+std::vector<GameObject*> rootsInDrawOrder();
+}
+
+namespace render {
+
+using eng::GameObject;
+using eng::Vec3;
+
+// Affine 3D transform: rows of a 3x4 matrix.
+struct Renderer::Mat {
+    float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+    static Mat trs(const GameObject& g) {
+        const eng::Quat& q = g.localRotation;
+        float w = q.w, x = q.x, y = q.y, z = q.z;
+        float r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                         {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                         {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+        const Vec3& s = g.localScale;
+        const Vec3& t = g.localPosition;
+        Mat out;
+        for (int i = 0; i < 3; ++i) {
+            out.m[i][0] = r[i][0] * s.x;
+            out.m[i][1] = r[i][1] * s.y;
+            out.m[i][2] = r[i][2] * s.z;
+        }
+        out.m[0][3] = t.x;
+        out.m[1][3] = t.y;
+        out.m[2][3] = t.z;
+        return out;
+    }
+    Mat operator*(const Mat& b) const {
+        Mat o;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 4; ++j) o.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j];
+            o.m[i][3] += m[i][3];
+        }
+        return o;
+    }
+    eng::Vec2 apply2(float x, float y) const {
+        return {m[0][0] * x + m[0][1] * y + m[0][3], m[1][0] * x + m[1][1] * y + m[1][3]};
+    }
+    // Length of the transformed local x and y axes.
+    float axisScale() const {
+        float sx = std::sqrt(m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0]);
+        float sy = std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1] + m[2][1] * m[2][1]);
+        return std::max(sx, sy);
+    }
+};
+
+namespace {
+
+Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+bool dimmed(const GameObject& g) {
+    for (const auto& c : g.components()) {
+        if (c->destroyed()) continue;
+        if (auto* s = dynamic_cast<const eng::Selectable*>(c.get()); s && !s->isInteractable(*c)) return true;
+    }
+    return false;
+}
+
+bool allOpaque(const eng::Picture& p) {
+    const eng::Rgba* px = p.data();
+    size_t n = static_cast<size_t>(p.width()) * p.height();
+    for (size_t i = 0; i < n; ++i)
+        if (px[i].a != 255) return false;
+    return true;
+}
+
+bool sameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool sameRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+// Resamples premultiplied RGBA floats (sw x sh) along one axis to newLen:
+// a box filter when shrinking, linear interpolation when growing.
+void resampleAxis(const std::vector<float>& src, int sw, int sh, std::vector<float>& dst, int newLen, bool horizontal) {
+    const int sn = horizontal ? sw : sh;
+    const int lines = horizontal ? sh : sw;
+    const int outW = horizontal ? newLen : sw;
+    dst.assign(static_cast<size_t>(outW) * (horizontal ? sh : newLen) * 4, 0.f);
+    const float scale = static_cast<float>(sn) / newLen;
+    auto at = [&](int line, int i) {
+        size_t idx = horizontal ? static_cast<size_t>(line) * sw + i : static_cast<size_t>(i) * sw + line;
+        return &src[idx * 4];
+    };
+    for (int line = 0; line < lines; ++line)
+        for (int i = 0; i < newLen; ++i) {
+            float acc[4] = {0, 0, 0, 0};
+            if (scale > 1) {
+                float a = i * scale, b = a + scale, total = 0;
+                for (int k = static_cast<int>(a); k < std::min(static_cast<int>(std::ceil(b)), sn); ++k) {
+                    float w = std::min(b, k + 1.f) - std::max(a, static_cast<float>(k));
+                    const float* p = at(line, k);
+                    for (int ch = 0; ch < 4; ++ch) acc[ch] += p[ch] * w;
+                    total += w;
+                }
+                for (float& v : acc) v /= total > 0 ? total : 1;
+            } else {
+                float s = (i + 0.5f) * scale - 0.5f;
+                int k0 = std::clamp(static_cast<int>(std::floor(s)), 0, sn - 1), k1 = std::min(k0 + 1, sn - 1);
+                float t = std::clamp(s - k0, 0.f, 1.f);
+                const float *p0 = at(line, k0), *p1 = at(line, k1);
+                for (int ch = 0; ch < 4; ++ch) acc[ch] = p0[ch] + (p1[ch] - p0[ch]) * t;
+            }
+            size_t o = horizontal ? static_cast<size_t>(line) * outW + i : static_cast<size_t>(i) * outW + line;
+            for (int ch = 0; ch < 4; ++ch) dst[o * 4 + ch] = acc[ch];
+        }
+}
+
+}  // namespace
+
+bool Renderer::DrawCmd::operator==(const DrawCmd& o) const {
+    if (kind != o.kind || tex != o.tex || texKey != o.texKey || !sameColor(color, o.color) || blend != o.blend)
+        return false;
+    if (kind == Geometry) {
+        for (int i = 0; i < 4; ++i)
+            if (v[i].position.x != o.v[i].position.x || v[i].position.y != o.v[i].position.y) return false;
+        return true;
+    }
+    return sameRect(dst, o.dst) && angle == o.angle && flip == o.flip;
+}
+
+size_t Renderer::ScaledHash::operator()(const ScaledKey& k) const {
+    return std::hash<const void*>()(k.picture) ^ (std::hash<uint64_t>()(k.serial) << 1) ^
+           (static_cast<size_t>(k.w) << 20) ^ static_cast<size_t>(k.h);
+}
+
+Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer), text_(renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+Renderer::~Renderer() {
+    text_.clear();
+    for (auto& [p, e] : textures_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& s : scaledLru_) SDL_DestroyTexture(s.texture);
+}
+
+SDL_Texture* Renderer::texture(const eng::Sprite& sprite, bool* opaque) {
+    if (opaque) *opaque = false;
+    if (!sprite || sprite->empty()) return nullptr;
+    auto it = textures_.find(sprite.get());
+    if (it != textures_.end()) {
+        TexEntry& e = it->second;
+        bool same = !e.picture.owner_before(sprite) && !sprite.owner_before(e.picture) && !e.picture.expired();
+        if (same && e.version == sprite->version() && e.w == sprite->width() && e.h == sprite->height()) {
+            if (opaque) *opaque = e.opaque;
+            return e.texture;
+        }
+        if (same && e.texture && e.w == sprite->width() && e.h == sprite->height()) {
+            SDL_UpdateTexture(e.texture, nullptr, sprite->data(), sprite->width() * 4);
+            e.version = sprite->version();
+            e.serial = nextSerial_++;
+            e.opaque = allOpaque(*sprite);
+            if (opaque) *opaque = e.opaque;
+            return e.texture;
+        }
+        // A different picture at the same address, or a new size.
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        textures_.erase(it);
+    }
+    TexEntry e;
+    e.picture = sprite;
+    e.version = sprite->version();
+    e.serial = nextSerial_++;
+    e.w = sprite->width();
+    e.h = sprite->height();
+    e.opaque = allOpaque(*sprite);
+    if (opaque) *opaque = e.opaque;
+    e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, e.w, e.h);
+    if (e.texture) {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_UpdateTexture(e.texture, nullptr, sprite->data(), e.w * 4);
+    } else {
+        eng::Log::error("Picture '" + sprite->name + "' could not be uploaded: " + SDL_GetError());
+    }
+    return textures_.emplace(sprite.get(), e).first->second.texture;
+}
+
+void Renderer::sweep() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.picture.expired()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            for (auto s = scaledLru_.begin(); s != scaledLru_.end();) {
+                if (s->key.picture == it->first) {
+                    SDL_DestroyTexture(s->texture);
+                    scaledIndex_.erase(s->key);
+                    s = scaledLru_.erase(s);
+                } else {
+                    ++s;
+                }
+            }
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* Renderer::scaledTexture(const eng::Sprite& sprite, uint64_t serial, int w, int h) {
+    ScaledKey key{sprite.get(), serial, w, h};
+    if (auto it = scaledIndex_.find(key); it != scaledIndex_.end()) {
+        scaledLru_.splice(scaledLru_.begin(), scaledLru_, it->second);
+        return it->second->texture;
+    }
+    const eng::Picture& p = *sprite;
+    int sw = p.width(), sh = p.height();
+    std::vector<float> a(static_cast<size_t>(sw) * sh * 4), b, c;
+    for (int i = 0; i < sw * sh; ++i) {
+        const eng::Rgba& px = p.data()[i];
+        float al = px.a / 255.f;
+        a[i * 4 + 0] = px.r * al;
+        a[i * 4 + 1] = px.g * al;
+        a[i * 4 + 2] = px.b * al;
+        a[i * 4 + 3] = al;
+    }
+    resampleAxis(a, sw, sh, b, w, true);
+    resampleAxis(b, w, sh, c, h, false);
+    std::vector<eng::Rgba> out(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < out.size(); ++i) {
+        float al = c[i * 4 + 3];
+        auto ch = [&](float v) {
+            return static_cast<uint8_t>(std::lround(std::clamp(al > 0 ? v / al : 0.f, 0.f, 255.f)));
+        };
+        out[i] = {ch(c[i * 4]), ch(c[i * 4 + 1]), ch(c[i * 4 + 2]), to8(al)};
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, out.data(), w * 4);
+    scaledLru_.push_front({key, t});
+    scaledIndex_[key] = scaledLru_.begin();
+    while (scaledLru_.size() > 160) {
+        SDL_DestroyTexture(scaledLru_.back().texture);
+        scaledIndex_.erase(scaledLru_.back().key);
+        scaledLru_.pop_back();
+    }
+    return t;
+}
+
+// One quad: the local rectangle (x0, y0)-(x1, y1), y up, through m into
+// pixels. A quad that lands as a rectangle on screen (any turn about z, a
+// turn about y alone, mirrored or not) is drawn as a copy, which SDL's
+// renderers blit and filter; anything else as two triangles.
+void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng::Sprite* sprite, int texW, int texH,
+                       const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col) {
+    // Corners: top left, top right, bottom right, bottom left (y up).
+    const float xs[4] = {x0, x1, x1, x0};
+    const float ys[4] = {y1, y1, y0, y0};
+    eng::Vec2 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = vp.toPixels(m.apply2(xs[i], ys[i]));
+    eng::Vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];  // texture u and v directions on screen
+    float l1 = std::hypot(e1.x, e1.y), l2 = std::hypot(e2.x, e2.y);
+    if (l1 < 0.01f || l2 < 0.01f) return;  // edge-on: nothing to see
+
+    DrawCmd c;
+    c.tex = tex;
+    c.texKey = texKey;
+    c.color = col;
+    c.blend = opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    constexpr float eps = 1e-3f;
+    bool axisAligned = std::fabs(e1.y) < eps * l1 && std::fabs(e2.x) < eps * l2;
+    float cross = e1.x * e2.y - e1.y * e2.x;
+    bool rectangle = std::fabs(e1.x * e2.x + e1.y * e2.y) < eps * l1 * l2;
+    if (axisAligned) {
+        c.dst = {std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(e1.x), std::fabs(e2.y)};
+        if (!tex) {
+            c.kind = DrawCmd::Fill;
+            c.blend = col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        } else {
+            int flip = (e1.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (e2.y < 0 ? SDL_FLIP_VERTICAL : 0);
+            c.flip = static_cast<SDL_RendererFlip>(flip);
+            c.kind = flip ? DrawCmd::CopyEx : DrawCmd::Copy;
+            if (std::fabs(c.dst.w - texW) <= 1.01f && std::fabs(c.dst.h - texH) <= 1.01f) {
+                // Shown at its own size: pixel for pixel, on whole pixels (crisp text).
+                c.dst = {std::round(c.dst.x + (c.dst.w - texW) / 2), std::round(c.dst.y + (c.dst.h - texH) / 2),
+                         static_cast<float>(texW), static_cast<float>(texH)};
+            } else if (software_) {
+                // Whole pixels; a picture shown at another size is scaled once
+                // (box filter) instead of on every blit.
+                int x = static_cast<int>(std::lround(c.dst.x)), y = static_cast<int>(std::lround(c.dst.y));
+                int w = static_cast<int>(std::lround(c.dst.x + c.dst.w)) - x;
+                int h = static_cast<int>(std::lround(c.dst.y + c.dst.h)) - y;
+                if (w <= 0 || h <= 0) return;
+                c.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+                if (sprite && (w != (*sprite)->width() || h != (*sprite)->height()) && w <= 2048 && h <= 2048)
+                    if (SDL_Texture* s = scaledTexture(*sprite, texKey, w, h)) c.tex = s;
+            }
+        }
+    } else if (tex && rectangle) {
+        // Mirrored (seen from behind): flip the texture, turn the other way.
+        bool mirrored = cross < 0;
+        float angle = mirrored ? std::atan2(-e1.y, -e1.x) : std::atan2(e1.y, e1.x);
+        eng::Vec2 mid = (p[0] + p[2]) * 0.5f;
+        c.kind = DrawCmd::CopyEx;
+        c.dst = {mid.x - l1 / 2, mid.y - l2 / 2, l1, l2};
+        c.angle = angle * 180.0 / eng::kPi;
+        c.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    } else {
+        c.kind = DrawCmd::Geometry;
+        c.blend = SDL_BLENDMODE_BLEND;
+        const float us[4] = {0, 1, 1, 0};
+        const float vs[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            c.v[i].position = {p[i].x, p[i].y};
+            c.v[i].color = col;
+            c.v[i].tex_coord = {us[i], vs[i]};
+        }
+    }
+    cmds_.push_back(c);
+}
+
+void Renderer::submit(const DrawCmd& c) {
+    switch (c.kind) {
+        case DrawCmd::Fill:
+            SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectF(renderer_, &c.dst);
+            break;
+        case DrawCmd::Copy:
+        case DrawCmd::CopyEx:
+            SDL_SetTextureBlendMode(c.tex, c.blend);
+            SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.tex, c.color.a);
+            if (c.kind == DrawCmd::Copy)
+                SDL_RenderCopyF(renderer_, c.tex, nullptr, &c.dst);
+            else
+                SDL_RenderCopyExF(renderer_, c.tex, nullptr, &c.dst, c.angle, nullptr, c.flip);
+            break;
+        case DrawCmd::Geometry: {
+            if (c.tex) {
+                SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(c.tex, 255);
+            }
+            static const int idx[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(renderer_, c.tex, c.v, 4, idx, 6);
+            break;
+        }
+    }
+}
+
+void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const Viewport& vp) {
+    if (!g.activeSelf() || g.destroyed()) return;
+    Mat m = parent * Mat::trs(g);
+    eng::Image* image = nullptr;
+    eng::Text* label = nullptr;
+    for (const auto& c : g.components()) {
+        if (c->destroyed() || !c->enabled()) continue;
+        eng::Component* raw = c.get();
+        if (auto* cg = dynamic_cast<eng::CanvasGroup*>(raw))
+            alpha *= std::clamp(cg->alpha, 0.f, 1.f);
+        else if (auto* im = dynamic_cast<eng::Image*>(raw); im && !image)
+            image = im;
+        else if (auto* tx = dynamic_cast<eng::Text*>(raw); tx && !label)
+            label = tx;
+    }
+    if (alpha <= 0.001f) return;  // nothing below can show
+
+    float hw = g.size.x / 2, hh = g.size.y / 2;
+    if (image && g.size.x != 0 && g.size.y != 0) {
+        eng::Color c = image->color;
+        if (dimmed(g)) c = {c.r * 200 / 255.f, c.g * 200 / 255.f, c.b * 200 / 255.f, c.a * 128 / 255.f};
+        float a = c.a * alpha;
+        if (a > 0.001f) {
+            bool opaque = false;
+            SDL_Texture* tex = texture(image->sprite, &opaque);
+            float x0 = -hw, x1 = hw, y0 = -hh, y1 = hh;
+            if (tex && image->preserveAspect) {
+                float pa = static_cast<float>(image->sprite->width()) / image->sprite->height();
+                float ra = g.size.x / g.size.y;
+                if (pa > ra) {
+                    y1 = hw / pa;
+                    y0 = -y1;
+                } else {
+                    x1 = hh * pa;
+                    x0 = -x1;
+                }
+            }
+            uint64_t key = tex ? textures_[image->sprite.get()].serial : 0;
+            int tw = tex ? image->sprite->width() : 0, th = tex ? image->sprite->height() : 0;
+            addQuad(tex, key, opaque, tex ? &image->sprite : nullptr, tw, th, m, vp, x0, y0, x1, y1,
+                    {to8(c.r), to8(c.g), to8(c.b), to8(a)});
+        }
+    }
+    if (label && !label->text.empty() && label->fontSize > 0) {
+        float a = label->color.a * alpha;
+        // Rasterise at the on-screen size; the object's own scale is quantised
+        // so that a scaling animation does not render a new texture per frame.
+        float s = m.axisScale();
+        if (a > 0.001f && s > 0.01f) {
+            float q = std::clamp(std::round(s * 4) / 4, 0.25f, 8.f);
+            float pxPerUnit = vp.scale * q;
+            int px = std::max(1, static_cast<int>(std::lround(label->fontSize * pxPerUnit)));
+            int wrapPx = label->wrap ? std::max(1, static_cast<int>(std::lround(g.size.x * pxPerUnit))) : 0;
+            eng::Color tc = label->color;
+            TextTexture t = text_.get(label->text, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
+                                      label->align, label->richText);
+            if (t.texture) {
+                float w = t.w / pxPerUnit, h = t.h / pxPerUnit;
+                float x0 = label->align == eng::TextAlign::Left    ? -hw
+                           : label->align == eng::TextAlign::Right ? hw - w
+                                                                   : -w / 2;
+                addQuad(t.texture, t.serial, false, nullptr, t.w, t.h, m, vp, x0, -h / 2, x0 + w, h / 2,
+                        {255, 255, 255, to8(a)});
+            }
+        }
+    }
+    for (size_t i = 0; i < g.children().size(); ++i) collect(*g.children()[i], m, alpha, vp);
+}
+
+namespace {
+
+// Pixels a command can touch, with a margin for filtering.
+SDL_Rect bounds(const Renderer::DrawCmd& c) {
+    float x0, y0, x1, y1;
+    if (c.kind == Renderer::DrawCmd::Geometry) {
+        x0 = x1 = c.v[0].position.x;
+        y0 = y1 = c.v[0].position.y;
+        for (const auto& v : c.v) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+    } else if (c.angle != 0) {
+        float cx = c.dst.x + c.dst.w / 2, cy = c.dst.y + c.dst.h / 2;
+        float r = std::hypot(c.dst.w, c.dst.h) / 2;
+        x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+    } else {
+        x0 = c.dst.x, y0 = c.dst.y, x1 = c.dst.x + c.dst.w, y1 = c.dst.y + c.dst.h;
+    }
+    int ix = static_cast<int>(std::floor(x0)) - 2, iy = static_cast<int>(std::floor(y0)) - 2;
+    return {ix, iy, static_cast<int>(std::ceil(x1)) + 2 - ix, static_cast<int>(std::ceil(y1)) + 2 - iy};
+}
+
+void unite(SDL_Rect& acc, const SDL_Rect& r, bool& any) {
+    if (!any) {
+        acc = r;
+        any = true;
+    } else {
+        SDL_UnionRect(&acc, &r, &acc);
+    }
+}
+
+}  // namespace
+
+bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
+    cmds_.clear();
+    for (GameObject* root : eng::detail::rootsInDrawOrder()) collect(*root, Mat{}, 1.f, vp);
+    if (++framesSinceSweep_ >= 60) {
+        framesSinceSweep_ = 0;
+        sweep();
+    }
+    bool sameView = haveDrawn_ && vp.outW == drawnVp_.outW && vp.outH == drawnVp_.outH && vp.scale == drawnVp_.scale &&
+                    vp.offsetX == drawnVp_.offsetX && vp.offsetY == drawnVp_.offsetY;
+    if (!force && sameView && cmds_ == drawn_) return false;
+
+    SDL_Rect area{vp.areaX(), vp.areaY(), vp.areaW(), vp.areaH()};
+    SDL_Rect region{0, 0, vp.outW, vp.outH};
+    bool partial = false;
+    if (changed && !force && sameView && cmds_.size() == drawn_.size()) {
+        // Same list but for some commands: redraw where those were and are.
+        bool any = false;
+        for (size_t i = 0; i < cmds_.size(); ++i)
+            if (!(cmds_[i] == drawn_[i])) {
+                unite(region, bounds(cmds_[i]), any);
+                unite(region, bounds(drawn_[i]), any);
+            }
+        SDL_Rect clipped;
+        if (any && SDL_IntersectRect(&region, &area, &clipped)) {
+            region = clipped;
+            partial = true;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (partial) {
+        SDL_RenderSetClipRect(renderer_, &region);
+        SDL_RenderFillRect(renderer_, &region);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, &area);
+    }
+    SDL_Rect clip = partial ? region : area;
+    for (const DrawCmd& c : cmds_) {
+        SDL_Rect b = bounds(c);
+        if (SDL_HasIntersection(&b, &clip)) submit(c);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (changed) *changed = region;
+    std::swap(drawn_, cmds_);
+    drawnVp_ = vp;
+    haveDrawn_ = true;
+    return true;
+}
+
+struct Offscreen::Impl {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sw = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    ~Impl() {
+        renderer.reset();
+        if (sw) SDL_DestroyRenderer(sw);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+Offscreen::Offscreen(int w, int h) : impl_(std::make_unique<Impl>()), w_(std::max(w, 1)), h_(std::max(h, 1)) {
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!impl_->surface) {
+        eng::Log::error(std::string("Picture for drawing could not be made: ") + SDL_GetError());
+        return;
+    }
+    impl_->sw = SDL_CreateSoftwareRenderer(impl_->surface);
+    if (!impl_->sw) {
+        eng::Log::error(std::string("Software renderer could not start: ") + SDL_GetError());
+        return;
+    }
+    impl_->renderer = std::make_unique<Renderer>(impl_->sw);
+}
+
+Offscreen::~Offscreen() = default;
+
+bool Offscreen::ok() const { return impl_->renderer != nullptr; }
+
+void Offscreen::draw() {
+    if (!ok()) return;
+    impl_->renderer->drawFrame(fitDesign(w_, h_));
+    SDL_RenderFlush(impl_->sw);
+}
+
+std::shared_ptr<eng::Picture> Offscreen::picture() const {
+    if (!ok()) return nullptr;
+    auto pic = std::make_shared<eng::Picture>(w_, h_);
+    pic->name = "screenshot";
+    SDL_Surface* s = impl_->surface;
+    SDL_LockSurface(s);
+    for (int y = 0; y < h_; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w_; ++x) {
+            const Uint8* p = row + x * 4;
+            pic->at(x, y) = {p[0], p[1], p[2], 255};
+        }
+    }
+    SDL_UnlockSurface(s);
+    return pic;
+}
+
+size_t Offscreen::textureCount() const { return ok() ? impl_->renderer->textureCount() : 0; }
+size_t Offscreen::textCacheSize() const { return ok() ? impl_->renderer->text().size() : 0; }
+void Offscreen::clearTextCache() {
+    if (ok()) impl_->renderer->text().clear();
+}
+
+std::shared_ptr<eng::Picture> renderToPicture(int w, int h) {
+    Offscreen off(w, h);
+    if (!off.ok()) return nullptr;
+    off.draw();
+    return off.picture();
+}
+
+bool saveScreenshot(const std::string& path, int w, int h) {
+    auto pic = renderToPicture(w, h);
+    return pic && eng::savePng(*pic, path);
+}
+
+}  // namespace render

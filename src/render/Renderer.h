@@ -1,0 +1,114 @@
+#pragma once
+// Draws the scene tree with an SDL_Renderer.
+//
+// Roots in draw order (sort order, then scene order), then children depth
+// first in sibling order; inactive objects are skipped. Each object draws its
+// Image (sprite tinted by colour; a null sprite is a plain rectangle of the
+// colour; dimmed while a Selectable on it is not interactable), then its
+// Text. A CanvasGroup's alpha multiplies down its subtree. Quads are the
+// object's rectangle through the full world transform with z dropped, so a
+// card turning about the vertical axis narrows.
+//
+// A frame is first collected into a draw list; when the list equals the one
+// drawn last time, nothing needs drawing (an idle screen costs almost nothing).
+#include <SDL.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Picture.h"
+#include "render/Offscreen.h"
+#include "render/TextRenderer.h"
+#include "render/Viewport.h"
+
+namespace render {
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Collects the scene; unless force is set and the picture on screen is
+    // already this one, clears the output to black and draws the scene into
+    // the viewport (clipped to it). Returns whether it drew (then present).
+    // With `changed`, the output is taken to keep its pixels between frames
+    // (the software renderer on a window surface): only the region that
+    // changed may be drawn again, and *changed tells which one.
+    bool drawFrame(const Viewport& vp, bool force = true, SDL_Rect* changed = nullptr);
+
+    // The texture of a picture, uploaded on first use and again whenever the
+    // picture's version changes. *opaque tells whether every pixel is opaque.
+    SDL_Texture* texture(const eng::Sprite& sprite, bool* opaque = nullptr);
+    // Frees textures of pictures that no longer exist.
+    void sweep();
+
+    size_t textureCount() const { return textures_.size(); }
+    size_t drawCount() const { return drawn_.size(); }  // quads of the last frame drawn
+    TextRenderer& text() { return text_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    struct Mat;  // world transform of an object
+
+    struct DrawCmd {
+        enum Kind : uint8_t { Copy, CopyEx, Fill, Geometry } kind = Copy;
+        SDL_Texture* tex = nullptr;
+        uint64_t texKey = 0;  // identifies the texture's content
+        SDL_FRect dst{};
+        double angle = 0;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color color{};
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Vertex v[4]{};
+        bool operator==(const DrawCmd& o) const;
+    };
+
+private:
+    struct TexEntry {
+        std::weak_ptr<const eng::Picture> picture;
+        uint64_t version = 0;
+        uint64_t serial = 0;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        bool opaque = false;
+    };
+    struct ScaledKey {
+        const eng::Picture* picture;
+        uint64_t serial;
+        int w, h;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        ScaledKey key;
+        SDL_Texture* texture;
+    };
+
+    void collect(eng::GameObject& g, const Mat& parent, float alpha, const Viewport& vp);
+    void addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng::Sprite* sprite, int texW, int texH,
+                 const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col);
+    SDL_Texture* scaledTexture(const eng::Sprite& sprite, uint64_t serial, int w, int h);
+    void submit(const DrawCmd& c);
+
+    SDL_Renderer* renderer_;
+    bool software_ = false;
+    TextRenderer text_;
+    std::unordered_map<const eng::Picture*, TexEntry> textures_;
+    uint64_t nextSerial_ = 1;
+    std::list<Scaled> scaledLru_;  // software renderer: copies pre-scaled to their size on screen
+    std::unordered_map<ScaledKey, std::list<Scaled>::iterator, ScaledHash> scaledIndex_;
+    std::vector<DrawCmd> cmds_, drawn_;
+    Viewport drawnVp_;
+    bool haveDrawn_ = false;
+    long framesSinceSweep_ = 0;
+};
+
+}  // namespace render

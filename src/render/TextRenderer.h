@@ -1,0 +1,90 @@
+#pragma once
+// Text labels as textures: SDL2_ttf with HarfBuzz shaping, one font per
+// script (DejaVu Sans for Latin and the suit symbols, Noto Sans Devanagari,
+// Noto Sans Gujarati, each in regular and bold), rich-text colour and bold
+// tags, word wrapping, and an LRU cache of the rendered labels.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Ui.h"
+
+namespace render {
+
+// One run of text in a single font and colour.
+struct TextRun {
+    std::string text;
+    SDL_Color color{255, 255, 255, 255};
+    bool bold = false;
+};
+
+// Splits rich text into runs. Understands <color=name|#rgb|#rrggbb|#rrggbbaa>,
+// </color>, <b>, </b> (and ignores <i>, </i>); anything else is literal text.
+std::vector<TextRun> parseRichText(const std::string& text, bool rich, SDL_Color base);
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;  // null for an empty label
+    int w = 0, h = 0;                // pixels
+    uint64_t serial = 0;             // distinct for every texture made
+};
+
+class TextRenderer {
+public:
+    explicit TextRenderer(SDL_Renderer* renderer, size_t maxEntries = 256);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The label rendered at sizePx pixels, in colour rgb (alpha is applied
+    // when drawing), wrapped at wrapPx (0 = no wrapping), lines aligned.
+    // The texture belongs to the cache: use it before the next get().
+    TextTexture get(const std::string& text, eng::FontFace face, int sizePx, SDL_Color rgb, int wrapPx,
+                    eng::TextAlign align, bool rich);
+
+    // Renders a label into a new ARGB8888 surface (null for an empty label).
+    SDL_Surface* renderSurface(const std::string& text, eng::FontFace face, int sizePx, SDL_Color rgb, int wrapPx,
+                               eng::TextAlign align, bool rich);
+
+    size_t size() const { return lru_.size(); }
+    void clear();
+
+    // Where the font files are looked for (first match wins).
+    static std::vector<std::string> fontDirectories();
+
+private:
+    enum Family { Latin = 0, Deva = 1, Gujr = 2 };
+    struct Key {
+        std::string text;
+        int face, sizePx, wrapPx, align;
+        uint32_t rgb;
+        bool rich;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        Key key;
+        TextTexture tex;
+    };
+
+    TTF_Font* font(int family, bool bold, int sizePx);
+    int familyFor(uint32_t cp, int base, int prev, bool bold, int sizePx);
+
+    SDL_Renderer* renderer_;
+    size_t maxEntries_;
+    std::list<Entry> lru_;  // most recent first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    std::map<std::pair<int, int>, TTF_Font*> fonts_;  // (family*2+bold, px)
+    bool ttfReady_ = false;
+    uint64_t nextSerial_ = 1;
+    bool missingLogged_[6] = {};
+};
+
+}  // namespace render
