@@ -1,0 +1,67 @@
+// Texts of the app shell: loading screen, settings panels, quitting, the
+// how-to-play panel, the magic chest's reward line and the platform panels
+// (house adverts, the picture path entry).
+#include "scenes/StringTable.h"
+
+std::vector<LocalizationData> shellStrings() {
+    return {
+        // ---- loading screen ----
+        {"loading", "Loading...", "लोड हो रहा है...", "લોડ થઈ રહ્યું છે..."},
+
+        // ---- menu settings panel ----
+        {"settings_title", "Settings", "सेटिंग्स", "સેટિંગ્સ"},
+        {"settings_sound", "Sound", "आवाज़", "અવાજ"},
+        {"settings_language", "Language", "भाषा", "ભાષા"},
+        {"settings_close", "Close", "बंद करें", "બંધ કરો"},
+        {"lang_english", "English", "English", "English"},
+        {"lang_hindi", "हिन्दी", "हिन्दी", "हिन्दी"},
+        {"lang_gujarati", "ગુજરાતી", "ગુજરાતી", "ગુજરાતી"},
+        {"language_choose", "Choose your language", "अपनी भाषा चुनें", "તમારી ભાષા પસંદ કરો"},
+
+        // ---- quit overlay (back key) ----
+        {"quit_title", "Leave the table?", "टेबल छोड़ें?", "ટેબલ છોડવું છે?"},
+        {"quit_question", "Do you want to go back to the main menu?", "क्या आप मुख्य मेनू पर वापस जाना चाहते हैं?",
+         "શું તમે મુખ્ય મેનૂ પર પાછા જવા માંગો છો?"},
+        {"quit_yes", "Yes", "हाँ", "હા"},
+        {"quit_no", "No", "नहीं", "ના"},
+
+        // ---- in-game settings panel and exit question ----
+        {"game_settings_title", "Menu", "मेनू", "મેનૂ"},
+        {"game_settings_exit", "Exit Table", "टेबल छोड़ें", "ટેબલ છોડો"},
+        {"game_settings_sound", "Sound", "आवाज़", "અવાજ"},
+        {"game_settings_rules", "How to Play", "कैसे खेलें", "કેવી રીતે રમવું"},
+        {"exit_title", "Exit", "बाहर निकलें", "બહાર નીકળો"},
+        {"exit_question", "Are You Sure You Want To Quit!", "क्या आप सच में खेल छोड़ना चाहते हैं!",
+         "શું તમે ખરેખર રમત છોડવા માંગો છો!"},
+        // The exit cost reads: exit_cost_before + amount (in red) + exit_cost_after.
+        {"exit_cost_before", "If You Leave Now You Will Lost Your ", "अगर आप अभी छोड़ते हैं तो आपके ",
+         "જો તમે અત્યારે છોડશો તો તમારા "},
+        {"exit_cost_after", " Boot Coins !", " बूट सिक्के कट जाएँगे !", " બૂટ સિક્કા કપાઈ જશે !"},
+        {"exit_yes", "Yes", "हाँ", "હા"},
+        {"exit_no", "No", "नहीं", "ના"},
+
+        // ---- how to play ----
+        {"htp_title", "How to Play", "कैसे खेलें", "કેવી રીતે રમવું"},
+        {"htp_next", "Next", "आगे", "આગળ"},
+        {"htp_prev", "Back", "पीछे", "પાછળ"},
+        {"htp_close", "Close", "बंद करें", "બંધ કરો"},
+
+        // ---- magic chest: "reward_message" + " " + amount ----
+        {"reward_message", "Next reward:", "अगला इनाम:", "આગલું ઇનામ:"},
+
+        // ---- house adverts ----
+        {"house_advert_title", "House advert", "हाउस विज्ञापन", "હાઉસ જાહેરાત"},
+        {"house_advert_watch", "Watch to the end to earn your reward", "इनाम पाने के लिए अंत तक देखें",
+         "ઇનામ મેળવવા માટે અંત સુધી જુઓ"},
+        {"house_advert_enjoy", "Thanks for playing!", "खेलने के लिए धन्यवाद!", "રમવા બદલ આભાર!"},
+        {"house_advert_earned", "Reward earned!", "इनाम मिल गया!", "ઇનામ મળી ગયું!"},
+        {"house_advert_close", "Close", "बंद करें", "બંધ કરો"},
+        {"house_banner", "House banner", "हाउस बैनर", "હાઉસ બેનર"},
+
+        // ---- picture path entry (desktop gallery picker) ----
+        {"picker_hint", "Type the full path of a PNG or JPEG picture", "PNG या JPEG तस्वीर का पूरा पाथ लिखें",
+         "PNG અથવા JPEG ચિત્રનો પૂરો પાથ લખો"},
+        {"picker_ok", "OK", "ठीक है", "બરાબર"},
+        {"picker_cancel", "Cancel", "रद्द करें", "રદ કરો"},
+    };
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The rules pages: one page set per language (English, Hindi, Gujarati).
+// Each time the panel is enabled it shows the set of the saved language
+// (English for any other value) at its first page.
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class HowToPlay : public eng::ComponentOf<HowToPlay> {
+public:
+    std::vector<eng::Ref<eng::GameObject>> texts;  // page sets: 0 English, 1 Hindi, 2 Gujarati
+    eng::Ref<eng::Text> pageLabel;                 // "2 / 6"
+    int page = 0;
+
+    void onEnable() override;
+
+    // The page set of the saved language.
+    static int languageSet();
+    eng::GameObject* activeSet() const;
+    int pageCount() const;
+    void ShowPage(int index);  // clamped to the pages
+    void NextPage();
+    void PrevPage();
+    void Close();
+
+    struct Page {
+        std::string title;
+        std::string body;
+    };
+    // The rules, per language index (0 English, 1 Hindi, 2 Gujarati).
+    static const std::vector<Page>& pages(int language);
+
+    // The panel ("HowToPlay", inactive until opened) under canvas.
+    static HowToPlay* buildInto(eng::GameObject* canvas);
+};

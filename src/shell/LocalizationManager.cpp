@@ -1,0 +1,62 @@
+#include "shell/LocalizationManager.h"
+
+#include "core/UserPrefs.h"
+#include "scenes/StringTable.h"
+
+void LocalizationManager::awake() {
+    if (instance && instance != this) {
+        eng::GameObject::destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void LocalizationManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::string LocalizationManager::Lookup(const std::vector<LocalizationData>& table, const std::string& key,
+                                        const std::string& language) {
+    for (const auto& row : table) {
+        if (row.Key != key) continue;
+        if (language == "English") return row.ValueE;
+        if (language == "Hindi") return row.ValueH;
+        if (language == "Gujarati") return row.ValueG;
+        return kNoString;
+    }
+    return kNoString;
+}
+
+std::string LocalizationManager::GetStringFromKey(const std::string& key) const {
+    return Lookup(dataDictionary, key, UserPrefs::Language());
+}
+
+void LocalizationManager::OnFontsChanged() { OnChangeFonts.raise(); }
+
+std::string LocalizationManager::Get(const std::string& key) {
+    if (instance) return instance->GetStringFromKey(key);
+    return Lookup(stringTable(), key, UserPrefs::Language());
+}
+
+int LocalizationManager::languageIndex(const std::string& language) {
+    if (language == "English") return 0;
+    if (language == "Hindi") return 1;
+    if (language == "Gujarati") return 2;
+    return -1;
+}
+
+eng::FontFace LocalizationManager::currentFont() {
+    const int i = languageIndex(UserPrefs::Language());
+    if (i == 1) return instance ? instance->fontHindi : eng::FontFace::Devanagari;
+    if (i == 2) return instance ? instance->fontGujarati : eng::FontFace::Gujarati;
+    return instance ? instance->fontEnglish : eng::FontFace::Latin;
+}
+
+LocalizationManager* LocalizationManager::create(eng::GameObject* parent) {
+    if (instance) return instance;
+    eng::LifecycleBatch batch;
+    eng::GameObject* g = eng::GameObject::create("LocalizationManager", parent);
+    auto* m = g->addComponent<LocalizationManager>();
+    m->dataDictionary = stringTable();
+    return m;
+}

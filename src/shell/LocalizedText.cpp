@@ -1,0 +1,62 @@
+#include "shell/LocalizedText.h"
+
+#include "core/UserPrefs.h"
+#include "shell/LocalizationManager.h"
+
+void LocalizedText::onEnable() {
+    LocalizationManager::OnChangeFonts.add(this, [this] { setFonts(); });
+}
+
+void LocalizedText::onDisable() { LocalizationManager::OnChangeFonts.remove(this); }
+
+void LocalizedText::start() {
+    takeBase();
+    setFonts();
+}
+
+void LocalizedText::onMessage(std::string_view message) {
+    if (message == "setFonts") setFonts();
+}
+
+eng::Text* LocalizedText::label() const { return gameObject() ? go().getComponent<eng::Text>() : nullptr; }
+
+void LocalizedText::takeBase() {
+    if (baseTaken_) return;
+    if (auto* t = label()) fontSize = t->fontSize;
+    baseTaken_ = true;
+}
+
+void LocalizedText::setFonts() {
+    // A font change may come before the first start (enabled this frame).
+    takeBase();
+    eng::Text* t = label();
+    if (!t) return;
+    const std::string language = UserPrefs::Language();
+    const int i = LocalizationManager::languageIndex(language);
+    t->font = LocalizationManager::currentFont();
+    if (i == 0) t->fontSize = fontSize;
+    if (i == 1 || i == 2) t->fontSize = fontSize + kScriptSizeBonus;
+    setText();
+}
+
+void LocalizedText::setText() {
+    if (key.empty()) return;
+    if (auto* t = label()) t->text = LocalizationManager::Get(key);
+}
+
+LocalizedText* LocalizedText::attach(eng::GameObject* g, const std::string& key) {
+    if (!g) return nullptr;
+    eng::GameObject* target = g;
+    if (!g->getComponent<eng::Text>()) {
+        auto* t = g->getComponentInChildren<eng::Text>(true);
+        if (!t) return nullptr;
+        target = t->gameObject();
+    }
+    if (auto* existing = target->getComponent<LocalizedText>()) {
+        existing->key = key;
+        return existing;
+    }
+    auto* lt = target->addComponent<LocalizedText>();
+    lt->key = key;
+    return lt;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A text label bound to a string key. It takes the font of the saved
+// language from the LocalizationManager and, for Hindi and Gujarati, a size
+// 12 above the label's base size, which it remembers when it starts. An
+// empty key leaves the text as authored (only the font and size follow).
+//
+// Subscribed to LocalizationManager::OnChangeFonts while enabled; also
+// answers the "setFonts" message.
+#include <string>
+#include <string_view>
+
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class LocalizedText : public eng::ComponentOf<LocalizedText> {
+public:
+    static constexpr int kScriptSizeBonus = 12;
+
+    std::string key;
+    int fontSize = 0;  // the base size, taken from the label when it starts
+
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void onMessage(std::string_view message) override;
+
+    void setFonts();
+    void setText();
+
+    // The label this component drives: the Text on its own object.
+    eng::Text* label() const;
+
+    // Adds a LocalizedText with key to the label of g: g itself when it has
+    // a Text, else its first descendant with one (a kit button's caption).
+    static LocalizedText* attach(eng::GameObject* g, const std::string& key);
+
+private:
+    void takeBase();
+    bool baseTaken_ = false;
+};

@@ -1,0 +1,118 @@
+#include "shell/Settings.h"
+
+#include "core/UserPrefs.h"
+#include "scenes/SceneKit.h"
+#include "shell/LocalizationManager.h"
+#include "shell/LocalizedText.h"
+#include "shell/LocalizedTextEdited.h"
+#include "shell/SceneController.h"
+#include "shell/SoundManager.h"
+
+void Settings::start() {
+    setupAudio();
+    setLangButtons();
+}
+
+void Settings::setupAudio() {
+    const bool on = UserPrefs::Sound() != 0;
+    UserPrefs::Sound(on ? 1 : 0);
+    SoundManager::soundStatus = on;
+    if (auto* sm = SoundManager::instance.get()) sm->showIcon();
+    if (auto* t = audioToggle.get()) t->setIsOn(on, false);
+}
+
+void Settings::toggleAudio() {
+    if (auto* t = audioToggle.get()) UserPrefs::Sound(t->isOn ? 1 : 0);
+    setupAudio();
+}
+
+void Settings::setLangButtons() {
+    const int saved = LocalizationManager::languageIndex(UserPrefs::Language());
+    for (size_t i = 0; i < languageBtn.size(); ++i)
+        if (auto* b = languageBtn[i].get()) b->interactable = static_cast<int>(i) != saved;
+}
+
+void Settings::TogglePanel(bool state) {
+    if (auto* a = animator.get()) a->setBool(SlideIn, state);
+}
+
+const char* Settings::languageForButton(int i) {
+    if (i == 3) return "Gujarati";
+    if (i == 2) return "Hindi";
+    return "English";
+}
+
+void Settings::ApplyLanguage(int i) {
+    UserPrefs::Language(languageForButton(i));
+    if (auto* m = LocalizationManager::instance)
+        m->OnFontsChanged();
+    else
+        LocalizationManager::OnChangeFonts.raise();
+    if (auto* sc = SceneController::instance) {
+        sc->fontsChanged();
+        sc->startCoroutine(sc->LoadSceneWithName(SceneController::MAINMENU));
+    }
+}
+
+void Settings::setFonts(int i) {
+    ApplyLanguage(i);
+    setLangButtons();
+}
+
+Settings* Settings::buildInto(eng::GameObject* canvas) {
+    using kit::Palette;
+    eng::LifecycleBatch batch;
+    eng::GameObject* panel =
+        kit::panel(canvas, "SettingsPanel", {460, 560}, {kOutX, 0, 0}, Palette::panel(), eng::Color::rgba8(255, 255, 255, 80), 22);
+    auto* anim = panel->addComponent<eng::Animator>();
+    anim->slides.push_back({"slideIn", {kOutX, 0, 0}, {kInX, 0, 0}, 0.3f});
+
+    LocalizedText::attach(kit::label(panel, "Title", "Settings", {400, 56}, {0, 230, 0}, 36, Palette::gold()),
+                          "settings_title");
+
+    // Sound.
+    eng::GameObject* soundRow = kit::node(panel, "SoundRow", {420, 70}, {0, 140, 0});
+    LocalizedText::attach(kit::label(soundRow, "Label", "Sound", {200, 50}, {-90, 0, 0}, 28, Palette::text(),
+                                     eng::TextAlign::Left),
+                          "settings_sound");
+    eng::Toggle* toggle = kit::toggle(soundRow, "SoundToggle", "", {150, 0, 0}, UserPrefs::Sound() != 0);
+
+    // Language.
+    LocalizedText::attach(kit::label(panel, "LanguageLabel", "Language", {400, 50}, {0, 60, 0}, 28, Palette::text()),
+                          "settings_language");
+    struct Lang {
+        const char* name;
+        const char* key;
+        eng::FontFace font;
+        int arg;
+    };
+    const Lang langs[] = {{"English", "lang_english", eng::FontFace::Latin, 1},
+                          {"हिन्दी", "lang_hindi", eng::FontFace::Devanagari, 2},
+                          {"ગુજરાતી", "lang_gujarati", eng::FontFace::Gujarati, 3}};
+    auto* s = panel->addComponent<Settings>();
+    for (size_t i = 0; i < 3; ++i) {
+        eng::Button* b = kit::button(panel, std::string("Lang") + langs[i].name, langs[i].name, {300, 64},
+                                     {0, -10.f - 76.f * static_cast<float>(i), 0}, Palette::blue(), 28);
+        if (eng::Text* t = kit::textOf(&b->go())) {
+            t->font = langs[i].font;
+            auto* e = t->gameObject()->addComponent<LocalizedTextEdited>();
+            e->key = langs[i].key;
+            e->customeFonts = {langs[i].font, langs[i].font, langs[i].font};
+        }
+        const int arg = langs[i].arg;
+        b->onClick.addListener(s, std::function<void(Settings*)>([arg](Settings* self) { self->setFonts(arg); }));
+        s->languageBtn[i] = b;
+    }
+
+    eng::Button* close = kit::button(panel, "CloseButton", "Close", {200, 60}, {0, -240, 0}, Palette::red(), 26);
+    LocalizedText::attach(&close->go(), "settings_close");
+    close->onClick.addListener(s, std::function<void(Settings*)>([](Settings* self) { self->TogglePanel(false); }));
+
+    s->animator = anim;
+    s->audioToggle = toggle;
+    eng::Ref<Settings> self(s);
+    toggle->onValueChanged.push_back([self](bool) {
+        if (auto* p = self.get()) p->toggleAudio();
+    });
+    return s;
+}
