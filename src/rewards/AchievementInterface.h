@@ -8,10 +8,13 @@
 // a panel row for it is set up. The panels (achievements, daily quests) hook
 // in through onRecordsChanged to rebuild themselves after every change.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Object.h"
+#include "rewards/Achievement.h"
 
 class AchievementInterface : public eng::ComponentOf<AchievementInterface> {
 public:
@@ -46,4 +49,21 @@ public:
 
     void awake() override;
     void onDestroy() override;
+
+    // ---- the achievements panel (AchievementPanel.cpp) ----
+    std::vector<AchievementSystem::Achievement> achivement;  // the catalogue shown
+    eng::Ref<eng::GameObject> AchievementBoard;              // the panel object
+    std::shared_ptr<eng::GameObject> rowPrefab;              // one row (an AchievemetItem)
+    eng::Ref<eng::GameObject> Content;                       // holds the rows
+
+    void start() override;  // SetUpAchivement()
+    // Rebuilds the rows: every old row goes, one new row per catalogue entry.
+    virtual void SetUpAchivement();
+    // Hides the panel when shown, shows it when hidden.
+    void OnClose();
+
+protected:
+    void buildRows(std::vector<AchievementSystem::Achievement>& list);
+    // Makes Increment and Decrement rebuild the live panels.
+    static void hookPanels();
 };

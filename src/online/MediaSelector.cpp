@@ -1,0 +1,136 @@
+#include "online/MediaSelector.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/ImageCodec.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/Scene.h"
+#include "online/UserDP.h"
+#include "platform/GalleryPicker.h"
+#include "online/UserProfileManager.h"
+#include "rewards/MenuHooks.h"
+
+
+namespace {
+
+// A picture no larger than maxEdge on its longer side (averaging the source
+// pixels that fall on each target pixel); smaller pictures are kept as they are.
+std::shared_ptr<eng::Picture> fitWithin(const std::shared_ptr<eng::Picture>& src, int maxEdge) {
+    const int w = src->width(), h = src->height();
+    if (w <= maxEdge && h <= maxEdge) return src;
+    const double scale = static_cast<double>(maxEdge) / std::max(w, h);
+    const int tw = std::max(1, static_cast<int>(w * scale + 0.5)), th = std::max(1, static_cast<int>(h * scale + 0.5));
+    auto out = std::make_shared<eng::Picture>(tw, th);
+    for (int y = 0; y < th; ++y) {
+        const int y0 = y * h / th, y1 = std::max(y0 + 1, (y + 1) * h / th);
+        for (int x = 0; x < tw; ++x) {
+            const int x0 = x * w / tw, x1 = std::max(x0 + 1, (x + 1) * w / tw);
+            uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const eng::Rgba& p = src->at(sx, sy);
+                    r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, a += p.a, ++n;
+                }
+            eng::Rgba& d = out->at(x, y);
+            d.a = static_cast<uint8_t>(a / n);
+            if (a > 0) d.r = static_cast<uint8_t>(r / a), d.g = static_cast<uint8_t>(g / a), d.b = static_cast<uint8_t>(b / a);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void MediaSelector::awake() {
+    if (instance && instance != this) {
+        eng::GameObject::destroy(gameObject());
+        return;
+    }
+    instance = this;
+    if (!gameObject()->parent()) eng::SceneManager::dontDestroyOnLoad(gameObject());
+}
+
+void MediaSelector::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+MediaSelector* MediaSelector::create() {
+    if (instance) return instance;
+    eng::GameObject* g = eng::GameObject::create("MediaSelector");
+    g->size = {0, 0};
+    return g->addComponent<MediaSelector>();
+}
+
+void MediaSelector::OnClickLoadImage() {
+    eng::Ref<MediaSelector> self(this);
+    platform::galleryPicker().pickImage("Select Your Photo From Gallery", "image/*", 512,
+                                         [self](std::optional<std::string> path) {
+                                             if (auto* s = self.get()) s->MediaPickCallback(path);
+                                         });
+}
+
+void MediaSelector::MediaPickCallback(const std::optional<std::string>& path) {
+    eng::Sprite picture = LoadPicture(path.value_or(""));
+    if (auto* m = UserProfileManager::instance) {
+        if (auto* img = m->myProfileImage.get()) img->sprite = picture;
+        if (auto* img = m->mainCanvas_myProfile_image.get()) img->sprite = picture;
+    }
+    if (path && !path->empty()) {
+        eng::Prefs::setString("userCustomAvatar", *path);
+        SetUserProfilePic(nullptr);
+    }
+    // The list shows the new picture in position 4, selected.
+    if (UserDP::instance && eng::SceneManager::activeSceneName() == "MainMenu") UserDP::instance->SetupAvatars();
+}
+
+void MediaSelector::SetUserProfilePic(eng::Image* userImage) {
+    const std::string path = eng::Prefs::getString("userCustomAvatar");
+    if (path.empty()) return;
+    eng::Sprite picture = LoadPicture(path);
+    if (!userImage) {
+        if (auto* m = UserProfileManager::instance) {
+            if (auto* img = m->myProfileImage.get()) img->sprite = picture;
+            userImage = m->mainCanvas_myProfile_image.get();
+        }
+    }
+    if (userImage) userImage->sprite = picture;
+}
+
+eng::Sprite MediaSelector::LoadPicture(const std::string& imagePath) {
+    std::shared_ptr<eng::Picture> image = LoadPNG(imagePath);
+    if (image && !image->empty()) {
+        image->name = "custom-avatar";
+        eng::Prefs::setInt("DP", 4);
+        return image;
+    }
+    menuhooks::toast("Could Not Load Custom Profile Please Select Other One");
+    eng::Log::warning("Could Not Load Image Please Select Other Image " + lastFailure);
+    eng::Prefs::setInt("DP", 0);
+    return UserDP::avatarSprite(0);
+}
+
+std::shared_ptr<eng::Picture> MediaSelector::LoadPNG(const std::string& filePath) {
+    std::error_code ec;
+    if (filePath.empty() || !std::filesystem::is_regular_file(filePath, ec)) {
+        lastFailure = "No File Found";
+        eng::Log::info("No File Found");
+        return nullptr;
+    }
+    std::ifstream in(filePath, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        lastFailure = "could not read " + filePath;
+        return nullptr;
+    }
+    auto picture = eng::decodeImage(bytes);
+    if (!picture) {
+        lastFailure = "not a PNG or JPEG picture: " + filePath;
+        return nullptr;
+    }
+    return fitWithin(picture, kMaxPictureEdge);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The custom profile picture: picked from the gallery through the platform's
+// picker, remembered by its path only ("userCustomAvatar"), and read again
+// from that path every time it is shown. A picture that cannot be loaded any
+// more falls back to avatar 0 ("DP" = 0) with a toast.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Picture.h"
+#include "engine/Ui.h"
+
+class MediaSelector : public eng::ComponentOf<MediaSelector> {
+public:
+    static inline MediaSelector* instance = nullptr;
+
+    void awake() override;  // first one wins and survives scene loads
+    void onDestroy() override;
+
+    // Asks the gallery picker for one image; the answer arrives later in MediaPickCallback.
+    void OnClickLoadImage();
+    // The picker's answer: a path, or nothing when the pick was cancelled.
+    void MediaPickCallback(const std::optional<std::string>& path);
+    // Applies the saved custom picture to userImage, or, when it is null, to
+    // both profile images. Does nothing while no custom picture is saved.
+    void SetUserProfilePic(eng::Image* userImage);
+    // The picture at imagePath (then "DP" = 4), or avatar 0 after a failure (then "DP" = 0).
+    eng::Sprite LoadPicture(const std::string& imagePath);
+    // The decoded picture file, or nothing ("No File Found" for a missing file).
+    std::shared_ptr<eng::Picture> LoadPNG(const std::string& filePath);
+
+    // Makes the shared selector (a kept object) when there is none yet.
+    static MediaSelector* create();
+
+    std::string lastFailure;  // text of the last load failure
+
+    // Pictures are kept at most this large on their longer side.
+    static constexpr int kMaxPictureEdge = 512;
+};

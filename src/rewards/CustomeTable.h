@@ -1,0 +1,47 @@
+#pragma once
+// The stake per point chosen for each table size, and the table-size toggles.
+//
+// The stakes are statics that live for the whole process; each CustomeTable
+// component re-reads them from the preference store when it is created and
+// shows them in its three labels as the number followed by "* pt".
+#include <cstdint>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class CustomeTable : public eng::ComponentOf<CustomeTable> {
+public:
+    // Table size chosen with the size toggles.
+    static inline int player = 2;
+    static inline int twoPlayerPoints = 10;
+    static inline int threePlayerPoints = 10;
+    static inline int fourPlayerPoints = 10;
+
+    eng::Ref<eng::Text> twoPlayerPointText, threePlayerPointText, fourPlayerPointText;
+
+    void awake() override;  // loads the three stakes (a stored 0 gives 10)
+    void start() override;  // Dealer::noOfPlayer = player; shows the stakes
+
+    // Raise (positive step) or lower (negative step) a stake.
+    void IncrTwoPlayerPoints(int value);
+    void IncrThreePlayerPoints(int value);
+    void IncrFourPlayerPoints(int value);
+
+    // Step multiplier for a current stake.
+    static int getMultiplier(int value);
+    // The new stake after a step of value from current with the given balance.
+    static int nextStake(int current, int value, int64_t coins);
+
+    // Bound to the table-size toggles.
+    void OnTogggleChange(int p);
+
+    // "100* pt"
+    static std::string stakeText(int points);
+
+    // Re-reads the three stakes from the store (0 gives 10).
+    static void loadStakes();
+
+private:
+    void showStakes();
+};

@@ -1,0 +1,22 @@
+#include "rewards/MenuHooks.h"
+
+#include "engine/Scene.h"
+#include "platform/Toast.h"
+#include "shell/AdManager.h"
+#include "shell/SceneController.h"
+
+namespace menuhooks {
+
+void loadScene(const std::string& name) {
+    if (SceneController::instance) {
+        SceneController::instance->LoadScene(name);
+        return;
+    }
+    eng::SceneManager::loadScene(name);
+}
+
+bool internetAvailable() { return AdManager::isInternetAvailabel(); }
+
+void toast(const std::string& text) { platform::showToast(text); }
+
+}  // namespace menuhooks

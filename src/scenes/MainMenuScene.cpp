@@ -1,0 +1,519 @@
+// The "MainMenu" scene: the profile strip, the table choice with its stakes,
+// preset tables, the profile, achievements and daily-quest panels, settings,
+// how-to-play, the first-launch language chooser and the cross-promotion
+// pop-up, laid out for a landscape phone in the 1280 x 720 design space
+// (origin at the centre, y up).
+#include "scenes/MainMenuScene.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "art/Avatars.h"
+#include "art/TableArt.h"
+#include "core/UserPrefs.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+#include "online/MediaSelector.h"
+#include "online/UserDP.h"
+#include "online/UserProfileManager.h"
+#include "rewards/AchievementInterface.h"
+#include "rewards/AchievemetItem.h"
+#include "rewards/CustomeTable.h"
+#include "rewards/CustomeTableItem.h"
+#include "rewards/DailyQuest.h"
+#include "rewards/MenuBehavior.h"
+#include "scenes/MenuCatalogue.h"
+#include "scenes/MenuText.h"
+#include "scenes/MenuWidgets.h"
+#include "scenes/SceneKit.h"
+#include "shell/AdManager.h"
+#include "shell/HowToPlay.h"
+#include "shell/LocalizationManager.h"
+#include "shell/LocalizedText.h"
+#include "shell/SceneController.h"
+#include "shell/Settings.h"
+#include "shell/SoundManager.h"
+
+namespace scenes {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Ref;
+using eng::Vec2;
+using eng::Vec3;
+using kit::Palette;
+
+namespace {
+
+// ---- layout ----
+constexpr float kStripY = 312;
+constexpr float kTablesY = 56;
+constexpr float kTableCardX = 340;
+constexpr Vec2 kTableCard{300, 296};
+constexpr float kPresetsY = -240;
+
+Color stripColor() { return Color::rgba8(12, 22, 36, 215); }
+Color cardColor() { return Color::rgba8(20, 34, 54, 225); }
+Color modalColor() { return Color::rgba8(26, 38, 58, 255); }
+
+// A label whose text follows the player's language.
+GameObject* text(GameObject* parent, const std::string& name, const std::string& key, Vec2 size, Vec3 pos,
+                 int fontSize, Color color = Palette::text(), eng::TextAlign align = eng::TextAlign::Center) {
+    GameObject* g = kit::label(parent, name, menutext::get(key), size, pos, fontSize, color, align);
+    LocalizedText::attach(g, key);
+    return g;
+}
+
+// A button whose caption follows the player's language.
+eng::Button* textButton(GameObject* parent, const std::string& name, const std::string& key, Vec2 size, Vec3 pos,
+                        Color fill, int fontSize = 24) {
+    eng::Button* b = kit::button(parent, name, menutext::get(key), size, pos, fill, fontSize);
+    LocalizedText::attach(&b->go(), key);
+    return b;
+}
+
+// A label for numbers and names: the Latin font, never re-texted.
+GameObject* plain(GameObject* parent, const std::string& name, const std::string& s, Vec2 size, Vec3 pos,
+                  int fontSize, Color color = Palette::text(), eng::TextAlign align = eng::TextAlign::Left) {
+    return kit::label(parent, name, s, size, pos, fontSize, color, align);
+}
+
+// A modal panel: a dimming layer that swallows clicks and a panel on it.
+// Returns the root (hidden) and the panel.
+std::pair<GameObject*, GameObject*> modal(GameObject* canvas, const std::string& name, Vec2 size,
+                                          const std::string& titleKey) {
+    GameObject* root = kit::node(canvas, name, {eng::kDesignWidth, eng::kDesignHeight});
+    kit::blocker(root, "Dim");
+    GameObject* panel = kit::panel(root, "Panel", size, {}, modalColor(), Color::rgba8(255, 255, 255, 80), 22);
+    if (!titleKey.empty())
+        text(panel, "Title", titleKey, {size.x - 160, 56}, {0, size.y / 2 - 42, 0}, 34, Palette::gold());
+    root->setActive(false);
+    return {root, panel};
+}
+
+// A round close button at the panel's top right.
+eng::Button* closeButton(GameObject* panel) {
+    eng::Button* b = kit::button(panel, "Close", "X", {56, 56}, {panel->size.x / 2 - 40, panel->size.y / 2 - 40, 0},
+                                 Palette::red(), 26);
+    return b;
+}
+
+void onClick(eng::Button* b, std::function<void()> fn) { b->onClick.addListener(std::move(fn)); }
+
+// ---- pieces of the scene ----
+
+struct Built {
+    GameObject* canvas = nullptr;
+    MenuBehavior* menu = nullptr;
+    CustomeTable* stakes = nullptr;
+    UserProfileManager* profile = nullptr;
+    UserDP* dp = nullptr;
+};
+
+void buildStrip(Built& b, GameObject* canvas, Ref<GameObject> profilePanel, Ref<GameObject> achievements,
+                Ref<GameObject> quests, Settings* settings, Ref<GameObject> howToPlay) {
+    GameObject* strip = kit::picture(canvas, "ProfileStrip", art::whitePixel(), {eng::kDesignWidth, 96},
+                                     {0, kStripY, 0}, stripColor(), true);
+
+    GameObject* avatarFrame = kit::picture(strip, "AvatarFrame", art::circle(84, {255, 255, 255, 255}), {84, 84},
+                                           {-590, 0, 0}, Palette::gold(), false);
+    GameObject* avatar = kit::picture(avatarFrame, "Avatar", art::avatars()[0], {76, 76}, {}, Color::white());
+    auto* avatarButton = avatar->addComponent<eng::Button>();
+    onClick(avatarButton, [profilePanel] {
+        if (auto* p = profilePanel.get()) p->setActive(true);
+    });
+    b.profile->mainCanvas_myProfile_image = avatar->getComponent<eng::Image>();
+
+    GameObject* name = plain(strip, "UserName", "Guest", {260, 40}, {-405, 18, 0}, 28, Palette::text());
+    name->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
+    b.profile->mainCanvas_userName_text = name->getComponent<eng::Text>();
+    kit::picture(strip, "CoinIcon", art::coinIcon(), {30, 30}, {-520, -20, 0}, Color::white(), false);
+    GameObject* coins = plain(strip, "Coins", "0", {220, 34}, {-390, -20, 0}, 26, Palette::gold());
+    b.profile->mainCanvas_totalCoins_text = coins->getComponent<eng::Text>();
+
+    text(strip, "Title", "menu_title", {300, 60}, {-110, 0, 0}, 36, Palette::gold());
+
+    eng::Button* ach = kit::button(strip, "AchievementsButton", "", {220, 64}, {160, 0, 0}, Palette::blue(), 22);
+    kit::picture(&ach->go(), "Icon", art::trophyIcon(), {40, 40}, {-82, 0, 0}, Color::white(), false);
+    text(&ach->go(), "Text", "menu_achievements", {166, 60}, {22, 0, 0}, 19);
+    onClick(ach, [achievements] {
+        if (auto* a = achievements.get()) a->setActive(true);
+    });
+
+    eng::Button* daily = kit::button(strip, "DailyQuestsButton", "", {220, 64}, {390, 0, 0}, Palette::green(), 22);
+    kit::picture(&daily->go(), "Icon", art::coinIcon(), {36, 36}, {-82, 0, 0}, Color::white(), false);
+    text(&daily->go(), "Text", "menu_daily_quests", {166, 60}, {22, 0, 0}, 19);
+    onClick(daily, [quests] {
+        if (auto* q = quests.get()) q->setActive(true);
+    });
+
+    eng::Button* help = kit::button(strip, "HowToPlayButton", "?", {60, 60}, {538, 0, 0}, Palette::blue(), 34);
+    onClick(help, [howToPlay] {
+        if (auto* h = howToPlay.get()) h->setActive(true);
+    });
+    eng::Button* gear = kit::iconButton(strip, "SettingsButton", art::gearIcon(), {60, 60}, {608, 0, 0});
+    Ref<Settings> s(settings);
+    onClick(gear, [s] {
+        if (auto* p = s.get()) p->TogglePanel(true);
+    });
+}
+
+void buildTables(Built& b, GameObject* canvas) {
+    GameObject* tables = kit::node(canvas, "Tables", {1280, 320}, {0, kTablesY, 0});
+    const char* titles[] = {"menu_players_2", "menu_players_3", "menu_players_4"};
+    std::array<eng::Ref<eng::Text>*, 3> stakeLabels = {&b.stakes->twoPlayerPointText,
+                                                      &b.stakes->threePlayerPointText,
+                                                      &b.stakes->fourPlayerPointText};
+    Ref<CustomeTable> stakes(b.stakes);
+    Ref<MenuBehavior> menu(b.menu);
+    auto avatars = art::avatars();
+    for (int i = 0; i < 3; ++i) {
+        const int seats = i + 2;
+        GameObject* card = kit::panel(tables, "Table" + std::to_string(seats), kTableCard,
+                                      {(i - 1) * kTableCardX, 0, 0}, cardColor(), Color::rgba8(240, 190, 60, 150), 20);
+        text(card, "Title", titles[i], {280, 44}, {0, 116, 0}, 30, Palette::gold());
+        // One small picture per seat.
+        GameObject* seatsRow = kit::node(card, "Seats", {280, 48}, {0, 66, 0});
+        for (int s = 0; s < seats; ++s) {
+            const float x = (s - (seats - 1) / 2.f) * 52;
+            eng::Sprite pic = s == seats - 1 ? avatars[0] : avatars[4 + static_cast<size_t>(s + i * 3) % (avatars.size() - 4)];
+            kit::picture(seatsRow, "Seat" + std::to_string(s), pic, {44, 44}, {x, 0, 0}, Color::white(), false);
+        }
+        text(card, "StakeCaption", "menu_stake", {280, 32}, {0, 18, 0}, 20, Color::rgba8(200, 210, 225));
+        eng::Button* lower = kit::button(card, "Lower", "-", {60, 56}, {-104, -32, 0}, Palette::red(), 34);
+        eng::Button* raise = kit::button(card, "Raise", "+", {60, 56}, {104, -32, 0}, Palette::green(), 34);
+        GameObject* stake = plain(card, "Stake", CustomeTable::stakeText(10), {150, 44}, {0, -32, 0}, 30,
+                                  Palette::gold(), eng::TextAlign::Center);
+        *stakeLabels[static_cast<size_t>(i)] = stake->getComponent<eng::Text>();
+        auto step = [stakes, i](int value) {
+            CustomeTable* t = stakes.get();
+            if (!t) return;
+            if (i == 0) t->IncrTwoPlayerPoints(value);
+            if (i == 1) t->IncrThreePlayerPoints(value);
+            if (i == 2) t->IncrFourPlayerPoints(value);
+        };
+        onClick(lower, [step] { step(-50); });
+        onClick(raise, [step] { step(50); });
+        eng::Button* play = textButton(card, "Play", "menu_play", {210, 62}, {0, -104, 0}, Palette::green(), 28);
+        onClick(play, [menu, i] {
+            if (auto* m = menu.get()) m->OnClick(i);
+        });
+    }
+}
+
+void buildPresets(Built& b, GameObject* canvas) {
+    GameObject* area = kit::panel(canvas, "QuickTables", {1240, 220}, {0, kPresetsY, 0}, Color::rgba8(12, 22, 36, 200),
+                                  Color::rgba8(255, 255, 255, 50), 20);
+    text(area, "Caption", "menu_quick_tables", {300, 36}, {-470, 80, 0}, 24, Palette::gold());
+    // Table size for the preset tables: three toggles, one of them on.
+    const char* keys[] = {"menu_players_2", "menu_players_3", "menu_players_4"};
+    std::array<Ref<eng::Toggle>, 3> toggles;
+    for (int i = 0; i < 3; ++i) {
+        eng::Toggle* t = kit::toggle(area, "Size" + std::to_string(i + 2), menutext::get(keys[i]),
+                                     {-470, 30.f - 54.f * i, 0}, CustomeTable::player == i + 2);
+        if (auto* caption = t->go().findChild("Label")) LocalizedText::attach(caption, keys[i]);
+        toggles[static_cast<size_t>(i)] = t;
+    }
+    Ref<CustomeTable> stakes(b.stakes);
+    for (int i = 0; i < 3; ++i) {
+        eng::Toggle* t = toggles[static_cast<size_t>(i)].get();
+        t->onValueChanged.push_back([toggles, stakes, i](bool on) {
+            eng::Toggle* self = toggles[static_cast<size_t>(i)].get();
+            if (!on) {
+                // One size is always chosen: switching the chosen one off keeps it.
+                if (self) self->setIsOn(true, false);
+                return;
+            }
+            for (int k = 0; k < 3; ++k)
+                if (k != i)
+                    if (auto* other = toggles[static_cast<size_t>(k)].get()) other->setIsOn(false, false);
+            if (auto* c = stakes.get()) c->OnTogggleChange(i + 2);
+        });
+    }
+
+    struct Preset {
+        const char* name;
+        const char* key;
+        int points;
+        Color color;
+    };
+    const Preset presets[] = {{"Beginner", "menu_beginner", 10, Color::rgba8(46, 140, 90)},
+                              {"Pro", "menu_pro", 100, Color::rgba8(52, 100, 190)},
+                              {"HighRoller", "menu_high_roller", 1000, Color::rgba8(150, 60, 150)}};
+    for (int i = 0; i < 3; ++i) {
+        const Preset& p = presets[i];
+        eng::Button* button =
+            kit::button(area, std::string("Preset") + p.name, "", {290, 188}, {-130.f + 300.f * i, 0, 0}, p.color, 24);
+        auto* item = button->go().addComponent<CustomeTableItem>();
+        item->title = menutext::get(p.key);
+        item->points = p.points;
+        item->pointsPrefix = menutext::get("menu_points_prefix");
+        item->minChipsPrefix = menutext::get("menu_min_chips_prefix");
+        GameObject* title = kit::label(&button->go(), "Title", item->title, {270, 50}, {0, 50, 0}, 28, Palette::text());
+        LocalizedText::attach(title, p.key);
+        GameObject* points = kit::label(&button->go(), "Points", "", {270, 40}, {0, -2, 0}, 19, Palette::text());
+        LocalizedText::attach(points, "");
+        GameObject* minCoins = kit::label(&button->go(), "MinCoins", "", {270, 40}, {0, -48, 0}, 18, Palette::gold());
+        LocalizedText::attach(minCoins, "");
+        item->titleText = title->getComponent<eng::Text>();
+        item->pointsText = points->getComponent<eng::Text>();
+        item->minCoinsText = minCoins->getComponent<eng::Text>();
+        button->onClick.addListener(item, &CustomeTableItem::OnSelectClick);
+    }
+}
+
+GameObject* buildNotice(GameObject* canvas) {
+    auto [root, panel] = modal(canvas, "Notice", {600, 330}, "menu_notice_title");
+    GameObject* body = text(panel, "Text", "menu_notice_text", {520, 140}, {0, 20, 0}, 24, Palette::text());
+    body->getComponent<eng::Text>()->wrap = true;
+    eng::Button* ok = textButton(panel, "OK", "menu_ok", {200, 62}, {0, -110, 0}, Palette::green(), 26);
+    Ref<GameObject> self(root);
+    onClick(ok, [self] {
+        if (auto* n = self.get()) n->setActive(false);
+    });
+    return root;
+}
+
+GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
+    auto [root, panel] = modal(canvas, "ProfilePanel", {920, 580}, "menu_profile");
+    Ref<GameObject> self(root);
+    onClick(closeButton(panel), [self] {
+        if (auto* p = self.get()) p->setActive(false);
+    });
+    b.profile->userProfile = root;
+
+    GameObject* frame = kit::picture(panel, "PictureFrame", art::circle(172, {255, 255, 255, 255}), {172, 172},
+                                     {-300, 110, 0}, Palette::gold(), false);
+    GameObject* picture = kit::picture(frame, "Picture", art::avatars()[0], {160, 160}, {}, Color::white(), false);
+    b.profile->myProfileImage = picture->getComponent<eng::Image>();
+
+    // Name, with its editor in the same place.
+    GameObject* name = plain(panel, "Name", "Guest", {330, 48}, {-20, 170, 0}, 32, Palette::text());
+    name->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
+    b.profile->nameText = name->getComponent<eng::Text>();
+    eng::InputField* input = kit::inputField(panel, "NameInput", {330, 54}, {-20, 170, 0}, 28);
+    input->characterLimit = 20;
+    input->go().setActive(false);
+    b.profile->nameInput = &input->go();
+    Ref<UserProfileManager> profile(b.profile);
+    eng::Button* edit = textButton(panel, "EditName", "menu_edit", {130, 52}, {240, 170, 0}, Palette::blue(), 22);
+    eng::Button* save = textButton(panel, "SaveName", "menu_save", {130, 52}, {240, 170, 0}, Palette::green(), 22);
+    save->go().setActive(false);
+    Ref<GameObject> editObj(&edit->go()), saveObj(&save->go());
+    onClick(edit, [profile, editObj, saveObj] {
+        if (auto* p = profile.get()) p->OnClickNameEdit();
+        if (auto* e = editObj.get()) e->setActive(false);
+        if (auto* s = saveObj.get()) s->setActive(true);
+    });
+    auto finish = [profile, editObj, saveObj] {
+        // Ending the edit (Enter, or focus lost) and the save button both land here once.
+        auto* p = profile.get();
+        if (!p || !p->nameInput || !p->nameInput->activeSelf()) return;
+        p->EditName();
+        if (auto* e = editObj.get()) e->setActive(true);
+        if (auto* s = saveObj.get()) s->setActive(false);
+    };
+    onClick(save, finish);
+    input->onEndEdit.push_back([finish](const std::string&) { finish(); });
+
+    // Balance and counts.
+    struct Stat {
+        const char* key;
+        eng::Ref<eng::Text>* field;
+        float y;
+    };
+    const Stat stats[] = {{"menu_coins", &b.profile->totalCoins, 100},
+                          {"menu_games_played", &b.profile->gamesPlayed, 50},
+                          {"menu_games_won", &b.profile->gamesWon, 0}};
+    for (const auto& s : stats) {
+        text(panel, std::string("Caption_") + s.key, s.key, {260, 40}, {-60, s.y, 0}, 24, Color::rgba8(200, 210, 225),
+             eng::TextAlign::Left);
+        GameObject* value = plain(panel, std::string("Value_") + s.key, "0", {200, 40}, {230, s.y, 0}, 26, Palette::gold());
+        *s.field = value->getComponent<eng::Text>();
+    }
+
+    text(panel, "AvatarsCaption", "menu_choose_picture", {600, 40}, {0, -80, 0}, 24, Palette::gold());
+    eng::HorizontalLayout* list = kit::row(panel, "AvatarList", {820, 110}, {0, -170, 0}, 18);
+    b.dp->content = &list->go();
+    b.dp->avatarPrefab = UserDP::makeAvatarTemplate();
+    b.dp->addNewAvatarPrefab = UserDP::makeAddNewTemplate();
+    return root;
+}
+
+// A rows panel (achievements or daily quests) with its component.
+template <class Panel>
+Panel* buildRowsPanel(GameObject* canvas, const std::string& name, const std::string& titleKey, int rowsPerPage,
+                      eng::Sprite icon, GameObject** rootOut) {
+    const float rowsHeight = rowsPerPage * 90.f + (rowsPerPage - 1) * 10.f;
+    const Vec2 size{1000, rowsHeight + (rowsPerPage > 3 ? 190.f : 170.f)};
+    auto [root, panel] = modal(canvas, name, size, titleKey);
+    *rootOut = root;
+    auto* component = panel->addComponent<Panel>();
+    component->AchievementBoard = root;
+    component->rowPrefab = AchievemetItem::makeRowTemplate(std::move(icon));
+    GameObject* content = kit::node(panel, "Content", {900, rowsHeight}, {0, size.y / 2 - 80 - rowsHeight / 2, 0});
+    component->Content = content;
+    auto* pages = content->addComponent<PagedList>();
+    pages->rowsPerPage = rowsPerPage;
+    pages->rowHeight = 90;
+    Ref<Panel> self(component);
+    onClick(closeButton(panel), [self] {
+        if (auto* p = self.get()) p->OnClose();
+    });
+    if (rowsPerPage > 3) {
+        const float y = -size.y / 2 + 44;
+        eng::Button* prev = kit::button(panel, "PrevPage", "<", {70, 52}, {-90, y, 0}, Palette::blue(), 30);
+        eng::Button* next = kit::button(panel, "NextPage", ">", {70, 52}, {90, y, 0}, Palette::blue(), 30);
+        GameObject* label = plain(panel, "Page", "1/1", {100, 40}, {0, y, 0}, 24, Palette::text(), eng::TextAlign::Center);
+        pages->prev = prev;
+        pages->next = next;
+        pages->pageText = label->getComponent<eng::Text>();
+        Ref<PagedList> list(pages);
+        onClick(prev, [list] {
+            if (auto* l = list.get()) l->prevPage();
+        });
+        onClick(next, [list] {
+            if (auto* l = list.get()) l->nextPage();
+        });
+    } else {
+        text(panel, "Note", "quest_today", {600, 36}, {0, -size.y / 2 + 40, 0}, 20, Color::rgba8(200, 210, 225));
+    }
+    return component;
+}
+
+GameObject* buildCrossPromotion(Built& b, GameObject* canvas) {
+    GameObject* root = kit::node(canvas, "TryMoreAppsPopUp", {eng::kDesignWidth, eng::kDesignHeight});
+    auto* group = root->addComponent<eng::CanvasGroup>();
+    kit::blocker(root, "Dim");
+    GameObject* panel = kit::panel(root, "Panel", {760, 460}, {}, modalColor(), Color::rgba8(255, 255, 255, 80), 22);
+    text(panel, "Title", "menu_more_games", {600, 56}, {0, 188, 0}, 34, Palette::gold());
+    // The maker's apps go here.
+    kit::node(panel, "Apps", {700, 220}, {0, 40, 0});
+    text(panel, "Question", "menu_quit_question", {680, 44}, {0, -110, 0}, 24, Palette::text());
+    eng::Button* quit = textButton(panel, "Quit", "menu_quit", {220, 62}, {-130, -180, 0}, Palette::red(), 26);
+    eng::Button* stay = textButton(panel, "Stay", "menu_stay", {220, 62}, {130, -180, 0}, Palette::green(), 26);
+    onClick(quit, [] { eng::Engine::quit(); });
+    Ref<MenuBehavior> menu(b.menu);
+    onClick(stay, [menu] {
+        if (auto* m = menu.get()) m->showTryMoreAppPopUp(false);
+    });
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    b.menu->TryMoreAppsPopUp = group;
+    return root;
+}
+
+GameObject* buildLanguageChooser(GameObject* canvas) {
+    GameObject* root = kit::node(canvas, "LanguageSelection", {eng::kDesignWidth, eng::kDesignHeight});
+    kit::blocker(root, "Dim", Color::rgba8(6, 14, 26, 248));
+    GameObject* panel = kit::panel(root, "Panel", {720, 520}, {0, 10, 0}, modalColor(), Color::rgba8(240, 190, 60, 160), 24);
+    // No language is chosen yet: the question stands in all three.
+    struct Line {
+        const char* text;
+        eng::FontFace font;
+        int size;
+    };
+    const Line lines[] = {{"Choose your language", eng::FontFace::LatinBold, 32},
+                          {"अपनी भाषा चुनें", eng::FontFace::Devanagari, 34},
+                          {"તમારી ભાષા પસંદ કરો", eng::FontFace::Gujarati, 34}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* l = kit::label(panel, "Question" + std::to_string(i), lines[i].text, {640, 50},
+                                   {0, 200.f - 52.f * i, 0}, lines[i].size, Palette::gold());
+        l->getComponent<eng::Text>()->font = lines[i].font;
+    }
+    struct Choice {
+        const char* name;
+        const char* caption;
+        eng::FontFace font;
+        int arg;
+    };
+    const Choice choices[] = {{"English", "English", eng::FontFace::Latin, 1},
+                              {"Hindi", "हिन्दी", eng::FontFace::Devanagari, 2},
+                              {"Gujarati", "ગુજરાતી", eng::FontFace::Gujarati, 3}};
+    for (int i = 0; i < 3; ++i) {
+        eng::Button* b = kit::button(panel, std::string("Choose") + choices[i].name, choices[i].caption, {360, 76},
+                                     {0, 10.f - 96.f * i, 0}, Palette::blue(), 34);
+        if (auto* t = kit::textOf(&b->go())) t->font = choices[i].font;
+        const int arg = choices[i].arg;
+        Ref<GameObject> self(root);
+        onClick(b, [arg, self] {
+            if (auto* r = self.get()) r->setActive(false);
+            Settings::ApplyLanguage(arg);
+        });
+    }
+    return root;
+}
+
+}  // namespace
+
+void buildMainMenuScene() {
+    // Services: the scene loader (kept across loads, with the string table),
+    // sound, adverts, the picture picker's selector.
+    SceneController::create();
+    LocalizationManager::create();
+    MediaSelector::create();
+
+    GameObject* canvas = kit::node(nullptr, "Canvas", {eng::kDesignWidth, eng::kDesignHeight});
+    SoundManager::create(canvas);
+    AdManager::create(canvas);
+
+    // The managers come first so that the first-launch seeding runs before
+    // anything reads the balance.
+    GameObject* managers = kit::node(canvas, "MenuManagers", {0, 0});
+    Built b;
+    b.canvas = canvas;
+    b.profile = managers->addComponent<UserProfileManager>();
+    b.menu = managers->addComponent<MenuBehavior>();
+    b.stakes = managers->addComponent<CustomeTable>();
+
+    auto backgrounds = art::backgrounds();
+    GameObject* bg = kit::picture(canvas, "Background", backgrounds[0], {eng::kDesignWidth, eng::kDesignHeight}, {},
+                                  Color::white(), false);
+    bg->tag = SceneController::BackTag;
+    bg->setAsFirstSibling();
+
+    GameObject* profileObj = kit::node(canvas, "Profile", {0, 0});
+    b.dp = profileObj->addComponent<UserDP>();
+
+    buildTables(b, canvas);
+    buildPresets(b, canvas);
+
+    GameObject* notice = buildNotice(canvas);
+    b.menu->notice = notice;
+
+    GameObject* profilePanel = buildProfilePanel(b, canvas);
+
+    GameObject* achievementsRoot = nullptr;
+    auto* achievements = buildRowsPanel<AchievementInterface>(canvas, "AchievementsPanel", "menu_achievements", 4,
+                                                              art::trophyIcon(), &achievementsRoot);
+    achievements->achivement = achievementCatalogue();
+    GameObject* questsRoot = nullptr;
+    auto* quests = buildRowsPanel<DailyQuest>(canvas, "DailyQuestsPanel", "menu_daily_quests", 3, art::coinIcon(),
+                                              &questsRoot);
+    quests->achivement = dailyQuestCatalogue();
+
+    Settings* settings = Settings::buildInto(canvas);
+    HowToPlay* rules = HowToPlay::buildInto(canvas);
+    GameObject* howToPlay = rules ? rules->gameObject() : nullptr;
+
+    buildStrip(b, canvas, profilePanel, achievementsRoot, questsRoot, settings, howToPlay);
+    // The strip is drawn right above the background, under every panel.
+    if (GameObject* strip = canvas->findChild("ProfileStrip")) strip->setSiblingIndex(1);
+
+    GameObject* burst = kit::node(canvas, "CoinExplosion", {10, 10}, {0, 40, 0});
+    auto* particles = burst->addComponent<eng::ParticleBurst>();
+    particles->sprite = art::coinIcon();
+    particles->count = 30;
+    burst->setActive(false);
+    b.menu->CoinExplosion = burst;
+
+    buildCrossPromotion(b, canvas);
+    b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
+}
+
+void registerMainMenuScene() { eng::SceneManager::registerScene("MainMenu", buildMainMenuScene); }
+
+}  // namespace scenes

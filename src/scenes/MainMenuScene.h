@@ -1,0 +1,8 @@
+#pragma once
+// The main menu scene, "MainMenu".
+namespace scenes {
+
+void registerMainMenuScene();
+void buildMainMenuScene();
+
+}  // namespace scenes
