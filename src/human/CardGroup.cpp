@@ -20,7 +20,7 @@ void CardGroup::onEnable() {
 void CardGroup::onDisable() { User::OnUserSelctCard.remove(this); }
 
 void CardGroup::update() {
-    if (eng::Image* s = stripe.get()) s->go().size.x = std::max(go().size.x - 6.f, 10.f);
+    if (eng::Image* s = stripe.get()) s->go().size.x = std::max(go().size.x - 14.f, 10.f);
 }
 
 bool CardGroup::sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b) {

@@ -43,13 +43,13 @@ namespace {
 // ---- layout of the 1280 x 720 design space (origin at the centre, y up) ----
 constexpr Vec2 kCardSize{90, 126};
 constexpr float kGroupOverlap = -55;       // cards of a group overlap; the corner index stays visible
-constexpr float kHandScale = 1.15f;        // the human's hand is drawn a little larger
+constexpr float kHandScale = 1.2f;        // the human's hand is drawn a little larger
 constexpr Vec3 kHandPos{0, -228, 0};
 constexpr Vec3 kStockPos{-110, 80, 0};
 constexpr Vec3 kDiscardPos{110, 80, 0};
 constexpr Vec3 kJokerShowPos{0, 80, 0};
 constexpr Vec3 kJokerRestPos{-168, 80, 0};
-constexpr Vec3 kPlayerPos{-560, -120, 0};
+constexpr Vec3 kPlayerPos{-555, -150, 0};
 constexpr Vec3 kSpawnLeft{-545, 95, 0};
 constexpr Vec3 kSpawnTop{0, 262, 0};
 constexpr Vec3 kSpawnRight{545, 95, 0};
@@ -250,7 +250,7 @@ void buildGameScene() {
 
     // The stock: a face-down picture with its counter.
     GameObject* stockPic = kit::picture(canvas, "Stock", nullptr, kCardSize, kStockPos);
-    GameObject* counterPlate = kit::panel(stockPic, "CounterPlate", {54, 30}, {0, -80, 0}, Palette::panel());
+    GameObject* counterPlate = kit::panel(stockPic, "CounterPlate", {54, 30}, {0, 82, 0}, Palette::panel());
     GameObject* counter = kit::label(counterPlate, "Counter", "", {54, 28}, {}, 20, Palette::text());
     eng::Button* stockButton = pileButton(canvas, "StockButton", kStockPos, "Draw");
 
@@ -259,7 +259,7 @@ void buildGameScene() {
                                      Color::rgba8(255, 255, 255, 120), 14);
     discard->addComponent<DropZone>();
     GameObject* discardCaption =
-        kit::label(discard, "Caption", "Discard", {150, 26}, {0, -104, 0}, 20, Color::rgba8(255, 255, 255, 200));
+        kit::label(discard, "Caption", "Discard", {150, 26}, {0, 104, 0}, 20, Color::rgba8(255, 255, 255, 200));
     (void)discardCaption;
     GameObject* wastePile = kit::node(discard, "WastePile", kCardSize, {0, 0, 0});
     eng::Button* wasteButton = pileButton(discard, "WasteButton", {0, 0, 0}, "Take");
@@ -295,11 +295,11 @@ void buildGameScene() {
     handLayout->spacing = 5;
 
     // The five buttons.
-    eng::Button* groupButton = kit::button(canvas, "GroupButton", "Group", {150, 52}, {-90, -84, 0}, Palette::blue(), 26);
+    eng::Button* groupButton = kit::button(canvas, "GroupButton", "Group", {150, 52}, {-90, -70, 0}, Palette::blue(), 26);
     eng::Button* discardButton =
-        kit::button(canvas, "DiscardButton", "Discard", {150, 52}, {90, -84, 0}, Palette::red(), 26);
+        kit::button(canvas, "DiscardButton", "Discard", {150, 52}, {90, -70, 0}, Palette::red(), 26);
     eng::Button* declareButton =
-        kit::button(canvas, "DeclareButton", "Declare", {160, 62}, {548, -228, 0}, Palette::gold(), 28);
+        kit::button(canvas, "DeclareButton", "Declare", {170, 56}, {480, -66, 0}, Palette::gold(), 28);
     if (auto* t = kit::textOf(&declareButton->go())) t->color = Palette::darkText();
 
     // The card flights start here, above everything of the table.
@@ -308,7 +308,7 @@ void buildGameScene() {
     // The score board (hidden until the round ends).
     ScoreBoard::buildInto(canvas);
 
-    // Popups.
+    // Popups, above everything.
     GameObject* warning = popup(canvas, "WarningPopup", "Not enough coins",
                                 "You need 80 times the stake in coins to play another round at this table.");
     GameObject* rateUs = popup(canvas, "RateUsPopup", "Enjoying the game?", "Please rate us in the store!");

@@ -12,10 +12,7 @@
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
-#if __has_include("table/ScoreBoard.h")
 #include "table/ScoreBoard.h"
-#define RUMMY_HAS_SCOREBOARD 1
-#endif
 
 void BoardManager::awake() {
     instance = this;
@@ -94,9 +91,7 @@ eng::Co BoardManager::StartGame() {
     }
     co_await eng::WaitUntil([] { return !User::instance || User::instance->declared; });
     co_await eng::WaitForSecondsRealtime(1.0);
-#ifdef RUMMY_HAS_SCOREBOARD
     if (ScoreBoard* sb = ScoreBoard::instance) sb->ShowScoreBoard();
-#endif
     if (onRoundFinished) onRoundFinished();
     UserPrefs::GamesPlayed(UserPrefs::GamesPlayed() + 1);
     if (internetAvailable && internetAvailable()) {

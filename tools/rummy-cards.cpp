@@ -1,0 +1,112 @@
+// Card rules at the command line.
+//   rummy-cards classify [--joker RANK] CARD...
+//       builds one group of the human's hand from the cards and prints its
+//       meld, its points and the cards in display order:
+//       "SecondRun 12 5S PJ 7S"
+// CARD: rank 2-10, J, Q, K, A and suit C, D, H, S ("9C", "10H"), "PJ" for a
+// printed joker, a trailing '*' for a wild joker ("9C*"). --joker RANK marks
+// every card of that rank as a wild joker, as the cut does.
+// Exit status: 0 on success, 2 for a malformed command line.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Enums.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "human/CardGroup.h"
+#include "scenes/GameScene.h"
+#include "table/Card.h"
+#include "table/CardText.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "rummy-cards: %s\n", message.c_str());
+    return 2;
+}
+
+// One human group, built in a headless scene of its own; the line it prints.
+std::string classifyGroup(const std::vector<CardValueRef>& cards) {
+    eng::Engine::reset();
+    auto cardPrefab = scenes::makeCardTemplate();
+    auto groupPrefab = scenes::makeHumanGroupTemplate();
+    eng::GameObject* root = eng::GameObject::create("Canvas");
+    eng::GameObject* hand = eng::GameObject::create("Hand", root);
+    eng::GameObject* g = eng::GameObject::instantiate(*groupPrefab, hand);
+    CardGroup* group = g->getComponent<CardGroup>();
+    std::vector<eng::Ref<Card>> objects;
+    for (const auto& cv : cards) {
+        eng::GameObject* o = eng::GameObject::instantiate(*cardPrefab, hand);
+        Card* c = o->getComponent<Card>();
+        c->cardValue = cv;
+        c->isFaceUp = true;
+        objects.emplace_back(c);
+    }
+    group->addCards(objects);
+
+    std::string line = meldName(group->meld);
+    line += ' ';
+    line += std::to_string(group->points);
+    for (const auto& ch : g->children())
+        if (const Card* c = ch->getComponent<Card>(); c && c->cardValue) line += ' ' + cardToString(*c->cardValue);
+    eng::Engine::reset();
+    return line;
+}
+
+int cmdClassify(const std::vector<std::string>& args) {
+    std::vector<CardValueRef> cards;
+    int jokerRank = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--joker") {
+            if (i + 1 >= args.size()) return fail("--joker needs a rank (2-10, J, Q, K, A)");
+            auto r = parseRank(args[++i]);
+            if (!r) return fail("'" + args[i] + "' is not a rank (2-10, J, Q, K, A)");
+            jokerRank = *r;
+            continue;
+        }
+        auto cv = parseCard(a);
+        if (!cv) return fail("'" + a + "' is not a card (rank 2-10, J, Q, K, A and suit C, D, H, S; PJ; '*' for a wild joker)");
+        cards.push_back(*cv);
+    }
+    if (cards.empty()) return fail("classify needs at least one card");
+    if (jokerRank)
+        for (auto& cv : cards)
+            if (cv->rank == jokerRank) cv->setJoker(true);
+    std::printf("%s\n", classifyGroup(cards).c_str());
+    return 0;
+}
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const std::vector<std::string>& args);
+};
+
+const Command kCommands[] = {
+    {"classify", "classify [--joker RANK] CARD...", cmdClassify},
+};
+
+int usage() {
+    std::string text = "usage:";
+    for (const auto& c : kCommands) text += std::string("\n  rummy-cards ") + c.usage;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::Log::setEnabled(false);  // the rules' diagnostic lines are not part of the answer
+    if (argc < 2) return usage();
+    std::string_view name = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& c : kCommands)
+        if (name == c.name) return c.run(args);
+    std::fprintf(stderr, "rummy-cards: unknown command '%s'\n", argv[1]);
+    return usage();
+}
