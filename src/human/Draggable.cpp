@@ -49,6 +49,8 @@ void Draggable::OnBeginDrag(eng::PointerEventData&) {
         go().setAsLastSibling();
     }
     setPictureHits(false);
+    // The row closes up at once where the card was.
+    if (User* u = User::instance) u->rebuildHand();
     GrowCard();
     play(Enums::Sound::CardGroup);
 }

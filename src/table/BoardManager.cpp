@@ -29,7 +29,12 @@ void BoardManager::onEnable() {
 
 void BoardManager::onDisable() { Dealer::OnCardDealt.remove(this); }
 
+void BoardManager::start() {
+    if (onTableStarted) onTableStarted(*this);
+}
+
 void BoardManager::onDestroy() {
+    if (onTableDestroyed) onTableDestroyed(*this);
     if (instance == this) instance = nullptr;
 }
 

@@ -28,9 +28,13 @@ public:
     // Hooks for services that come with other parts of the game (each may be
     // empty):
     //  - onRoundFinished: after the score board opened (adverts, achievements);
-    //  - internetAvailable: whether the rate-us prompt may show (none = no).
+    //  - internetAvailable: whether the rate-us prompt may show (none = no);
+    //  - onTableStarted / onTableDestroyed: when the table first runs and when
+    //    it goes (the advertising banner).
     static inline std::function<void()> onRoundFinished;
     static inline std::function<bool()> internetAvailable;
+    static inline std::function<void(BoardManager&)> onTableStarted;
+    static inline std::function<void(BoardManager&)> onTableDestroyed;
 
     // Seat s at index s - 1; the human's object is the last one.
     std::vector<eng::Ref<eng::GameObject>> Players;
@@ -47,6 +51,7 @@ public:
 
     void awake() override;
     void onEnable() override;
+    void start() override;
     void onDisable() override;
     void onDestroy() override;
 

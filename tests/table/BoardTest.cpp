@@ -76,6 +76,22 @@ TEST_F(BoardTest, TableCreationShowsStakeAndCoinsAndHidesPopupsAndTheLog) {
     EXPECT_FALSE(board()->isDecalred);
 }
 
+TEST_F(BoardTest, TableHooksRunWhenTheTableFirstRunsAndWhenItGoes) {
+    int started = 0, destroyed = 0;
+    BoardManager::onTableStarted = [&](BoardManager& b) {
+        EXPECT_EQ(&b, BoardManager::instance);
+        ++started;
+    };
+    BoardManager::onTableDestroyed = [&](BoardManager&) { ++destroyed; };
+    load(2);
+    EXPECT_EQ(started, 0);
+    run(1);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(destroyed, 0);
+    eng::Engine::reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(BoardTest, KeepLogOnLeavesTheLogAlone) {
     eng::Log::setEnabled(true);
     BoardManager::keepLogOn = true;

@@ -67,6 +67,8 @@ protected:
         BoardManager::betPoints = savedStake;
         BoardManager::onRoundFinished = nullptr;
         BoardManager::internetAvailable = nullptr;
+        BoardManager::onTableStarted = nullptr;
+        BoardManager::onTableDestroyed = nullptr;
         RandomPlayerManager::avatarCount = nullptr;
         eng::Prefs::close();
         eng::Paths::setDataDir({});
