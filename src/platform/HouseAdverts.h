@@ -66,6 +66,8 @@ public:
     bool isLoading(AdKind kind, AdNetworkId network, AdPlacement placement) const;
     bool isShowingFullScreen() const { return showing_.active; }
     AdKind showingKind() const { return showing_.kind; }
+    AdNetworkId showingNetwork() const { return showing_.network; }
+    AdPlacement showingPlacement() const { return showing_.placement; }
     eng::GameObject* fullScreenPanel() const { return showing_.panel.get(); }
     // Presses the close button of the full-screen advert (tests, tools).
     bool pressClose();
