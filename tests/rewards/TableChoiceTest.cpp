@@ -12,6 +12,8 @@
 #include "scenes/SceneKit.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
+#include "platform/Settings.h"
+#include "shell/AdManager.h"
 
 using eng::GameObject;
 
@@ -298,6 +300,32 @@ TEST_F(BackKeyTest, ExitWithoutSavedAppListQuits) {
     EXPECT_FALSE(eng::Engine::quitRequested());
     EXPECT_EQ(menu->TryMoreAppsPopUp->alpha, 1.f);
     EXPECT_FALSE(MoreGames::isLoaded);
+}
+
+TEST_F(BackKeyTest, OnlineExitQuitsUnlessAnAppListIsSaved) {
+    // The probe goes to a closed local port; the flag stands for an earlier good probe.
+    platform::setSetting("probe_url", "http://127.0.0.1:9/");
+    MenuBehavior* menu = makeMenu();
+    menu->showTryMoreAppPopUp(false);
+    AdManager::isNetAvialable = true;
+    menu->exitCount = 1;
+    menu->DoExit();
+    EXPECT_EQ(menu->exitCount, 0);
+    EXPECT_TRUE(eng::Engine::quitRequested());
+    EXPECT_EQ(menu->TryMoreAppsPopUp->alpha, 0.f);
+
+    eng::Engine::reset();
+    menu = makeMenu();
+    menu->showTryMoreAppPopUp(false);
+    ASSERT_TRUE(StorageUtilities::StorageHandler::SaveData(eng::Json::parse(R"([{"name":"Ludo"}])"), "App_Data"));
+    AdManager::isNetAvialable = true;
+    menu->DoExit();
+    EXPECT_FALSE(eng::Engine::quitRequested());
+    EXPECT_EQ(menu->TryMoreAppsPopUp->alpha, 1.f);
+    EXPECT_TRUE(MoreGames::isLoaded);
+    EXPECT_TRUE(MoreGames::startLoading);
+    AdManager::isNetAvialable = false;
+    platform::clearSettingOverrides();
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "art/Avatars.h"
+#include "core/UserPrefs.h"
+#include "engine/ImageCodec.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "online/AvatarItem.h"
+#include "online/MediaSelector.h"
+#include "online/MenuFixture.h"
+#include "online/UserDP.h"
+#include "online/UserProfileManager.h"
+#include "platform/GalleryPicker.h"
+#include "scenes/SceneKit.h"
+
+using eng::GameObject;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A picker that keeps the request for the test to answer.
+class FakePicker : public platform::GalleryPicker {
+public:
+    void pickImage(const std::string& title, const std::string& mimeType, int maxSize, Done done) override {
+        this->title = title;
+        this->mime = mimeType;
+        this->maxSize = maxSize;
+        pending = std::move(done);
+    }
+    bool busy() const override { return static_cast<bool>(pending); }
+    void answer(std::optional<std::string> path) {
+        auto d = std::move(pending);
+        pending = nullptr;
+        if (d) d(std::move(path));
+    }
+    std::string title, mime;
+    int maxSize = 0;
+    Done pending;
+};
+
+// The profile's objects as the menu has them, built as one scene.
+struct ProfileScene {
+    UserProfileManager* profile = nullptr;
+    UserDP* dp = nullptr;
+    GameObject* chooser = nullptr;
+    GameObject* list = nullptr;
+};
+
+ProfileScene* g_scene = nullptr;
+
+void buildProfileScene() {
+    ProfileScene& s = *g_scene;
+    MediaSelector::create();
+    GameObject* root = GameObject::create("Canvas");
+    s.profile = root->addComponent<UserProfileManager>();
+    s.profile->nameText = kit::label(root, "Name", "", {200, 40}, {})->getComponent<eng::Text>();
+    eng::InputField* input = kit::inputField(root, "NameInput", {200, 40}, {});
+    input->go().setActive(false);
+    s.profile->nameInput = &input->go();
+    s.profile->totalCoins = kit::label(root, "Coins", "", {200, 40}, {})->getComponent<eng::Text>();
+    s.profile->gamesPlayed = kit::label(root, "Played", "", {200, 40}, {})->getComponent<eng::Text>();
+    s.profile->gamesWon = kit::label(root, "Won", "", {200, 40}, {})->getComponent<eng::Text>();
+    s.profile->mainCanvas_userName_text = kit::label(root, "StripName", "", {200, 40}, {})->getComponent<eng::Text>();
+    s.profile->mainCanvas_totalCoins_text = kit::label(root, "StripCoins", "", {200, 40}, {})->getComponent<eng::Text>();
+    s.profile->myProfileImage = kit::picture(root, "Picture", nullptr, {100, 100})->getComponent<eng::Image>();
+    s.profile->mainCanvas_myProfile_image = kit::picture(root, "StripPicture", nullptr, {50, 50})->getComponent<eng::Image>();
+    s.chooser = kit::node(root, "LanguageSelection", {100, 100});
+    s.profile->languageSelcetionPanel = s.chooser;
+
+    GameObject* dpObj = GameObject::create("Profile", root);
+    s.dp = dpObj->addComponent<UserDP>();
+    s.list = &kit::row(root, "AvatarList", {800, 100}, {}, 10)->go();
+    s.dp->content = s.list;
+    s.dp->avatarPrefab = UserDP::makeAvatarTemplate();
+    s.dp->addNewAvatarPrefab = UserDP::makeAddNewTemplate();
+}
+
+class ProfileTest : public menutest::MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        g_scene = &scene;
+        eng::SceneManager::registerScene("MainMenu", buildProfileScene);
+        eng::SceneManager::registerScene("Game", buildProfileScene);
+        auto p = std::make_unique<FakePicker>();
+        picker = p.get();
+        platform::setGalleryPicker(std::move(p));
+    }
+    void TearDown() override {
+        platform::setGalleryPicker(std::make_unique<platform::DesktopGalleryPicker>());
+        MenuFixture::TearDown();
+        g_scene = nullptr;
+    }
+    // Starts the scene as the program would (a fresh run: the engine reset).
+    void start(const std::string& name = "MainMenu") {
+        eng::Engine::reset();
+        scene = {};
+        UserProfileManager::_userName = "Guest";
+        eng::SceneManager::loadSceneNow(name);
+        frames(1);
+    }
+    std::vector<GameObject*> entries() const {
+        std::vector<GameObject*> out;
+        for (const auto& c : scene.list->children()) out.push_back(c.get());
+        return out;
+    }
+    eng::Color tint(int i) const { return entries().at(static_cast<size_t>(i))->getComponent<eng::Image>()->color; }
+    fs::path writePicture(const std::string& name, int w, int h) {
+        eng::Picture pic(w, h, {200, 40, 40, 255});
+        const fs::path p = dir / name;
+        EXPECT_TRUE(eng::savePng(pic, p));
+        return p;
+    }
+    int toasts(const std::string& text) const {
+        int n = 0;
+        for (const auto& m : platform::toast().history()) n += m == text;
+        return n;
+    }
+
+    ProfileScene scene;
+    FakePicker* picker = nullptr;
+    const eng::Color green{0.2f, 1.f, 0.2f, 1.f};
+};
+
+TEST_F(ProfileTest, FirstLaunchSeedsTheSavedStateAndAsksForALanguage) {
+    start();
+    EXPECT_EQ(eng::Prefs::getInt("isFirstGameLaunch"), 1);
+    EXPECT_EQ(scene.profile->isFirstGameLaunch, 0);
+    EXPECT_EQ(UserPrefs::Coins(), 10000);
+    EXPECT_EQ(UserPrefs::UserName(), "Guest");
+    EXPECT_EQ(UserPrefs::Background(), 0);
+    EXPECT_TRUE(eng::Prefs::hasKey("bg"));
+    EXPECT_EQ(UserPrefs::Sound(), 1);
+    EXPECT_EQ(UserPrefs::Notification(), 1);
+    EXPECT_EQ(UserPrefs::Language(), "");
+    EXPECT_TRUE(scene.chooser->activeSelf());
+    EXPECT_EQ(scene.profile->mainCanvas_userName_text->text, "Guest");
+    EXPECT_EQ(scene.profile->mainCanvas_totalCoins_text->text, "10000");
+    EXPECT_EQ(scene.profile->gamesPlayed->text, "0");
+
+    // The next start keeps what was saved since and shows no chooser.
+    UserPrefs::Language("Hindi");
+    UserPrefs::Coins(1234);
+    UserPrefs::UserName("Asha");
+    UserPrefs::GamesPlayed(7);
+    UserPrefs::GamesWon(3);
+    start();
+    EXPECT_EQ(scene.profile->isFirstGameLaunch, 1);
+    EXPECT_FALSE(scene.chooser->activeSelf());
+    EXPECT_EQ(UserPrefs::Coins(), 1234);
+    EXPECT_EQ(UserProfileManager::_userName, "Asha");
+    EXPECT_EQ(scene.profile->nameText->text, "Asha");
+    EXPECT_EQ(scene.profile->totalCoins->text, "1234");
+    EXPECT_EQ(scene.profile->gamesPlayed->text, "7");
+    EXPECT_EQ(scene.profile->gamesWon->text, "3");
+}
+
+TEST_F(ProfileTest, SecondManagerRemovesItself) {
+    start();
+    GameObject* extra = GameObject::create("Extra");
+    auto* second = extra->addComponent<UserProfileManager>();
+    EXPECT_NE(UserProfileManager::instance, second);
+    frames(1);
+    EXPECT_EQ(UserProfileManager::instance, scene.profile);
+    EXPECT_EQ(GameObject::find("Extra"), nullptr);
+}
+
+TEST_F(ProfileTest, ClickingAnAvatarSavesItTintsItAndShowsIt) {
+    start();
+    auto list = entries();
+    ASSERT_EQ(list.size(), 5u);  // four avatars and the add button
+    EXPECT_EQ(list[4]->name, "AddAvatar");
+    EXPECT_EQ(tint(0), green);  // "DP" reads 0 on a fresh install
+    eng::LogCapture log;
+    ASSERT_TRUE(list[2]->getComponent<eng::Button>()->press());
+    EXPECT_TRUE(log.contains("Setting DP:2"));
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 2);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tint(i), i == 2 ? green : eng::Color::white()) << i;
+    const eng::Sprite avatar2 = art::avatars()[2];
+    EXPECT_EQ(scene.profile->myProfileImage->sprite, avatar2);
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite, avatar2);
+    EXPECT_EQ(UserDP::avatarPicture(list[2])->sprite, avatar2);
+    EXPECT_EQ(scene.dp->getSprite(2), avatar2);
+}
+
+TEST_F(ProfileTest, TheListIsBuiltOnlyInTheMainMenu) {
+    start("Game");
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(scene.dp->avatars.size(), art::avatars().size());
+    EXPECT_GT(scene.dp->avatars.size(), 4u);  // the bots draw from the pictures after the first four
+}
+
+TEST_F(ProfileTest, PickedPictureBecomesTheProfilePictureAndIsListedAfterARestart) {
+    start();
+    const fs::path photo = writePicture("me.png", 64, 48);
+    entries().back()->getComponent<eng::Button>()->press();
+    ASSERT_TRUE(picker->busy());
+    EXPECT_EQ(picker->title, "Select Your Photo From Gallery");
+    EXPECT_EQ(picker->mime, "image/*");
+    EXPECT_EQ(picker->maxSize, 512);
+    picker->answer(photo.string());
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 4);
+    EXPECT_EQ(eng::Prefs::getString("userCustomAvatar"), photo.string());
+    ASSERT_TRUE(scene.profile->myProfileImage->sprite);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 64);
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite->height(), 48);
+
+    start();
+    auto list = entries();
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[4]->name, "CustomAvatar");
+    EXPECT_EQ(list[4]->getComponent<AvatarItem>()->id, 4);
+    EXPECT_EQ(UserDP::avatarPicture(list[4])->sprite->width(), 64);
+    EXPECT_EQ(list[5]->name, "AddAvatar");
+    EXPECT_EQ(tint(4), green);
+    EXPECT_EQ(tint(5), eng::Color::white());
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite->width(), 64);
+
+    // Back to a built-in avatar and again to the custom one.
+    list[1]->getComponent<eng::Button>()->press();
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 1);
+    EXPECT_EQ(tint(4), eng::Color::white());
+    entries()[4]->getComponent<eng::Button>()->press();
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 4);
+    EXPECT_EQ(tint(4), green);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 64);
+}
+
+TEST_F(ProfileTest, LargePicturesAreScaledDownToTheSizeLimit) {
+    start();
+    const fs::path photo = writePicture("big.png", 1600, 900);
+    auto pic = MediaSelector::instance->LoadPNG(photo.string());
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width(), 512);
+    EXPECT_EQ(pic->height(), 288);
+    EXPECT_EQ(pic->at(100, 100), (eng::Rgba{200, 40, 40, 255}));
+}
+
+TEST_F(ProfileTest, MissingCustomPictureFallsBackToAvatarZero) {
+    const fs::path photo = writePicture("gone.png", 32, 32);
+    eng::Prefs::setString("userCustomAvatar", photo.string());
+    eng::Prefs::setInt("DP", 4);
+    fs::remove(photo);
+    eng::LogCapture log;
+    start();
+    EXPECT_GE(toasts("Could Not Load Custom Profile Please Select Other One"), 1);
+    EXPECT_TRUE(log.contains("No File Found"));
+    EXPECT_TRUE(log.contains("Could Not Load Image Please Select Other Image"));
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite, art::avatars()[0]);
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite, art::avatars()[0]);
+    // The old path stays; the next start lists no custom entry.
+    EXPECT_EQ(eng::Prefs::getString("userCustomAvatar"), photo.string());
+    start();
+    EXPECT_EQ(entries().size(), 5u);
+    EXPECT_EQ(tint(0), green);
+}
+
+TEST_F(ProfileTest, CancelledOrBrokenPickFallsBackAndSavesNoPath) {
+    start();
+    eng::Prefs::setInt("DP", 3);
+    entries().back()->getComponent<eng::Button>()->press();
+    picker->answer(std::nullopt);
+    EXPECT_EQ(toasts("Could Not Load Custom Profile Please Select Other One"), 1);
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
+    EXPECT_FALSE(eng::Prefs::hasKey("userCustomAvatar"));
+    EXPECT_EQ(scene.profile->myProfileImage->sprite, art::avatars()[0]);
+
+    // A file that is not a picture.
+    const fs::path junk = dir / "notes.png";
+    std::ofstream(junk) << "not a picture";
+    eng::LogCapture log;
+    scene.profile->myProfileImage->sprite = nullptr;
+    entries().back()->getComponent<eng::Button>()->press();
+    picker->answer(junk.string());
+    EXPECT_TRUE(log.contains("Could Not Load Image Please Select Other Image"));
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite, art::avatars()[0]);
+}
+
+TEST_F(ProfileTest, NameEditAcceptsAnyTextIncludingNone) {
+    start();
+    scene.profile->OnClickNameEdit();
+    EXPECT_FALSE(scene.profile->nameText->go().activeSelf());
+    ASSERT_TRUE(scene.profile->nameInput->activeSelf());
+    auto* field = scene.profile->nameInput->getComponent<eng::InputField>();
+    EXPECT_EQ(field->text, "Guest");
+    for (const std::string& name : {std::string("  Ravi  "), std::string("रवि"), std::string()}) {
+        scene.profile->OnClickNameEdit();
+        field->setText(name);
+        scene.profile->EditName();
+        EXPECT_EQ(UserPrefs::UserName(), name);
+        EXPECT_TRUE(eng::Prefs::hasKey("name"));
+        EXPECT_EQ(scene.profile->nameText->text, name);
+        EXPECT_EQ(scene.profile->mainCanvas_userName_text->text, name);
+        EXPECT_TRUE(scene.profile->nameText->go().activeSelf());
+        EXPECT_FALSE(scene.profile->nameInput->activeSelf());
+    }
+    start();
+    EXPECT_EQ(scene.profile->nameText->text, "");
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include <set>
+
+#include "core/UserPrefs.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "online/MenuFixture.h"
+#include "online/UserProfileManager.h"
+#include "platform/Overlay.h"
+#include "platform/Settings.h"
+#include "rewards/AchievementInterface.h"
+#include "rewards/DailyQuest.h"
+#include "rewards/MenuBehavior.h"
+#include "scenes/MenuCatalogue.h"
+#include "scenes/Scenes.h"
+#include "scenes/StringTable.h"
+#include "shell/LocalizationManager.h"
+#include "shell/SceneController.h"
+#include "table/BoardManager.h"
+#include "table/Dealer.h"
+
+using eng::GameObject;
+
+namespace {
+
+// ---- the catalogues and their texts ----
+
+TEST(MenuCatalogueTest, AchievementsCoverEveryCountedId) {
+    std::set<std::string> ids;
+    for (const auto& a : scenes::achievementCatalogue()) {
+        EXPECT_TRUE(ids.insert(a.nameId).second) << "twice: " << a.nameId;
+        EXPECT_GT(a.condition, 0) << a.nameId;
+        EXPECT_GT(a.reward, 0) << a.nameId;
+    }
+    for (const char* id : {"welcome", "won250", "Spiner", "video"}) EXPECT_TRUE(ids.count(id)) << id;
+    const int stakes[] = {10,    50,    100,   250,   500,   1000,  2500,  5000,  7500,
+                          10000, 12500, 15000, 25000, 30000, 35000, 40000, 50000, 100000};
+    for (int s : stakes) {
+        const std::string id = AchievementInterface::achievementIdForStake(s);
+        ASSERT_FALSE(id.empty()) << s;
+        EXPECT_TRUE(ids.count(id)) << "stake " << s << " id '" << id << "'";
+    }
+    EXPECT_TRUE(ids.count("The_Hustler "));  // with its trailing blank
+    EXPECT_FALSE(ids.count("The_Hustler"));
+    EXPECT_EQ(ids.size(), 22u);
+}
+
+TEST(MenuCatalogueTest, DailyQuestsAreTheirOwnCounters) {
+    const auto daily = scenes::dailyQuestCatalogue();
+    EXPECT_GE(daily.size(), 3u);
+    std::set<std::string> achievementIds;
+    for (const auto& a : scenes::achievementCatalogue()) achievementIds.insert(a.nameId);
+    std::set<std::string> ids;
+    for (const auto& q : daily) {
+        EXPECT_TRUE(ids.insert(q.nameId).second) << q.nameId;
+        // A daily counter is cut back every day: it must not be an achievement's.
+        EXPECT_FALSE(achievementIds.count(q.nameId)) << q.nameId;
+    }
+    EXPECT_TRUE(ids.count("DailyVideo"));
+}
+
+TEST(MenuCatalogueTest, EveryTextKeyExistsInAllThreeLanguages) {
+    std::vector<std::string> keys;
+    for (const auto& list : {scenes::achievementCatalogue(), scenes::dailyQuestCatalogue()})
+        for (const auto& a : list) {
+            keys.push_back(a.name);
+            keys.push_back(a.description);
+        }
+    for (const auto& row : menuStrings()) keys.push_back(row.Key);
+    for (const auto& key : keys) {
+        for (const char* lang : {"English", "Hindi", "Gujarati"}) {
+            const std::string s = LocalizationManager::Lookup(stringTable(), key, lang);
+            EXPECT_NE(s, LocalizationManager::kNoString) << key << " in " << lang;
+            EXPECT_FALSE(s.empty()) << key << " in " << lang;
+        }
+    }
+    // The menu's keys are unique across the whole table (the first row wins).
+    std::set<std::string> all;
+    for (const auto& row : stringTable()) EXPECT_TRUE(all.insert(row.Key).second) << "key twice: " << row.Key;
+    // Hindi and Gujarati rows are in their own scripts, not English left in place.
+    for (const auto& row : menuStrings()) {
+        if (row.Key == "menu_points_prefix" || row.Key.rfind("ach_", 0) == 0 || row.Key.rfind("quest_", 0) == 0 ||
+            row.Key.rfind("menu_", 0) == 0) {
+            if (row.ValueE == "OK" || row.Key == "menu_pro") continue;
+            EXPECT_NE(row.ValueH, row.ValueE) << row.Key;
+            EXPECT_NE(row.ValueG, row.ValueE) << row.Key;
+        }
+    }
+}
+
+// ---- the MainMenu scene ----
+
+class MenuSceneTest : public menutest::MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        platform::resetForTests();
+        // Nothing leaves the machine: the probe goes to a closed local port.
+        platform::setSetting("probe_url", "http://127.0.0.1:9/");
+        SceneController::applyEngineSettings = false;
+        static bool registered = false;
+        if (!registered) {
+            registerScenes();
+            registered = true;
+        }
+        DailyQuest::dayOfMonth = [] { return 12; };
+    }
+    void TearDown() override {
+        MenuFixture::TearDown();
+        platform::clearSettingOverrides();
+        platform::resetForTests();
+        SceneController::applyEngineSettings = true;
+    }
+
+    static GameObject* canvas() { return GameObject::find("Canvas"); }
+    static GameObject* find(const std::string& name) {
+        GameObject* c = canvas();
+        return c ? c->findChild(name) : nullptr;
+    }
+    static std::string textOf(const std::string& name) {
+        GameObject* g = find(name);
+        auto* t = g ? g->getComponent<eng::Text>() : nullptr;
+        if (!t && g) t = g->getComponentInChildren<eng::Text>(true);
+        return t ? t->text : "<none>";
+    }
+    // A click where a player would tap: pointer down and up on the object.
+    static void click(GameObject* g) {
+        ASSERT_NE(g, nullptr);
+        const eng::Vec2 at = g->position().xy();
+        ASSERT_EQ(eng::Input::raycast(at), g) << "something covers " << g->name;
+        eng::Input::pushPointer(eng::PointerAction::Down, at);
+        frames(1);
+        eng::Input::pushPointer(eng::PointerAction::Up, at);
+        frames(1);
+    }
+    static void click(const std::string& name) { click(find(name)); }
+    static void click(const std::string& parent, const std::string& child) {
+        GameObject* p = find(parent);
+        ASSERT_NE(p, nullptr) << parent;
+        click(p->findChild(child));
+    }
+    void startMenu() {
+        eng::SceneManager::loadSceneNow("MainMenu");
+        frames(2);
+    }
+    void chooseEnglish() {
+        click("ChooseEnglish");
+        ASSERT_TRUE(eng::Engine::runUntil([] { return canvas() && canvas()->findChild("ChooseEnglish") &&
+                                                      !SceneController::instance->isLoading &&
+                                                      !SceneController::instance->loadingScreen->activeSelf(); },
+                                          5));
+        frames(2);
+    }
+};
+
+TEST_F(MenuSceneTest, FreshInstallAsksForALanguageThenShowsTheGuest) {
+    startMenu();
+    GameObject* chooser = find("LanguageSelection");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->activeInHierarchy());
+    EXPECT_EQ(textOf("ChooseHindi"), "हिन्दी");
+    EXPECT_EQ(textOf("ChooseGujarati"), "ગુજરાતી");
+    chooseEnglish();
+    EXPECT_EQ(UserPrefs::Language(), "English");
+    EXPECT_FALSE(find("LanguageSelection")->activeInHierarchy());
+    EXPECT_EQ(textOf("UserName"), "Guest");
+    EXPECT_EQ(textOf("Coins"), "10000");
+    EXPECT_EQ(textOf("AchievementsButton"), "Achievements");
+    // A later start does not ask again.
+    eng::Engine::reset();
+    startMenu();
+    EXPECT_FALSE(find("LanguageSelection")->activeInHierarchy());
+}
+
+TEST_F(MenuSceneTest, HindiAndGujaratiLabelsUseTheirFontsAtTheEnlargedSize) {
+    UserPrefs::Language("Gujarati");
+    startMenu();
+    eng::Text* t = find("AchievementsButton")->findChild("Text")->getComponent<eng::Text>();
+    EXPECT_EQ(t->text, "સિદ્ધિઓ");
+    EXPECT_EQ(t->font, eng::FontFace::Gujarati);
+    EXPECT_EQ(t->fontSize, 19 + 12);
+    GameObject* play = find("Table3")->findChild("Play");
+    EXPECT_EQ(play->getComponentInChildren<eng::Text>()->text, "રમો");
+}
+
+TEST_F(MenuSceneTest, StakeButtonsAndTheTooFewCoinsNotice) {
+    UserPrefs::Language("English");
+    startMenu();
+    click("Table2", "Raise");
+    EXPECT_EQ(find("Table2")->findChild("Stake")->getComponent<eng::Text>()->text, "50* pt");
+    click("Table2", "Raise");
+    click("Table2", "Raise");  // 200 would need 16,000 coins: capped at 10,000 / 80
+    EXPECT_EQ(find("Table2")->findChild("Stake")->getComponent<eng::Text>()->text, "125* pt");
+    EXPECT_EQ(UserPrefs::Points2Player(), 125);
+    EXPECT_EQ(UserPrefs::Points3Player(), 0);
+
+    UserPrefs::Coins(9999);
+    click("Table2", "Play");
+    EXPECT_TRUE(find("Notice")->activeSelf());
+    EXPECT_FALSE(SceneController::instance->isLoading);
+    click("Notice", "OK");
+    EXPECT_FALSE(find("Notice")->activeSelf());
+}
+
+TEST_F(MenuSceneTest, PanelsOpenAndClose) {
+    UserPrefs::Language("English");
+    startMenu();
+    click("Avatar");
+    EXPECT_TRUE(find("ProfilePanel")->activeSelf());
+    EXPECT_EQ(find("AvatarList")->childCount(), 5);
+    click("ProfilePanel", "Close");
+    EXPECT_FALSE(find("ProfilePanel")->activeSelf());
+
+    click("AchievementsButton");
+    GameObject* ach = find("AchievementsPanel");
+    EXPECT_TRUE(ach->activeSelf());
+    GameObject* content = ach->findChild("Content");
+    EXPECT_EQ(content->childCount(), 22);
+    int shown = 0;
+    for (const auto& r : content->children()) shown += r->activeSelf();
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(textOf("Page"), "1/6");
+    click("AchievementsPanel", "NextPage");
+    EXPECT_EQ(textOf("Page"), "2/6");
+    EXPECT_FALSE(content->child(0)->activeSelf());
+    EXPECT_TRUE(content->child(4)->activeSelf());
+    click("AchievementsPanel", "Close");
+    EXPECT_FALSE(ach->activeSelf());
+
+    click("DailyQuestsButton");
+    GameObject* quests = find("DailyQuestsPanel");
+    EXPECT_TRUE(quests->activeSelf());
+    EXPECT_EQ(quests->findChild("Content")->childCount(), 3);
+    click("DailyQuestsPanel", "Close");
+    EXPECT_FALSE(quests->activeSelf());
+
+    click("HowToPlayButton");
+    EXPECT_TRUE(find("HowToPlay")->activeSelf());
+}
+
+TEST_F(MenuSceneTest, ThreeSeatTableLoadsTheGameBehindTheLoadingScreen) {
+    UserPrefs::Language("English");
+    startMenu();
+    click("Table3", "Play");
+    EXPECT_EQ(Dealer::noOfPlayer, 3);
+    EXPECT_EQ(BoardManager::betPoints, 10);
+    EXPECT_TRUE(SceneController::instance->loadingScreen->activeSelf());
+    ASSERT_TRUE(eng::Engine::runUntil([] { return eng::SceneManager::activeSceneName() == "Game"; }, 3));
+}
+
+TEST_F(MenuSceneTest, ClaimingFromTheMenuPaysAndBurstsCoins) {
+    UserPrefs::Language("English");
+    eng::Prefs::setString("welcome", R"({"progress":"1","isClaimed":"False"})");
+    startMenu();
+    click("AchievementsButton");
+    GameObject* row = find("AchievementsPanel")->findChild("Row_welcome");
+    ASSERT_NE(row, nullptr);
+    click(row->findChild("Claim"));
+    EXPECT_EQ(UserPrefs::Coins(), 10500);
+    EXPECT_EQ(textOf("Coins"), "10500");
+    EXPECT_EQ(row->findChild("Claim")->getComponentInChildren<eng::Text>()->text, "Claimed");
+    EXPECT_TRUE(find("CoinExplosion")->activeSelf());
+    eng::Engine::runSeconds(2.2);
+    EXPECT_FALSE(find("CoinExplosion")->activeSelf());
+}
+
+TEST_F(MenuSceneTest, OfflineExitShowsTheCrossPromotionPopUp) {
+    UserPrefs::Language("English");
+    startMenu();
+    auto* group = find("TryMoreAppsPopUp")->getComponent<eng::CanvasGroup>();
+    EXPECT_EQ(group->alpha, 0.f);
+    for (int i = 0; i < 2; ++i) {
+        eng::Input::pushBackKey(true);
+        frames(1);
+        eng::Input::pushBackKey(false);
+        frames(1);
+    }
+    EXPECT_EQ(group->alpha, 1.f);
+    EXPECT_FALSE(eng::Engine::quitRequested());
+    click("TryMoreAppsPopUp", "Stay");
+    EXPECT_EQ(group->alpha, 0.f);
+}
+
+}  // namespace
