@@ -408,7 +408,7 @@ GameObject* buildCrossPromotion(Built& b, GameObject* canvas) {
 
 GameObject* buildLanguageChooser(GameObject* canvas) {
     GameObject* root = kit::node(canvas, "LanguageSelection", {eng::kDesignWidth, eng::kDesignHeight});
-    kit::blocker(root, "Dim", Color::rgba8(6, 14, 26, 248));
+    kit::blocker(root, "Dim", Color::rgba8(6, 14, 26, 255));
     GameObject* panel = kit::panel(root, "Panel", {720, 520}, {0, 10, 0}, modalColor(), Color::rgba8(240, 190, 60, 160), 24);
     // No language is chosen yet: the question stands in all three.
     struct Line {
