@@ -1,0 +1,127 @@
+// Deployment settings: defaults, environment variables, overrides and the
+// command-line options.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "engine/Log.h"
+#include "platform/Settings.h"
+#include "render/Options.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::clearSettingOverrides();
+        for (const auto& s : platform::settingList()) ::unsetenv(s.env);
+    }
+    void TearDown() override {
+        platform::clearSettingOverrides();
+        for (const auto& s : platform::settingList()) ::unsetenv(s.env);
+    }
+};
+
+TEST_F(SettingsTest, OverrideBeatsEnvironmentBeatsDefault) {
+    const std::string fallback = platform::probeUrl();
+    EXPECT_EQ(fallback.rfind("https://", 0), 0u) << "the default probe is a public web site";
+
+    ::setenv("RUMMY_PROBE_URL", "http://127.0.0.1:9/", 1);
+    EXPECT_EQ(platform::probeUrl(), "http://127.0.0.1:9/");
+    ::setenv("RUMMY_PROBE_URL", "", 1);  // empty counts as unset
+    EXPECT_EQ(platform::probeUrl(), fallback);
+    ::setenv("RUMMY_PROBE_URL", "http://127.0.0.1:9/", 1);
+    ASSERT_TRUE(platform::setSetting("probe_url", "http://127.0.0.1:10/"));
+    EXPECT_EQ(platform::probeUrl(), "http://127.0.0.1:10/");
+    platform::clearSettingOverrides();
+    EXPECT_EQ(platform::probeUrl(), "http://127.0.0.1:9/");
+}
+
+TEST_F(SettingsTest, EverySettingHasItsOwnKeyAndVariable) {
+    std::set<std::string> keys, envs, options;
+    for (const auto& s : platform::settingList()) {
+        EXPECT_TRUE(keys.insert(s.key).second) << s.key;
+        EXPECT_TRUE(envs.insert(s.env).second) << s.env;
+        EXPECT_EQ(std::string(s.env).rfind("RUMMY_", 0), 0u) << s.env;
+        if (*s.option) {
+            EXPECT_TRUE(options.insert(s.option).second) << s.option;
+        }
+    }
+    for (const char* k : {"probe_url", "rate_link", "other_apps_link", "backend_url", "ads_fail", "admob_banner"})
+        EXPECT_TRUE(keys.count(k)) << k;
+}
+
+TEST_F(SettingsTest, SwitchesAndNumbers) {
+    const struct {
+        const char* value;
+        bool on;
+    } flags[] = {{"1", true}, {"true", true}, {"YES", true}, {"On", true}, {"0", false},
+                 {"", false}, {"no", false},  {"2", false},  {"off", false}};
+    for (const auto& f : flags) {
+        platform::setSetting("ads_fail", f.value);
+        EXPECT_EQ(platform::adsFail(), f.on) << f.value;
+    }
+    platform::setSetting("ad_load_delay", "0.5");
+    EXPECT_DOUBLE_EQ(platform::adLoadDelay(), 0.5);
+    eng::LogCapture log;
+    for (const char* bad : {"soon", "-1", "1e999", "2s"}) {
+        platform::setSetting("ad_load_delay", bad);
+        EXPECT_DOUBLE_EQ(platform::adLoadDelay(), 2.0) << bad;
+    }
+    EXPECT_EQ(log.count("ad_load_delay"), 4);
+}
+
+TEST_F(SettingsTest, UnknownKeysAreReportedAndYieldNothing) {
+    eng::LogCapture log;
+    EXPECT_EQ(platform::setting("no_such_setting"), "");
+    EXPECT_FALSE(platform::setSetting("no_such_setting", "x"));
+    EXPECT_EQ(log.count("Unknown setting 'no_such_setting'"), 2);
+}
+
+TEST_F(SettingsTest, TheRateLinkFollowsThePackageUnlessSet) {
+    EXPECT_EQ(platform::rateLink(), "market://details?id=" + platform::packageId());
+    ::setenv("RUMMY_PACKAGE_ID", "org.example.cards", 1);
+    EXPECT_EQ(platform::rateLink(), "market://details?id=org.example.cards");
+    platform::setSetting("rate_link", "https://example.org/rate");
+    EXPECT_EQ(platform::rateLink(), "https://example.org/rate");
+}
+
+TEST_F(SettingsTest, CommandLineOptionsSetTheSettings) {
+    platform::registerSettingOptions();
+    auto parsed = app::parseOptions({"--headless", "--probe-url", "http://127.0.0.1:5/", "--ads-fail", "--ad-delay",
+                                     "0.25", "--picker", "ingame"},
+                                    app::registeredOptions());
+    ASSERT_TRUE(std::holds_alternative<app::AppOptions>(parsed)) << std::get<app::OptionError>(parsed).message;
+    EXPECT_EQ(platform::probeUrl(), "http://127.0.0.1:5/");
+    EXPECT_TRUE(platform::adsFail());
+    EXPECT_DOUBLE_EQ(platform::adLoadDelay(), 0.25);
+    EXPECT_EQ(platform::pickerMode(), "ingame");
+    EXPECT_NE(app::usage(app::registeredOptions()).find("--probe-url"), std::string::npos);
+}
+
+TEST_F(SettingsTest, BadOptionValuesAreRefusedAndLeaveTheSettingAlone) {
+    platform::registerSettingOptions();
+    const struct {
+        const char* option;
+        const char* value;
+        const char* key;
+    } cases[] = {{"--probe-url", "ftp://example.org/", "probe_url"},
+                 {"--probe-url", "file:///etc/passwd", "probe_url"},
+                 {"--backend-url", "example.org", "backend_url"},
+                 {"--rate-link", "javascript:alert(1)", "rate_link"},
+                 {"--other-apps-link", "market://nowhere", "other_apps_link"},
+                 {"--ad-delay", "-3", "ad_load_delay"},
+                 {"--picker", "fast", "picker"}};
+    for (const auto& c : cases) {
+        const std::string before = platform::setting(c.key);
+        auto parsed = app::parseOptions({c.option, c.value}, app::registeredOptions());
+        ASSERT_TRUE(std::holds_alternative<app::OptionError>(parsed)) << c.option << " " << c.value;
+        EXPECT_NE(std::get<app::OptionError>(parsed).message.find(c.option), std::string::npos);
+        EXPECT_EQ(platform::setting(c.key), before) << c.option;
+    }
+}
+
+}  // namespace
