@@ -213,6 +213,7 @@ SDL_Texture* Renderer::scaledTexture(const eng::Sprite& sprite, uint64_t serial,
     ScaledKey key{sprite.get(), serial, w, h};
     if (auto it = scaledIndex_.find(key); it != scaledIndex_.end()) {
         scaledLru_.splice(scaledLru_.begin(), scaledLru_, it->second);
+        it->second->frame = frame_;
         return it->second->texture;
     }
     const eng::Picture& p = *sprite;
@@ -239,9 +240,10 @@ SDL_Texture* Renderer::scaledTexture(const eng::Sprite& sprite, uint64_t serial,
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, out.data(), w * 4);
-    scaledLru_.push_front({key, t});
+    scaledLru_.push_front({key, t, frame_});
     scaledIndex_[key] = scaledLru_.begin();
-    while (scaledLru_.size() > 160) {
+    // Oldest first, but none that this frame's draw list uses.
+    while (scaledLru_.size() > 160 && scaledLru_.back().frame != frame_) {
         SDL_DestroyTexture(scaledLru_.back().texture);
         scaledIndex_.erase(scaledLru_.back().key);
         scaledLru_.pop_back();
@@ -458,8 +460,11 @@ void unite(SDL_Rect& acc, const SDL_Rect& r, bool& any) {
 
 bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
     cmds_.clear();
+    ++frame_;
+    text_.beginFrame();
     for (GameObject* root : eng::detail::rootsInDrawOrder()) collect(*root, Mat{}, 1.f, vp);
     if (++framesSinceSweep_ >= 60) {
+        // Only pictures that no longer exist go, so nothing in cmds_ does.
         framesSinceSweep_ = 0;
         sweep();
     }

@@ -90,6 +90,7 @@ private:
     struct Scaled {
         ScaledKey key;
         SDL_Texture* texture;
+        uint64_t frame;  // last frame that drew it
     };
 
     void collect(eng::GameObject& g, const Mat& parent, float alpha, const Viewport& vp);
@@ -109,6 +110,7 @@ private:
     Viewport drawnVp_;
     bool haveDrawn_ = false;
     long framesSinceSweep_ = 0;
+    uint64_t frame_ = 0;
 };
 
 }  // namespace render

@@ -236,11 +236,30 @@ TextRenderer::~TextRenderer() {
     if (ttfReady_) TTF_Quit();
 }
 
+void TextRenderer::beginFrame() {
+    ++frameStamp_;
+    trim();
+}
+
+// The least recently used go, but never one handed out in this frame: the
+// frame's draw list still points at it.
+void TextRenderer::trim() {
+    while ((lru_.size() > maxEntries_ || bytes_ > kMaxBytes) && !lru_.empty()) {
+        auto& last = lru_.back();
+        if (frameStamp_ != 0 && last.stamp == frameStamp_) break;
+        if (last.tex.texture) SDL_DestroyTexture(last.tex.texture);
+        bytes_ -= static_cast<size_t>(last.tex.w) * last.tex.h * 4;
+        index_.erase(last.key);
+        lru_.pop_back();
+    }
+}
+
 void TextRenderer::clear() {
     for (auto& e : lru_)
         if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
     lru_.clear();
     index_.clear();
+    bytes_ = 0;
 }
 
 std::vector<std::string> TextRenderer::fontDirectories() {
@@ -470,6 +489,7 @@ TextTexture TextRenderer::get(const std::string& text, eng::FontFace face, int s
             rich};
     if (auto it = index_.find(key); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->stamp = frameStamp_;
         return it->second->tex;
     }
     TextTexture tex;
@@ -483,14 +503,10 @@ TextTexture TextRenderer::get(const std::string& text, eng::FontFace face, int s
         }
         SDL_FreeSurface(s);
     }
-    lru_.push_front({key, tex});
+    lru_.push_front({key, tex, frameStamp_});
     index_[key] = lru_.begin();
-    while (lru_.size() > maxEntries_) {
-        auto& last = lru_.back();
-        if (last.tex.texture) SDL_DestroyTexture(last.tex.texture);
-        index_.erase(last.key);
-        lru_.pop_back();
-    }
+    bytes_ += static_cast<size_t>(tex.w) * tex.h * 4;
+    trim();
     return lru_.front().tex;
 }
 

@@ -53,6 +53,11 @@ public:
 
     size_t size() const { return lru_.size(); }
     void clear();
+    // Starts a frame: textures handed out from now on stay alive until the
+    // next beginFrame(), however full the cache gets.
+    void beginFrame();
+
+    static constexpr size_t kMaxBytes = 48u << 20;  // pixels kept, in all
 
     // Where the font files are looked for (first match wins).
     static std::vector<std::string> fontDirectories();
@@ -72,8 +77,10 @@ private:
     struct Entry {
         Key key;
         TextTexture tex;
+        uint64_t stamp = 0;  // frame of the last use
     };
 
+    void trim();
     TTF_Font* font(int family, bool bold, int sizePx);
     int familyFor(uint32_t cp, int base, int prev, bool bold, int sizePx);
 
@@ -84,6 +91,8 @@ private:
     std::map<std::pair<int, int>, TTF_Font*> fonts_;  // (family*2+bold, px)
     bool ttfReady_ = false;
     uint64_t nextSerial_ = 1;
+    uint64_t frameStamp_ = 0;  // 0: no frame running (tests, tools)
+    size_t bytes_ = 0;
     bool missingLogged_[6] = {};
 };
 

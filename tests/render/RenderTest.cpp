@@ -259,3 +259,37 @@ TEST(TextRendering, WrapsAtTheWidthAndKeepsTheCacheBounded) {
     SDL_DestroyRenderer(sw);
     SDL_FreeSurface(surface);
 }
+
+// More labels in one frame than the text cache holds: every texture in the
+// frame's draw list must stay alive until it has been drawn.
+TEST_F(RenderTest, FrameWithMoreLabelsThanTheTextCacheHolds) {
+    for (int i = 0; i < 300; ++i) {
+        GameObject* g = GameObject::create("Label");
+        g->tag = "label";
+        g->localPosition = {static_cast<float>(i % 20) * 60 - 600, static_cast<float>(i / 20) * 40 - 300, 0};
+        g->size = {60, 30};
+        auto* t = g->addComponent<Text>();
+        t->text = "#" + std::to_string(i);
+        t->color = Color::white();
+        t->fontSize = 16;
+    }
+    render::Offscreen off;
+    ASSERT_TRUE(off.ok());
+    off.draw();
+    EXPECT_EQ(off.textCacheSize(), 300u);  // over the bound for this one frame
+    auto pic = off.picture();
+    // Some white text pixels in the first and in the last label's box.
+    auto lit = [&](float cx, float cy) {
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -28; dx <= 28; ++dx)
+                if (at(*pic, cx + dx, cy + dy).r > 200) return true;
+        return false;
+    };
+    EXPECT_TRUE(lit(-600, -300));
+    EXPECT_TRUE(lit(19 * 60 - 600, 14 * 40 - 300));
+    auto labels = GameObject::findGameObjectsWithTag("label");
+    for (size_t i = 10; i < labels.size(); ++i) GameObject::destroy(labels[i]);
+    Engine::frame(Engine::kDefaultStep);
+    off.draw();  // with fewer labels the cache is trimmed to its bound again
+    EXPECT_EQ(off.textCacheSize(), 256u);
+}
