@@ -96,6 +96,14 @@ int main(int argc, char** argv) {
         run(2.5);
         shot(lang + "-menu");
         panel(lang, "Avatar", "ProfilePanel", "profile");
+        // The name editor open.
+        if (press("Avatar") && press("EditName")) {
+            run(0.3);
+            shot(lang + "-profile-edit");
+            press("SaveName");
+            if (GameObject* g = find("ProfilePanel")) g->setActive(false);
+            run(0.2);
+        }
         panel(lang, "AchievementsButton", "AchievementsPanel", "achievements");
         panel(lang, "DailyQuestsButton", "DailyQuestsPanel", "quests");
         // Settings slide in.

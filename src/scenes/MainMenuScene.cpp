@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "motion/AnimationManager.h"
 #include "online/MediaSelector.h"
 #include "online/UserDP.h"
 #include "online/UserProfileManager.h"
@@ -512,6 +513,11 @@ void buildMainMenuScene() {
 
     buildCrossPromotion(b, canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
+
+    // Every button of the menu clicks.
+    auto* clicks = canvas->addComponent<AnimationManager>();
+    for (eng::Button* button : canvas->getComponentsInChildren<eng::Button>(true))
+        button->onClick.addListener(clicks, &AnimationManager::OnButtonClickEvent);
 }
 
 void registerMainMenuScene() { eng::SceneManager::registerScene("MainMenu", buildMainMenuScene); }
