@@ -52,11 +52,18 @@ eng::FontFace LocalizationManager::currentFont() {
     return instance ? instance->fontEnglish : eng::FontFace::Latin;
 }
 
+namespace {
+// A manager made by create() inside a scene build that has not woken yet.
+eng::Ref<LocalizationManager> g_created;
+}  // namespace
+
 LocalizationManager* LocalizationManager::create(eng::GameObject* parent) {
     if (instance) return instance;
+    if (auto* m = g_created.get()) return m;
     eng::LifecycleBatch batch;
     eng::GameObject* g = eng::GameObject::create("LocalizationManager", parent);
     auto* m = g->addComponent<LocalizationManager>();
     m->dataDictionary = stringTable();
+    g_created = m;
     return m;
 }

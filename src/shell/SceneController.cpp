@@ -15,7 +15,6 @@
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "scenes/SceneKit.h"
-#include "scenes/StringTable.h"
 #include "shell/AdManager.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
@@ -177,10 +176,8 @@ SceneController* SceneController::create() {
         sc->BackgroundSprite = art::backgrounds();
         sc->TableSprite = art::tables();
 
-        if (!LocalizationManager::instance) {
-            auto* lm = root->addComponent<LocalizationManager>();
-            lm->dataDictionary = stringTable();
-        }
+        // The string table lives with the controller, kept across loads.
+        LocalizationManager::create(root);
     }
     // The platform's own panels (house adverts, the path entry) show their
     // texts in the player's language too.

@@ -57,7 +57,8 @@ public:
     void OnSceneLoded(const std::string& scene);
 
     // The controller's object ("SceneController", kept across loads) with
-    // its loading screen, the game's background and table pictures and the
-    // LocalizationManager. Returns the live instance when there is one.
+    // its loading screen and the game's background and table pictures, with
+    // the LocalizationManager on a child object (unless one exists). Returns
+    // the live instance when there is one.
     static SceneController* create();
 };
