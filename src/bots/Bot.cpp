@@ -688,7 +688,10 @@ eng::Co Bot::TurnHandler() {
     canDrawCard = true;
     canDiscardCard = false;
 
-    co_await eng::WaitUntil([self] { return !self || self->isUpdatedCards; });
+    // A named awaiter: the compiler mishandles a lambda temporary with a
+    // non-trivial capture inside a co_await expression (destroys it twice).
+    const eng::WaitUntil updated([self] { return !self || self->isUpdatedCards; });
+    co_await updated;
     if (!self) co_return;
     isUpdatedCards = false;
     co_await DrawACard();
@@ -702,14 +705,14 @@ eng::Co Bot::TurnHandler() {
         co_return;
     }
 
-    co_await eng::WaitUntil([self] { return !self || self->isUpdatedCards; });
+    co_await updated;
     if (!self) co_return;
     isUpdatedCards = false;
     CalculatePoints();
     if (points != 0) {
         co_await DiscardACard();
         if (!self) co_return;
-        co_await eng::WaitUntil([self] { return !self || self->isUpdatedCards; });
+        co_await updated;
         if (!self) co_return;
         isUpdatedCards = false;
     }
@@ -873,7 +876,10 @@ eng::Co Bot::discardCard(Ref<Card> g) {
     Ref<Bot> self(this);
     playSound(Enums::Sound::CardPut);
     Waste* w = Waste::instance;
-    co_await showAnimation(g, w ? w->wastePileTransform : Ref<GameObject>());
+    // No ?: inside the co_await: the compiler destroys such a temporary twice.
+    Ref<GameObject> pile;
+    if (w) pile = w->wastePileTransform;
+    co_await showAnimation(g, pile);
     if (!self) co_return;
     clearSelectedCards();
     if (Card* c = g.get()) {

@@ -1,0 +1,258 @@
+#include "bots/BotInspect.h"
+
+#include <ostream>
+
+#include "bots/Bot.h"
+#include "bots/BotCardGroup.h"
+#include "engine/Object.h"
+#include "motion/MoveObject.h"
+#include "scenes/GameScene.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/CardText.h"
+#include "table/Dealer.h"
+#include "table/Stock.h"
+#include "table/Waste.h"
+
+using eng::GameObject;
+
+namespace {
+
+eng::Json cardList(const std::vector<Card*>& cards) {
+    eng::Json a = eng::Json::array();
+    for (Card* c : cards)
+        if (c && c->cardValue) a.push_back(cardToString(*c->cardValue));
+    return a;
+}
+
+}  // namespace
+
+BotTable::BotTable(int stake) {
+    BoardManager::betPoints = stake;
+    Dealer::noOfPlayer = 2;
+    eng::LifecycleBatch batch;
+    GameObject* managers = GameObject::create("GameManager");
+    auto* board = managers->addComponent<BoardManager>();
+    auto* dealer = managers->addComponent<Dealer>();
+    auto* stock = managers->addComponent<Stock>();
+    auto* waste = managers->addComponent<Waste>();
+    GameObject::create("MoveObject")->addComponent<MoveObject>();
+
+    GameObject* canvas = GameObject::create("Canvas");
+    canvas->size = {1280, 720};
+    GameObject* deckNode = GameObject::create("Deck", canvas);
+    GameObject* stockPic = GameObject::create("Stock", canvas);
+    stockPic->localPosition = {-110, 80, 0};
+    GameObject* pile = GameObject::create("WastePile", canvas);
+    pile->localPosition = {110, 80, 0};
+    GameObject* spawn = GameObject::create("SpawnTop", canvas);
+    spawn->localPosition = {0, 262, 0};
+
+    dealer->cardPrefab = scenes::makeCardTemplate();
+    dealer->deckTransform = deckNode;
+    dealer->deck = std::make_unique<Deck>(1);
+    dealer->deck->cardValuesList.clear();
+    stock->stock = stockPic;
+    waste->wastePileTransform = pile;
+    board->declarePrefab = scenes::makeDeclareBadgeTemplate();
+
+    auto seatTemplate = scenes::makeBotSeatTemplate();
+    GameObject* seat = GameObject::instantiate(*seatTemplate, spawn);
+    Bot* b = seat->getComponent<Bot>();
+    b->playerID = 1;
+    b->updatePlayer("Bot", 4);
+    board->Players = {seat->ref()};
+}
+
+Bot* BotTable::bot() const {
+    BoardManager* bm = BoardManager::instance;
+    return bm ? bm->botAt(0) : nullptr;
+}
+
+BoardManager* BotTable::board() const { return BoardManager::instance; }
+
+std::vector<Card*> BotTable::give(const std::vector<CardValueRef>& cards) {
+    std::vector<Card*> out;
+    Bot* b = bot();
+    for (const auto& v : cards) {
+        const size_t before = b->cardsObj.size();
+        b->addCard(v);
+        out.push_back(b->cardsObj.size() > before ? b->cardsObj.back().get() : nullptr);
+    }
+    return out;
+}
+
+void BotTable::arrange(const std::vector<CardValueRef>& cards, std::optional<int> jokerRank) {
+    Bot* b = bot();
+    give(cards);
+    // A hand of 14 is the bot's own turn between its draw and its discard.
+    const bool drawn = cards.size() >= 14;
+    board()->currentTurn = drawn ? b->playerID : 0;
+    b->canDiscardCard = drawn;
+    b->OnCardDealt();
+    if (jokerRank) b->OnJokerSelected(makeCard(1, *jokerRank));
+    b->UpdateRequiredCards();
+    b->CalculatePoints();
+}
+
+Card* BotTable::arrive(CardValueRef cv) {
+    Dealer* d = Dealer::instance;
+    Bot* b = bot();
+    GameObject* g = GameObject::instantiate(*d->cardPrefab, Waste::instance->wastePileTransform.get());
+    Card* c = g->getComponent<Card>();
+    c->cardValue = std::move(cv);
+    b->addCard(c);
+    b->ShowCards();
+    return c;
+}
+
+BotCardGroup* BotTable::group(const std::vector<Card*>& cards) {
+    std::vector<eng::Ref<Card>> list;
+    for (Card* c : cards) list.emplace_back(c);
+    return bot()->createGroup(list);
+}
+
+void BotTable::setWaste(CardValueRef cv) {
+    Waste* w = Waste::instance;
+    while (!w->wastePile.empty()) w->drawCard();
+    if (cv) w->addCard(std::move(cv));
+}
+
+void BotTable::setStock(const std::vector<CardValueRef>& cards) {
+    Dealer::instance->deck->cardValuesList = cards;
+    if (GameObject* s = Stock::instance->stock.get()) s->setActive(!cards.empty());
+}
+
+eng::Json BotTable::describeGroup(const BotCardGroup& g) {
+    eng::Json j;
+    j["cards"] = cardList(g.displayCards());
+    j["meld"] = meldName(g.meld);
+    eng::Json miss = eng::Json::array();
+    for (const auto& m : g.missingCards) miss.push_back(cardToString(*m));
+    j["missingCards"] = miss;
+    j["requiredJoker"] = g.requiredJoker;
+    j["canBeSeq"] = g.canBeSeq;
+    j["canBeSet"] = g.canBeSet;
+    std::vector<Card*> offered;
+    for (const auto& r : g.discardCard) offered.push_back(r.get());
+    j["discardCard"] = cardList(offered);
+    return j;
+}
+
+eng::Json BotTable::describe() {
+    Bot* b = bot();
+    eng::Json j;
+    j["points"] = b->points;
+    j["pureSeq"] = b->pureSeq;
+    j["seconSeq"] = b->seconSeq;
+    eng::Json groups = eng::Json::array();
+    for (const auto& g : b->groupedCards)
+        if (g) groups.push_back(describeGroup(*g));
+    // What the discard step would choose with nothing selected (asked last:
+    // the choice sorts the candidate list).
+    b->clearSelectedCards();
+    Card* d = b->GetDiscadableCard();
+    j["discard"] = d && d->cardValue ? eng::Json(cardToString(*d->cardValue)) : eng::Json(nullptr);
+    j["groups"] = groups;
+    return j;
+}
+
+// ---------------------------------------------------------------- the inspector
+
+namespace {
+
+struct InspectArgs {
+    std::optional<int> joker;
+    int stake = 10;
+    CardValueRef waste;
+    std::vector<CardValueRef> cards;
+};
+
+bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs& a, std::ostream& err) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& k = args[i];
+        auto next = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (k == "--joker") {
+            auto v = next();
+            auto r = v ? parseRank(*v) : std::nullopt;
+            if (!r) {
+                err << "--joker takes a rank (2-10, J, Q, K, A)\n";
+                return false;
+            }
+            a.joker = *r;
+        } else if (k == "--stake") {
+            auto v = next();
+            bool ok = v && !v->empty() && v->size() <= 9 &&
+                      std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!ok || std::stoi(*v) < 1) {
+                err << "--stake takes a whole number of 1 or more\n";
+                return false;
+            }
+            a.stake = std::stoi(*v);
+        } else if (wantWaste && k == "--waste") {
+            auto v = next();
+            auto c = v ? parseCard(*v) : std::nullopt;
+            if (!c) {
+                err << "--waste takes a card, e.g. 7S\n";
+                return false;
+            }
+            a.waste = *c;
+        } else {
+            auto c = parseCard(k);
+            if (!c) {
+                err << "not a card: '" << k << "' (cards are written like 9C, 10H, AS, PJ, 7D*)\n";
+                return false;
+            }
+            a.cards.push_back(*c);
+        }
+    }
+    if (a.cards.empty()) {
+        err << "no cards given\n";
+        return false;
+    }
+    if (a.cards.size() > 21) {
+        err << "at most 21 cards\n";
+        return false;
+    }
+    if (wantWaste && !a.waste) {
+        err << "--waste CARD is required\n";
+        return false;
+    }
+    return true;
+}
+
+const char* rowAction(int row) {
+    switch (row) {
+        case 5: return "DrawFromWastePileAndThrow";
+        case 7: return "OnDrawFromStockPile";
+        default: return "OnDrawFromWastePile";
+    }
+}
+
+}  // namespace
+
+int inspectArrange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    InspectArgs a;
+    if (!parseArgs(args, false, a, err)) return 2;
+    BotTable t(a.stake);
+    t.arrange(a.cards, a.joker);
+    out << eng::toJsonText(t.describe()) << "\n";
+    return 0;
+}
+
+int inspectDraw(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    InspectArgs a;
+    if (!parseArgs(args, true, a, err)) return 2;
+    BotTable t(a.stake);
+    t.arrange(a.cards, a.joker);
+    if (a.joker && a.waste->rank == *a.joker) a.waste->setJoker(true);
+    const int row = t.bot()->drawChoiceRow(*a.waste);
+    eng::Json j;
+    j["row"] = row;
+    j["action"] = rowAction(row);
+    out << eng::toJsonText(j) << "\n";
+    return 0;
+}

@@ -1,0 +1,212 @@
+#include "bots/RoundRunner.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "bots/AutoPlayer.h"
+#include "bots/Bot.h"
+#include "bots/BotCardGroup.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "human/CardGroup.h"
+#include "human/User.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/CardText.h"
+#include "table/Dealer.h"
+#include "table/ScoreBoard.h"
+#include "table/Waste.h"
+
+namespace {
+
+std::string seatText(int s) { return "seat " + std::to_string(s); }
+
+// Checks the two-way link between a card and the group it names.
+void checkOwnership(Card* c, int seat, bool isBot, std::vector<std::string>& out) {
+    eng::GameObject* gp = c->groupParent.get();
+    const std::string what = seatText(seat) + " card " + (c->cardValue ? cardToString(*c->cardValue) : "?");
+    if (!gp) {
+        if (isBot) out.push_back(what + " lies in no group");
+        return;
+    }
+    bool listed = false;
+    if (isBot) {
+        auto* g = gp->getComponent<BotCardGroup>();
+        listed = g && std::any_of(g->group.begin(), g->group.end(), [c](const eng::Ref<Card>& r) { return r.get() == c; });
+        if (g && g->isRemoved()) out.push_back(what + " names a removed group");
+    } else {
+        auto* g = gp->getComponent<CardGroup>();
+        listed = g && std::any_of(g->group.begin(), g->group.end(), [c](const eng::Ref<Card>& r) { return r.get() == c; });
+    }
+    if (!listed) out.push_back(what + " is not listed by the group it names");
+    if (c->go().parent() != gp) out.push_back(what + " is not placed under its group");
+}
+
+}  // namespace
+
+std::vector<std::string> RoundRunner::checkTable() {
+    std::vector<std::string> out;
+    BoardManager* bm = BoardManager::instance;
+    Dealer* d = Dealer::instance;
+    Waste* w = Waste::instance;
+    if (!bm || !d || !w) {
+        out.push_back("the table is not complete");
+        return out;
+    }
+    std::unordered_map<const CardValue*, int> seen;
+    std::map<std::pair<int, int>, int> kinds;
+    int total = 0;
+    auto count = [&](const CardValueRef& v, const std::string& where) {
+        if (!v) {
+            out.push_back(where + " holds an empty value");
+            return;
+        }
+        ++total;
+        if (++seen[v.get()] == 2) out.push_back(cardToString(*v) + " is held twice (again in " + where + ")");
+        ++kinds[{v->suit, v->rank}];
+    };
+
+    for (int s = 1; s <= static_cast<int>(bm->Players.size()); ++s) {
+        eng::GameObject* seat = bm->Players[static_cast<size_t>(s - 1)].get();
+        if (!seat) {
+            out.push_back(seatText(s) + " is gone");
+            continue;
+        }
+        const std::vector<eng::Ref<Card>>* cards = nullptr;
+        bool declared = false, isBot = false;
+        if (User* u = seat->getComponent<User>()) {
+            cards = &u->cardsObj;
+            declared = u->declared;
+        } else if (Bot* b = seat->getComponent<Bot>()) {
+            cards = &b->cardsObj;
+            declared = b->declared;
+            isBot = true;
+            for (const auto& g : b->groupedCards) {
+                if (!g) {
+                    out.push_back(seatText(s) + " lists a destroyed group");
+                } else if (g->group.empty()) {
+                    out.push_back(seatText(s) + " lists an empty group");
+                } else {
+                    for (const auto& r : g->group)
+                        if (Card* c = r.get(); !c || c->groupParent.get() != g->gameObject())
+                            out.push_back(seatText(s) + " group lists a card that does not name it");
+                }
+            }
+        }
+        if (!cards) {
+            out.push_back(seatText(s) + " has no seat component");
+            continue;
+        }
+        int held = 0;
+        for (const auto& r : *cards) {
+            Card* c = r.get();
+            if (!c) {
+                out.push_back(seatText(s) + " lists a destroyed card");
+                continue;
+            }
+            ++held;
+            count(c->cardValue, seatText(s));
+            checkOwnership(c, s, isBot, out);
+        }
+        const bool may14 = declared && bm->winner == s;
+        if (held != 13 && !(held == 14 && may14))
+            out.push_back(seatText(s) + " holds " + std::to_string(held) + " cards");
+    }
+    if (d->deck)
+        for (const auto& v : d->deck->cardValuesList) count(v, "the stock");
+    for (const auto& v : w->wastePile) count(v, "the waste pile");
+    if (Card* j = d->joker.get()) count(j->cardValue, "the joker indicator");
+
+    const int expected = 54 * d->deckCount;
+    if (total != expected) out.push_back(std::to_string(total) + " values on the table, not " + std::to_string(expected));
+    for (const auto& [k, n] : kinds) {
+        const int want = k.first == 0 ? 2 * d->deckCount : d->deckCount;
+        if (n != want)
+            out.push_back(cardToString(CardValue(k.first, k.second)) + " appears " + std::to_string(n) + " times");
+    }
+    return out;
+}
+
+RoundRunner::Result RoundRunner::playRound(const Options& o) {
+    Result res;
+    Dealer::noOfPlayer = o.seats;
+    BoardManager::betPoints = o.stake;
+    eng::SceneManager::loadSceneNow("Game");
+    eng::Audio::clearHistory();
+
+    AutoPlayer player;
+    int lastTurn = 0;
+    const double roundStarted = eng::Time::time();
+    double turnStarted = roundStarted;
+    auto violate = [&](const std::vector<std::string>& v, const std::string& when) {
+        for (const auto& line : v) res.violations.push_back(when + ": " + line);
+    };
+
+    for (;;) {
+        eng::Engine::frame(kStep);
+        ++res.frames;
+        player.step();
+        if (o.afterFrame) o.afterFrame(eng::Time::time() - roundStarted);
+        BoardManager* bm = BoardManager::instance;
+        if (!bm) {
+            res.violations.push_back("the table went away during the round");
+            break;
+        }
+        if (bm->currentTurn != lastTurn) {
+            if (lastTurn != 0) {
+                ++res.turns;
+                if (o.checkInvariants && !bm->isDecalred)
+                    violate(checkTable(), "after turn " + std::to_string(res.turns));
+            }
+            lastTurn = bm->currentTurn;
+            turnStarted = eng::Time::time();
+        }
+        if (bm->isDecalred && bm->gameLoop.valid() && bm->gameLoop.done()) {
+            res.finished = true;
+            break;
+        }
+        if (!bm->isDecalred && res.turns >= o.turnCap) {
+            res.capped = true;
+            break;
+        }
+        if (eng::Time::time() - turnStarted > o.maxTurnSeconds) {
+            res.stuck = true;
+            res.violations.push_back("the turn of seat " + std::to_string(bm->currentTurn) + " did not end");
+            break;
+        }
+    }
+
+    BoardManager* bm = BoardManager::instance;
+    if (bm) {
+        for (const auto& p : bm->Players) {
+            eng::GameObject* g = p.get();
+            int pts = 0;
+            if (User* u = g ? g->getComponent<User>() : nullptr) {
+                pts = u->points;
+            } else if (Bot* b = g ? g->getComponent<Bot>() : nullptr) {
+                pts = b->points;
+            }
+            res.points.push_back(pts);
+        }
+    }
+    if (res.finished && bm) {
+        res.winner = bm->winner;
+        // Let the winner's last flight land before the final check.
+        for (int i = 0; i < 30; ++i) eng::Engine::frame(kStep);
+        if (o.checkInvariants) violate(checkTable(), "at the end of the round");
+        if (ScoreBoard* sb = ScoreBoard::instance) {
+            res.chips = sb->chips;
+            int64_t sum = 0;
+            for (int32_t c : sb->chips) sum += c;
+            if (sum != 0) res.violations.push_back("the chips of the round sum to " + std::to_string(sum));
+            if (static_cast<int>(sb->chips.size()) != o.seats)
+                res.violations.push_back("the settlement has " + std::to_string(sb->chips.size()) + " entries");
+        } else {
+            res.violations.push_back("no score board");
+        }
+    }
+    return res;
+}

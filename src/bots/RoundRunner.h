@@ -1,0 +1,50 @@
+#pragma once
+// Plays whole rounds of the real "Game" scene headless with the fixed frame
+// step: the bots play themselves, the human seat is played by AutoPlayer.
+// Used by the simulator, the benchmarks and the tests.
+//
+// The caller prepares the process: a temporary data folder and preference
+// store, the seed, the log switch, and the "Game" scene registered.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class RoundRunner {
+public:
+    struct Options {
+        int seats = 4;
+        int stake = 10;
+        int turnCap = 500;                 // a round still running after this many turns is stopped
+        double maxTurnSeconds = 120;       // game time one turn may take before the round counts as stuck
+        bool checkInvariants = true;       // after every turn and at the end
+        // Called after every frame with the game time since the round began.
+        std::function<void(double)> afterFrame;
+    };
+
+    struct Result {
+        int turns = 0;
+        int winner = 0;                    // seat; 0 when the round did not finish
+        bool finished = false;             // the score board opened
+        bool capped = false;               // stopped at the turn cap
+        bool stuck = false;                // a turn did not end in time
+        long frames = 0;
+        std::vector<int32_t> chips;        // the settlement, seat s at s - 1
+        std::vector<int> points;           // final points per seat
+        std::vector<std::string> violations;
+    };
+
+    // Sets the table statics and plays one round from a fresh scene load.
+    static Result playRound(const Options& o);
+
+    // The invariants of a table between turns; one line per violation.
+    //  - all 108 values accounted for exactly once: hands, stock, waste pile
+    //    and the joker indicator, two of each card and four printed jokers;
+    //  - 13 cards in every hand (14 for a seat that declared without discarding);
+    //  - every card's group lists it and holds its object; every bot card lies
+    //    in a group of its seat and every listed bot group holds cards.
+    static std::vector<std::string> checkTable();
+
+    // Game time of one frame.
+    static constexpr double kStep = 1.0 / 15.0;
+};

@@ -1,0 +1,164 @@
+// Whole bot turns on the minimal table, stepped with the fixed frame time.
+#include <map>
+
+#include "bots/BotFixture.h"
+#include "engine/Time.h"
+#include "table/Dealer.h"
+#include "table/Waste.h"
+
+namespace bottest {
+namespace {
+
+class BotTurnTest : public BotFixture {
+protected:
+    void deal(const std::string& hand) { table->arrange(cards(hand), std::nullopt); }
+
+    // Starts the turn routine as the turn loop does and steps frames until
+    // it ends (false when it does not within 10 s of game time).
+    bool playTurn() {
+        table->board()->currentTurn = bot->playerID;
+        eng::Routine r = bot->startCoroutine(bot->TurnHandler());
+        const double t0 = eng::Time::time();
+        bool done = eng::Engine::runUntil([&] { return r.done(); }, 10.0);
+        turnSeconds = eng::Time::time() - t0;
+        eng::Engine::runSeconds(1.0);  // the drawn card's tint fades
+        return done;
+    }
+
+    std::multiset<std::string> hand() const {
+        std::multiset<std::string> out;
+        for (const auto& r : bot->cardsObj)
+            if (r) out.insert(cardToString(*r->cardValue));
+        return out;
+    }
+    std::string wasteTop() const {
+        CardValueRef top = Waste::instance->getCardValue();
+        return top ? cardToString(*top) : "-";
+    }
+
+    double turnSeconds = 0;
+    static constexpr const char* kHand = "2C 5C 9C KC 3D 7D JD 4H 8H QH 6S 10S AS";
+};
+
+TEST_F(BotTurnTest, OrdinaryTurnDrawsPlacesDiscardsAndPassesTheTurn) {
+    deal(kHand);
+    table->setWaste(makeCard(3, 11));  // JH: nothing wants it
+    table->setStock(cards("4C 8D"));
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+    EXPECT_EQ(Dealer::instance->deck->getDeckCount(), 1);  // drawn from the stock
+    EXPECT_EQ(Waste::instance->wastePile.size(), 2u);
+    EXPECT_EQ(table->board()->currentTurn, 2);
+    EXPECT_FALSE(bot->canDrawCard);
+    EXPECT_FALSE(bot->canDiscardCard);
+    EXPECT_FALSE(bot->turnStatus->activeSelf());
+    EXPECT_TRUE(bot->selectedCards.empty());
+    // Two waits of 0.7 s and two flights of 0.3 s.
+    EXPECT_GT(turnSeconds, 1.9);
+    EXPECT_LT(turnSeconds, 2.6);
+    for (const auto& r : bot->cardsObj) {
+        ASSERT_TRUE(r);
+        EXPECT_NE(BotHelper::groupOf(r.get()), nullptr);
+        EXPECT_EQ(r->card_image->color, eng::Color::white());
+    }
+}
+
+struct JokerStakeCase {
+    bool fromStock;
+    int stake;
+    bool kept;
+};
+
+void PrintTo(const JokerStakeCase& c, std::ostream* os) {
+    *os << (c.fromStock ? "stock" : "waste") << " joker at stake " << c.stake;
+}
+
+class JokerStakeTest : public BotTurnTest, public ::testing::WithParamInterface<JokerStakeCase> {};
+
+TEST_P(JokerStakeTest, ThrownBackOrKept) {
+    const JokerStakeCase& c = GetParam();
+    BoardManager::betPoints = c.stake;
+    deal(kHand);
+    const auto before = hand();
+    if (c.fromStock) {
+        table->setWaste(makeCard(3, 11));
+        table->setStock(cards("PJ 4C"));
+    } else {
+        table->setWaste(*parseCard("PJ"));
+        table->setStock(cards("4C 8D"));
+    }
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+    if (c.kept) {
+        EXPECT_EQ(hand().count("PJ"), 1u);
+        EXPECT_NE(wasteTop(), "PJ");
+    } else {
+        EXPECT_EQ(hand(), before);
+        EXPECT_EQ(wasteTop(), "PJ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stakes, JokerStakeTest,
+                         ::testing::Values(JokerStakeCase{false, 100, false}, JokerStakeCase{false, 101, true},
+                                           JokerStakeCase{true, 10, false}, JokerStakeCase{true, 20, true}));
+
+TEST_F(BotTurnTest, MissedJokerIsTakenEvenAtASmallStake) {
+    BoardManager::betPoints = 10;
+    deal("5S 7S 2C 9C KC 3D JD 4H 8H QH 10D AH 6C");
+    ASSERT_TRUE(groupOf("5S")->isRequired(CardValue(4, 6)));
+    auto wild = makeCard(4, 6);
+    wild->setJoker(true);
+    table->setWaste(wild);
+    table->setStock(cards("4C"));
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(hand().count("6S*"), 1u);
+    EXPECT_EQ(Dealer::instance->deck->getDeckCount(), 1);
+}
+
+TEST_F(BotTurnTest, ZeroPointsAfterTheDrawDeclaresWithFourteenCards) {
+    deal("2H 3H 4H 5D 6D 7D 9C 10C JC QS KS AS PJ");
+    ASSERT_EQ(bot->points, 0);
+    table->setWaste(makeCard(4, 11));  // JS completes the Spades
+    table->setStock(cards("4C"));
+    eng::LogCapture log;
+    ASSERT_TRUE(playTurn());
+    EXPECT_TRUE(log.contains("Bot 1 can Declare Game Now"));
+    EXPECT_TRUE(table->board()->isDecalred);
+    EXPECT_EQ(table->board()->winner, 1);
+    EXPECT_TRUE(bot->declared);
+    EXPECT_EQ(bot->cardsObj.size(), 14u);
+    EXPECT_EQ(bot->points, 0);
+    EXPECT_TRUE(Waste::instance->wastePile.empty());
+    EXPECT_EQ(table->board()->currentTurn, 2);
+}
+
+TEST_F(BotTurnTest, EmptyPilesEndTheTurnWithoutACard) {
+    deal(kHand);
+    table->setWaste(nullptr);
+    table->setStock({});
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+    EXPECT_EQ(table->board()->currentTurn, 2);
+}
+
+TEST_F(BotTurnTest, EmptyStockFallsBackToTheWastePile) {
+    deal(kHand);
+    table->setWaste(makeCard(3, 11));
+    table->setStock({});
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+    EXPECT_EQ(Waste::instance->wastePile.size(), 1u);
+}
+
+TEST_F(BotTurnTest, DeclareBadgeFliesAndGoes) {
+    deal(kHand);
+    bot->DeclaredGame();
+    eng::GameObject* badge = bot->go().findChild("DeclareBadge");
+    ASSERT_NE(badge, nullptr);
+    eng::Ref<eng::GameObject> ref(badge);
+    eng::Engine::runSeconds(1.2);
+    EXPECT_FALSE(ref);
+}
+
+}  // namespace
+}  // namespace bottest

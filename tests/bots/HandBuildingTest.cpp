@@ -1,0 +1,207 @@
+// Re-arranging a bot's hand: the within-hand pass, jokers into sequence
+// candidates, sets, and the first arrangement after the deal.
+#include "bots/BotFixture.h"
+
+namespace bottest {
+namespace {
+
+using HandBuildingTest = BotFixture;
+
+TEST_F(HandBuildingTest, WithinHandPassTakesAMissingCardFromANonMeld) {
+    meldingGroups();
+    group("5S 7S");
+    group("6S 6H");  // a two-card set candidate
+    analyse();
+    bot->CheckWithInGrpForRequiredCards(6);
+    EXPECT_TRUE(hasGroup("5S 6S 7S"));
+    EXPECT_EQ(groupOf("5S")->meld, Enums::Meld::PrimeRun);
+    EXPECT_EQ(text(groupOf("6H")->group), "6H");
+}
+
+TEST_F(HandBuildingTest, WithinHandPassNeverTakesFromAMeld) {
+    struct Case {
+        const char* holder;   // a meld group holding the wanted card
+        const char* wanting;  // a group that lists it as missing
+        const char* wanted;
+    } cases[] = {
+        {"6S 6D 6H", "5S 7S", "6S"},  // a set
+        {"5S 6S 7S", "4S 6S", "5S"},  // a pure run
+        {"9C PJ JC", "10C QC", "JC"},  // a run with a joker
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        TearDown();
+        SetUp();
+        group(c.holder);
+        BotCardGroup* wanting = group(c.wanting);
+        analyse();
+        ASSERT_TRUE(wanting->isRequired(*cardOf(c.wanted)->cardValue));
+        bot->CheckWithInGrpForRequiredCards(6);
+        BotCardGroup* now = groupOf(c.wanted);
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, wanting);
+        EXPECT_TRUE(now->isMeld());
+    }
+}
+
+TEST_F(HandBuildingTest, WithinHandPassRunsAtMostSevenTimes) {
+    // 2 and Ace of Spade list a second Ace as missing, and claim their own
+    // Ace on every pass.
+    BotCardGroup* g = group("2S AS");
+    analyse();
+    ASSERT_EQ(text(g->missingCards), "AS");
+    eng::LogCapture log;
+    bot->CheckWithInGrpForRequiredCards(6);
+    EXPECT_EQ(log.count("<color=orange>Checking With in Group</color>"), 7);
+    EXPECT_EQ(log.count("<color=red>Force Stoping Recursive Call</color>"), 1);
+    EXPECT_EQ(text(g->group), "2S AS");
+}
+
+TEST_F(HandBuildingTest, SweepDoesNotVisitGroupsItCreates) {
+    // The chain 5, 7 of Spade moves into a new group on every visit; a sweep
+    // that visited its own new groups would never end.
+    group("5S 7S");
+    bot->sweep("CreateSequences");
+    ASSERT_EQ(bot->groupedCards.size(), 1u);
+    EXPECT_EQ(text(bot->groupedCards.front()->group), "5S 7S");
+    EXPECT_FALSE(bot->groupedCards.front()->isRemoved());
+}
+
+TEST_F(HandBuildingTest, JokerJoinsTheFirstCandidateOnceThereIsAPureRun) {
+    group("5H 7H");
+    group("2S 3S 4S");
+    group("PJ");
+    analyse();
+    EXPECT_FALSE(bot->hasRequiredMelding());
+    bot->PutJokersInSeq();
+    EXPECT_TRUE(hasGroup("5H PJ 7H"));
+    EXPECT_EQ(groupOf("5H")->meld, Enums::Meld::SecondRun);
+    EXPECT_TRUE(bot->hasRequiredMelding());
+}
+
+TEST_F(HandBuildingTest, NoJokerIsPlacedWithoutAPureRun) {
+    group("5H 7H");
+    group("9C JC");
+    group("PJ");
+    analyse();
+    bot->PutJokersInSeq();
+    EXPECT_EQ(text(groupOf("PJ")->group), "PJ");
+    EXPECT_EQ(bot->pureSeq, 0);
+}
+
+TEST_F(HandBuildingTest, SetsAreBuiltOnlyWithTheRequiredMelding) {
+    group("7C");
+    group("7S");
+    analyse();
+    bot->CreatTrio();
+    EXPECT_NE(groupOf("7C"), groupOf("7S"));
+
+    TearDown();
+    SetUp();
+    meldingGroups();
+    group("7C");
+    group("7S");
+    analyse();
+    bot->CreatTrio();
+    EXPECT_TRUE(hasGroup("7C 7S"));
+    EXPECT_TRUE(groupOf("7C")->canBeSet);
+    EXPECT_EQ(groupOf("7C")->requiredJoker, 1);
+}
+
+TEST_F(HandBuildingTest, CandidatesStayOutOfSuitGroupsAndSets) {
+    meldingGroups();
+    group("5S 6S");  // sequence candidate
+    group("5C");
+    group("8S");
+    analyse();
+    bot->regroupSuitCards();
+    bot->TryToMakeSet();
+    EXPECT_EQ(text(groupOf("5S")->group), "5S 6S");
+    EXPECT_EQ(text(groupOf("8S")->group), "8S");
+    EXPECT_EQ(text(groupOf("5C")->group), "5C");
+}
+
+TEST_F(HandBuildingTest, DealtRunEndsAsItsOwnPureSequence) {
+    // 3, 4, 5 and 9 of Spade: the first pure sweep keeps the Spades whole,
+    // the re-arrangement splits off 3, 4, 5.
+    table->arrange(cards("3S 2C 4S 7C QC 5S 4D 8D KD 9S 3H 6H JH"), std::nullopt);
+    EXPECT_TRUE(hasGroup("3S 4S 5S"));
+    EXPECT_EQ(groupOf("3S")->meld, Enums::Meld::PrimeRun);
+    BotCardGroup* nine = groupOf("9S");
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(text(nine->group), "9S");
+    EXPECT_EQ(text(nine->discardCard), "9S");
+    EXPECT_TRUE(bot->isUpdatedCards);
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+}
+
+TEST_F(HandBuildingTest, FirstArrangementOrdersGroupsBySuit) {
+    // One group per suit, Spade first on screen; the list holds them in
+    // creation order. The wild rank is marked but used only by later analyses.
+    std::vector<Card*> given = table->give(cards("9C 9H 2S KD PJ"));
+    bot->OnCardDealt();
+    std::vector<std::string> shown;
+    for (BotCardGroup* g : bot->displayGroups()) shown.push_back(text(g->displayCards()));
+    EXPECT_EQ(shown, (std::vector<std::string>{"2S", "9H", "KD", "9C", "PJ"}));
+    EXPECT_EQ(groupsText(), (std::vector<std::string>{"PJ", "9C", "KD", "9H", "2S"}));
+    bot->OnJokerSelected(makeCard(2, 9));
+    EXPECT_TRUE(cardOf("9C")->cardValue->isJoker());
+    EXPECT_TRUE(cardOf("9H")->cardValue->isJoker());
+    EXPECT_FALSE(cardOf("KD")->cardValue->isJoker());
+    EXPECT_TRUE(cardOf("9C")->jokerImage->activeSelf());
+}
+
+TEST_F(HandBuildingTest, PacedVariantEndsSettled) {
+    table->give(cards("3S 4S 5S 9S 2C"));
+    eng::Routine r = bot->startCoroutine(bot->updateCo());
+    bot->isUpdatedCards = false;
+    EXPECT_FALSE(r.done());
+    ASSERT_TRUE(eng::Engine::runUntil([&] { return r.done(); }, 3.0));
+    EXPECT_TRUE(bot->isUpdatedCards);
+}
+
+TEST_F(HandBuildingTest, UnmeldedCardJoinsTwoJokers) {
+    meldingGroups();
+    group("KS");
+    group("PJ");
+    group("PJ");
+    analyse();
+    EXPECT_EQ(bot->findUnmeldedCards(), 3);
+    EXPECT_TRUE(hasGroup("PJ KS PJ") || hasGroup("KS PJ PJ") || hasGroup("PJ PJ KS"));
+    EXPECT_EQ(groupOf("KS")->meld, Enums::Meld::SecondRun);
+    bot->CalculatePoints();
+    EXPECT_EQ(bot->points, 0);
+}
+
+TEST_F(HandBuildingTest, OfTwoUnmeldedCardsTheFirstIsLeftForTheDiscard) {
+    meldingGroups();
+    group("5C");
+    group("KS");
+    group("PJ");
+    group("PJ");
+    analyse();
+    bot->canDiscardCard = false;
+    EXPECT_EQ(bot->findUnmeldedCards(), 2);  // not between a draw and a discard: nothing moves
+    EXPECT_EQ(text(groupOf("KS")->group), "KS");
+    bot->canDiscardCard = true;
+    EXPECT_EQ(bot->findUnmeldedCards(), 3);
+    EXPECT_EQ(groupOf("KS")->getJokersCount(), 2);
+    EXPECT_EQ(text(groupOf("5C")->group), "5C");
+}
+
+TEST_F(HandBuildingTest, PointsCountEveryCardWithoutTheRequiredMelding) {
+    group("5S PJ 7S");
+    group("7C 7D 7H");
+    EXPECT_EQ(groupOf("5S")->meld, Enums::Meld::SecondRun);
+    EXPECT_EQ(groupOf("7C")->meld, Enums::Meld::Set);
+    bot->CalculatePoints();
+    EXPECT_EQ(bot->points, 33);
+
+    group("KC QD JH 10S 9C 8D");
+    bot->CalculatePoints();
+    EXPECT_EQ(bot->points, 80);
+    EXPECT_EQ(bot->pointsText->text, "80");
+}
+
+}  // namespace
+}  // namespace bottest
