@@ -1,0 +1,50 @@
+#include "shell/TableShell.h"
+
+#include "core/Enums.h"
+#include "platform/AdNetwork.h"
+#include "rewards/AchievementInterface.h"
+#include "shell/AdManager.h"
+#include "shell/GameSettings.h"
+#include "shell/SceneController.h"
+#include "table/BoardManager.h"
+
+namespace shell {
+
+eng::Co tableBannerRoutine() {
+    for (int i = 0; i < kBannerTries; ++i) {
+        AdManager* ad = AdManager::instance;
+        if (ad && (ad->isAdmobBannerLoaded || ad->isFbBannerLoaded)) co_return;
+        if (ad) ad->ShowBannerAd();
+        co_await eng::WaitForSeconds(1);
+    }
+}
+
+void onTableRoundFinished() {
+    if (AdManager* ad = AdManager::instance) {
+        ad->HideBanner();
+        ad->ShowInterstitialAd(Enums::InterstitialAd::AdMob);
+    }
+    AchievementInterface::Increment("welcome");
+}
+
+void connectTableHooks() {
+    BoardManager::onTableStarted = [](BoardManager& table) { table.startCoroutine(tableBannerRoutine()); };
+    BoardManager::onTableDestroyed = [](BoardManager&) {
+        // The scene's manager may already be gone when the table goes.
+        if (AdManager* ad = AdManager::instance)
+            ad->DestroyBanner();
+        else
+            platform::ads().destroyBanner();
+    };
+    BoardManager::onRoundFinished = [] { onTableRoundFinished(); };
+    BoardManager::internetAvailable = [] { return AdManager::isInternetAvailabel(); };
+}
+
+GameSettings* buildTableShell(eng::GameObject* canvas) {
+    SceneController::create();
+    AdManager::create(canvas);
+    connectTableHooks();
+    return GameSettings::buildInto(canvas);
+}
+
+}  // namespace shell
