@@ -149,7 +149,7 @@ HowToPlay* HowToPlay::buildInto(eng::GameObject* canvas) {
     eng::LifecycleBatch batch;
     eng::GameObject* root = kit::node(canvas, "HowToPlay", {eng::kDesignWidth, eng::kDesignHeight});
     kit::blocker(root, "Dim");
-    eng::GameObject* panel = kit::panel(root, "Panel", {1040, 620}, {}, Palette::panel());
+    eng::GameObject* panel = kit::panel(root, "Panel", {1040, 620}, {}, eng::Color::rgba8(28, 40, 58, 252));
     LocalizedText::attach(kit::label(panel, "Title", "How to Play", {900, 60}, {0, 262, 0}, 38, Palette::gold()),
                           "htp_title");
 

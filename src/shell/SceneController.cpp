@@ -163,7 +163,7 @@ SceneController* SceneController::create() {
         root->sortOrder = kSortOrder;
 
         eng::GameObject* screen = kit::node(root, "LoadingScreen", {eng::kDesignWidth, eng::kDesignHeight});
-        kit::blocker(screen, "Shade", eng::Color::rgba8(12, 22, 38, 250));
+        kit::blocker(screen, "Shade", eng::Color::rgba8(12, 22, 38, 255));
         kit::picture(screen, "Logo", art::chestIcon(), {120, 120}, {0, 120, 0}, eng::Color::white(), false);
         eng::GameObject* ring = kit::picture(screen, "Ring", ringSprite(), {96, 96}, {0, -10, 0}, eng::Color::white(), false);
         ring->addComponent<LoadingSpinner>();
