@@ -1,0 +1,153 @@
+// A new player's first session, end to end through the real scenes and
+// their buttons: the language chooser, the menu, a table of three at stake 10,
+// a whole round to the score board, and back to the menu with the chips won
+// or lost in the balance.
+#include "bots/AutoPlayer.h"
+#include "core/UserPrefs.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "human/User.h"
+#include "online/MenuFixture.h"
+#include "platform/Overlay.h"
+#include "platform/Settings.h"
+#include "scenes/Scenes.h"
+#include "shell/AdManager.h"
+#include "shell/SceneController.h"
+#include "table/BoardManager.h"
+#include "table/Dealer.h"
+#include "table/ScoreBoard.h"
+
+using eng::GameObject;
+
+namespace {
+
+class MenuRoundTripTest : public menutest::MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        platform::resetForTests();
+        // Nothing leaves the machine: the probe goes to a closed local port
+        // (so the game runs without adverts).
+        platform::setSetting("probe_url", "http://127.0.0.1:9/");
+        SceneController::applyEngineSettings = false;
+        AdManager::isNetAvialable = false;
+        static bool registered = false;
+        if (!registered) {
+            registerScenes();
+            registered = true;
+        }
+    }
+    void TearDown() override {
+        MenuFixture::TearDown();
+        platform::clearSettingOverrides();
+        platform::resetForTests();
+        SceneController::applyEngineSettings = true;
+    }
+
+    static GameObject* inMenu(const std::string& name) {
+        GameObject* c = GameObject::find("Canvas");
+        return c ? c->findChild(name) : nullptr;
+    }
+    static std::string label(GameObject* g) {
+        if (!g) return "<none>";
+        auto* t = g->getComponent<eng::Text>();
+        if (!t) t = g->getComponentInChildren<eng::Text>(true);
+        return t ? t->text : "<none>";
+    }
+    // A tap on the object where a player would tap it.
+    static void tap(GameObject* g) {
+        ASSERT_NE(g, nullptr);
+        const eng::Vec2 at = g->position().xy();
+        ASSERT_EQ(eng::Input::raycast(at), g) << "something covers " << g->name;
+        eng::Input::pushPointer(eng::PointerAction::Down, at);
+        frames(1);
+        eng::Input::pushPointer(eng::PointerAction::Up, at);
+        frames(1);
+    }
+    static bool loaded(const std::string& scene) {
+        return eng::SceneManager::activeSceneName() == scene && SceneController::instance &&
+               !SceneController::instance->isLoading && !SceneController::instance->loadingScreen->activeSelf();
+    }
+};
+
+TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
+    eng::Random::seed(20240611);
+    eng::SceneManager::loadSceneNow("MainMenu");
+    frames(2);
+
+    // The language chooser comes first.
+    GameObject* chooser = inMenu("LanguageSelection");
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(chooser->activeInHierarchy());
+    tap(inMenu("ChooseEnglish"));
+    ASSERT_TRUE(eng::Engine::runUntil([] { return loaded("MainMenu"); }, 5));
+    frames(2);
+    EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
+    EXPECT_EQ(label(inMenu("UserName")), "Guest");
+    EXPECT_EQ(label(inMenu("Coins")), "10000");
+    const int64_t before = UserPrefs::Coins();
+    ASSERT_EQ(before, 10000);
+
+    // A table of three at the stake shown (10).
+    EXPECT_EQ(label(inMenu("Table3")->findChild("Stake")), "10* pt");
+    tap(inMenu("Table3")->findChild("Play"));
+    ASSERT_TRUE(eng::Engine::runUntil([] { return loaded("Game"); }, 5));
+    EXPECT_EQ(Dealer::noOfPlayer, 3);
+    EXPECT_EQ(BoardManager::betPoints, 10);
+
+    // The round, the human seat played through its own buttons.
+    AutoPlayer player;
+    auto scoreBoardShown = [] {
+        ScoreBoard* sb = ScoreBoard::instance;
+        return sb && sb->scoreBoard && sb->scoreBoard->activeInHierarchy();
+    };
+    bool shown = false;
+    for (int i = 0; i < 15 * 60 * 30 && !shown; ++i) {
+        eng::Engine::frame(eng::Engine::kDefaultStep);
+        player.step();
+        shown = scoreBoardShown();
+    }
+    ASSERT_TRUE(shown) << "no score board after 30 minutes of play";
+    frames(30);
+    ScoreBoard* sb = ScoreBoard::instance;
+    ASSERT_NE(sb, nullptr);
+    ASSERT_NE(User::instance, nullptr);
+    const int humanSeat = User::instance->playerID;
+    EXPECT_EQ(humanSeat, 3);
+    // The human's row comes first; its chips label is what the player reads.
+    GameObject* content = sb->content.get();
+    ASSERT_NE(content, nullptr);
+    ASSERT_GE(content->childCount(), 3);
+    ScoreItem* mine = content->child(0)->getComponent<ScoreItem>();
+    ASSERT_NE(mine, nullptr);
+    const std::string shownChips = mine->chips->text;
+    const int64_t chips = std::stoll(shownChips);
+    EXPECT_EQ(chips, sb->chips[static_cast<size_t>(humanSeat - 1)]);
+    EXPECT_NE(chips, 0);
+    if (BoardManager::instance->winner == humanSeat)
+        EXPECT_GT(chips, 0);
+    else
+        EXPECT_LT(chips, 0);
+
+    // Back to the menu (the human has declared: leaving costs nothing):
+    // through the table's settings panel where the table has one.
+    if (GameObject* gs = inMenu("GameSettings")) {
+        for (const char* name : {"SettingsButton", "ExitButton", "YesButton"}) {
+            GameObject* b = gs->findChild(name);
+            ASSERT_NE(b, nullptr) << name;
+            ASSERT_TRUE(b->getComponent<eng::Button>()->press()) << name;
+            frames(10);
+        }
+    } else {
+        SceneController::instance->LoadScene("MainMenu");
+    }
+    ASSERT_TRUE(eng::Engine::runUntil([] { return loaded("MainMenu"); }, 5));
+    frames(2);
+    EXPECT_EQ(UserPrefs::Coins(), before + chips);
+    EXPECT_EQ(label(inMenu("Coins")), std::to_string(before + chips));
+    EXPECT_EQ(UserPrefs::GamesPlayed(), 1);
+    EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
+}
+
+}  // namespace
