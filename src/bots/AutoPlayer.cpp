@@ -9,6 +9,7 @@
 #include "human/User.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
+#include "table/Dealer.h"
 #include "table/Waste.h"
 
 namespace {
@@ -181,7 +182,11 @@ bool AutoPlayer::step() {
     User* u = User::instance;
     BoardManager* bm = BoardManager::instance;
     if (!u || !bm || u->declared) return false;
-    if (eng::GameObject* db = u->declareButton.get(); db && db->activeInHierarchy()) {
+    // The button also shows for one frame after a discard that left one
+    // unmelded card; a declaration needs the seat's own turn (or another
+    // seat's declaration).
+    if (eng::GameObject* db = u->declareButton.get();
+        db && db->activeInHierarchy() && (bm->isDecalred || u->canDeclare())) {
         u->OnDeclared();
         return true;
     }
@@ -195,6 +200,8 @@ bool AutoPlayer::step() {
         ++turnCounter_;
     }
     if (u->cardInFlight()) return false;
+    // A person waits for the wild joker before playing the first turn.
+    if (Dealer* d = Dealer::instance; d && (!d->joker || !d->joker->cardValue)) return false;
     if (u->canDrawCard) {
         Waste* w = Waste::instance;
         CardValueRef top = w ? w->getCardValue() : nullptr;

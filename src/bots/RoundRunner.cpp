@@ -118,7 +118,8 @@ std::vector<std::string> RoundRunner::checkTable() {
     if (d->deck)
         for (const auto& v : d->deck->cardValuesList) count(v, "the stock");
     for (const auto& v : w->wastePile) count(v, "the waste pile");
-    if (Card* j = d->joker.get()) count(j->cardValue, "the joker indicator");
+    // Before the cut the indicator holds no value and the stock holds them all.
+    if (Card* j = d->joker.get(); j && j->cardValue) count(j->cardValue, "the joker indicator");
 
     const int expected = 54 * d->deckCount;
     if (total != expected) out.push_back(std::to_string(total) + " values on the table, not " + std::to_string(expected));
@@ -148,22 +149,24 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
     for (;;) {
         eng::Engine::frame(kStep);
         ++res.frames;
-        player.step();
         if (o.afterFrame) o.afterFrame(eng::Time::time() - roundStarted);
         BoardManager* bm = BoardManager::instance;
         if (!bm) {
             res.violations.push_back("the table went away during the round");
             break;
         }
-        if (bm->currentTurn != lastTurn) {
+        // The table as the frame left it; the human's policy acts afterwards.
+        const int turnNow = bm->currentTurn;
+        if (turnNow != lastTurn) {
             if (lastTurn != 0) {
                 ++res.turns;
                 if (o.checkInvariants && !bm->isDecalred)
                     violate(checkTable(), "after turn " + std::to_string(res.turns));
             }
-            lastTurn = bm->currentTurn;
+            lastTurn = turnNow;
             turnStarted = eng::Time::time();
         }
+        player.step();
         if (bm->isDecalred && bm->gameLoop.valid() && bm->gameLoop.done()) {
             res.finished = true;
             break;

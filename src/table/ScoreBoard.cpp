@@ -1,5 +1,6 @@
 #include "table/ScoreBoard.h"
 
+#include <algorithm>
 #include <string>
 
 #include "art/TableArt.h"
@@ -45,7 +46,8 @@ int seatPoints(GameObject* seat) {
 
 std::string seatName(GameObject* seat) {
     if (!seat) return {};
-    if (User* u = seat->getComponent<User>()) return u->userName ? u->userName->text : std::string("You");
+    if (User* u = seat->getComponent<User>())
+        return u->userName && !u->userName->text.empty() ? u->userName->text : std::string("You");
     if (Bot* b = seat->getComponent<Bot>()) return b->playerName;
     return {};
 }
@@ -181,14 +183,18 @@ void ScoreItem::setScore(int playerId) {
     GameObject* hand = nullptr;
     if (User* u = seat->getComponent<User>()) {
         if (eng::Image* pic = userPic.get(); pic && u->playerImage) pic->sprite = u->playerImage->sprite;
-        if (eng::Text* t = userName.get()) t->text = u->userName ? u->userName->text : std::string("You");
+        // A player who never entered a name reads as "You".
+        if (eng::Text* t = userName.get()) t->text = seatName(seat);
         hand = u->handCard.get();
     } else if (Bot* b = seat->getComponent<Bot>()) {
         if (eng::Image* pic = userPic.get(); pic && b->playerImage) pic->sprite = b->playerImage->sprite;
         if (eng::Text* t = userName.get()) t->text = b->playerName;
         hand = b->handCard.get();
-        if (hand)
+        if (hand) {
             if (auto* cg = hand->getComponent<eng::CanvasGroup>()) cg->alpha = 1;
+            // The groups of a bot's overlapping cards read apart with a gap.
+            if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->spacing = std::max(l->spacing, 28.f);
+        }
     }
     if (hand && cards) {
         hand->localScale = grpSize;
