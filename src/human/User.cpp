@@ -220,7 +220,10 @@ eng::Co User::TurnHandler() {
     canDrawCard = true;
     canDiscardCard = false;
     setCardDrawButtons(true);
-    co_await eng::WaitUntil([this] { return isPlayed; });
+    // A named awaiter: the compiler mishandles temporaries with non-trivial
+    // destructors inside a co_await expression.
+    const eng::WaitUntil played([this] { return isPlayed; });
+    co_await played;
     setVisible(turnStatus, false);
     CalculatePoints();
 }
@@ -266,13 +269,16 @@ eng::Co User::DrawCard(CardValueRef cv, Ref<GameObject> from) {
         c->setDraggable(false);  // in flight
     }
     play(Enums::Sound::CardPull);
-    co_await showAnimation(Ref<GameObject>(g), handCard);
+    const Ref<GameObject> flying(g);
+    co_await showAnimation(flying, handCard);
     --flights_;
     Card* c = card.get();
     if (!c) co_return;
     addCard(c);
-    if (GameObject* pic = c->card_image ? c->card_image->gameObject() : nullptr)
-        startCoroutine(setPosition(Ref<GameObject>(pic)));
+    if (GameObject* pic = c->card_image ? c->card_image->gameObject() : nullptr) {
+        const Ref<GameObject> picRef(pic);
+        startCoroutine(setPosition(picRef));
+    }
     if (!isSelected(c)) addSelectedCards(c);
     createGroup();
     addSelectedCards(c);

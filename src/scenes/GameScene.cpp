@@ -1,6 +1,8 @@
 #include "scenes/GameScene.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "art/Avatars.h"
@@ -69,7 +71,8 @@ class StateDumper : public eng::ComponentOf<StateDumper> {
 public:
     std::string path;
     void onDestroy() override {
-        if (!path.empty()) tablestate::writeFile(path);
+        if (!path.empty() && !tablestate::writeFile(path))
+            std::fprintf(stderr, "rummy: the table state could not be written to '%s'\n", path.c_str());
     }
 };
 
@@ -384,6 +387,9 @@ void registerGameScene() {
     app::registerOption({"--dump-state", true, "FILE", "write the Game table's state as JSON at the end of the run",
                          [](const std::string& v, app::AppOptions&) -> std::string {
                              if (v.empty()) return "--dump-state needs a file name";
+                             // Refuse a place that cannot be written now rather than after the run.
+                             std::ofstream probe(v, std::ios::app);
+                             if (!probe) return "--dump-state: '" + v + "' cannot be written";
                              dumpStatePath() = v;
                              return "";
                          }});

@@ -94,7 +94,10 @@ eng::Co BoardManager::StartGame() {
         co_await eng::WaitForSecondsRealtime(1.2);
         if (Bot* b = botAt(i)) b->DeclaredGame();
     }
-    co_await eng::WaitUntil([] { return !User::instance || User::instance->declared; });
+    // Awaiters are named: the compiler mishandles temporaries with
+    // non-trivial destructors inside a co_await expression.
+    const eng::WaitUntil humanDeclared([] { return !User::instance || User::instance->declared; });
+    co_await humanDeclared;
     co_await eng::WaitForSecondsRealtime(1.0);
     if (ScoreBoard* sb = ScoreBoard::instance) sb->ShowScoreBoard();
     if (onRoundFinished) onRoundFinished();
