@@ -138,6 +138,8 @@ void HowToPlay::ShowPage(int index) {
     page = std::clamp(index, 0, set->childCount() - 1);
     for (int i = 0; i < set->childCount(); ++i) set->child(i)->setActive(i == page);
     if (auto* t = pageLabel.get()) t->text = std::to_string(page + 1) + " / " + std::to_string(set->childCount());
+    if (auto* b = prevButton.get()) b->interactable = page > 0;
+    if (auto* b = nextButton.get()) b->interactable = page + 1 < set->childCount();
 }
 
 void HowToPlay::NextPage() { ShowPage(page + 1); }
@@ -171,7 +173,7 @@ HowToPlay* HowToPlay::buildInto(eng::GameObject* canvas) {
             eng::GameObject* title = kit::label(page, "Heading", p.title, {900, 50}, {0, 185, 0}, st.titleSize,
                                                 Palette::gold());
             kit::textOf(title)->font = st.font;
-            eng::GameObject* body = kit::label(page, "Body", p.body, {900, 350}, {0, -20, 0}, st.bodySize,
+            eng::GameObject* body = kit::label(page, "Body", p.body, {900, 320}, {0, 30, 0}, st.bodySize,
                                                Palette::text(), eng::TextAlign::Left);
             eng::Text* bt = kit::textOf(body);
             bt->font = st.font;
@@ -190,6 +192,8 @@ HowToPlay* HowToPlay::buildInto(eng::GameObject* canvas) {
     LocalizedText::attach(&close->go(), "htp_close");
     eng::GameObject* pageLabel = kit::label(panel, "PageLabel", "1 / 6", {120, 40}, {440, 262, 0}, 22, Palette::text());
     h->pageLabel = kit::textOf(pageLabel);
+    h->prevButton = prev;
+    h->nextButton = next;
     prev->onClick.addListener(h, &HowToPlay::PrevPage);
     next->onClick.addListener(h, &HowToPlay::NextPage);
     close->onClick.addListener(h, &HowToPlay::Close);

@@ -12,6 +12,7 @@ class HowToPlay : public eng::ComponentOf<HowToPlay> {
 public:
     std::vector<eng::Ref<eng::GameObject>> texts;  // page sets: 0 English, 1 Hindi, 2 Gujarati
     eng::Ref<eng::Text> pageLabel;                 // "2 / 6"
+    eng::Ref<eng::Button> prevButton, nextButton;  // not clickable at the first / last page
     int page = 0;
 
     void onEnable() override;

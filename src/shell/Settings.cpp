@@ -34,6 +34,7 @@ void Settings::setLangButtons() {
 
 void Settings::TogglePanel(bool state) {
     if (auto* a = animator.get()) a->setBool(SlideIn, state);
+    if (auto* d = dim.get()) d->setActive(state);
 }
 
 const char* Settings::languageForButton(int i) {
@@ -62,8 +63,12 @@ void Settings::setFonts(int i) {
 Settings* Settings::buildInto(eng::GameObject* canvas) {
     using kit::Palette;
     eng::LifecycleBatch batch;
-    eng::GameObject* panel =
-        kit::panel(canvas, "SettingsPanel", {460, 560}, {kOutX, 0, 0}, Palette::panel(), eng::Color::rgba8(255, 255, 255, 80), 22);
+    // A dimming layer behind the panel while it is in; a click on it closes the panel.
+    eng::GameObject* dim = kit::blocker(canvas, "SettingsDim");
+    auto* dimButton = dim->addComponent<eng::Button>();
+    dim->setActive(false);
+    eng::GameObject* panel = kit::panel(canvas, "SettingsPanel", {460, 560}, {kOutX, 0, 0},
+                                        eng::Color::rgba8(28, 40, 58, 252), eng::Color::rgba8(255, 255, 255, 80), 22);
     auto* anim = panel->addComponent<eng::Animator>();
     anim->slides.push_back({"slideIn", {kOutX, 0, 0}, {kInX, 0, 0}, 0.3f});
 
@@ -72,10 +77,10 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
 
     // Sound.
     eng::GameObject* soundRow = kit::node(panel, "SoundRow", {420, 70}, {0, 140, 0});
-    LocalizedText::attach(kit::label(soundRow, "Label", "Sound", {200, 50}, {-90, 0, 0}, 28, Palette::text(),
+    LocalizedText::attach(kit::label(soundRow, "Label", "Sound", {220, 56}, {-60, 0, 0}, 28, Palette::text(),
                                      eng::TextAlign::Left),
                           "settings_sound");
-    eng::Toggle* toggle = kit::toggle(soundRow, "SoundToggle", "", {150, 0, 0}, UserPrefs::Sound() != 0);
+    eng::Toggle* toggle = kit::toggle(soundRow, "SoundToggle", "", {190, 0, 0}, UserPrefs::Sound() != 0);
 
     // Language.
     LocalizedText::attach(kit::label(panel, "LanguageLabel", "Language", {400, 50}, {0, 60, 0}, 28, Palette::text()),
@@ -89,10 +94,11 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
     const Lang langs[] = {{"English", "lang_english", eng::FontFace::Latin, 1},
                           {"हिन्दी", "lang_hindi", eng::FontFace::Devanagari, 2},
                           {"ગુજરાતી", "lang_gujarati", eng::FontFace::Gujarati, 3}};
+    const int captionSize[] = {28, 34, 34};
     auto* s = panel->addComponent<Settings>();
     for (size_t i = 0; i < 3; ++i) {
         eng::Button* b = kit::button(panel, std::string("Lang") + langs[i].name, langs[i].name, {300, 64},
-                                     {0, -10.f - 76.f * static_cast<float>(i), 0}, Palette::blue(), 28);
+                                     {0, -10.f - 76.f * static_cast<float>(i), 0}, Palette::blue(), captionSize[i]);
         if (eng::Text* t = kit::textOf(&b->go())) {
             t->font = langs[i].font;
             auto* e = t->gameObject()->addComponent<LocalizedTextEdited>();
@@ -110,6 +116,8 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
 
     s->animator = anim;
     s->audioToggle = toggle;
+    s->dim = dim;
+    dimButton->onClick.addListener(s, std::function<void(Settings*)>([](Settings* self) { self->TogglePanel(false); }));
     eng::Ref<Settings> self(s);
     toggle->onValueChanged.push_back([self](bool) {
         if (auto* p = self.get()) p->toggleAudio();

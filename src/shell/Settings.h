@@ -13,6 +13,7 @@ public:
     std::string SlideIn = "slideIn";  // the animator's bool parameter
     eng::Ref<eng::Toggle> audioToggle;
     std::array<eng::Ref<eng::Button>, 3> languageBtn;  // English, Hindi, Gujarati
+    eng::Ref<eng::GameObject> dim;                     // dimming layer shown while the panel is in
 
     void start() override;
 

@@ -258,8 +258,12 @@ TEST_F(HowToPlayTest, PagesTurnWithinTheirSetInTheirOwnScript) {
     for (int lang = 0; lang < 3; ++lang) EXPECT_EQ(static_cast<int>(HowToPlay::pages(lang).size()), n);
     h->PrevPage();
     EXPECT_EQ(h->page, 0);
+    EXPECT_FALSE(h->prevButton->interactable);
+    EXPECT_TRUE(h->nextButton->interactable);
     for (int i = 1; i < n + 2; ++i) h->NextPage();
     EXPECT_EQ(h->page, n - 1);
+    EXPECT_TRUE(h->prevButton->interactable);
+    EXPECT_FALSE(h->nextButton->interactable);
     EXPECT_EQ(h->pageLabel->text, std::to_string(n) + " / " + std::to_string(n));
     GameObject* set = h->activeSet();
     int shown = 0;
