@@ -135,7 +135,13 @@ void registerSettingOptions() {
     for (const auto& s : kSettings) {
         if (!*s.option) continue;
         const SettingInfo* info = &s;
-        app::registerOption({s.option, !s.flag, s.flag ? "" : "VALUE", s.help,
+        const std::string key = s.key;
+        const char* valueName = key.find("url") != std::string::npos    ? "URL"
+                                : key.find("link") != std::string::npos ? "LINK"
+                                : key == "picker"                       ? "MODE"
+                                : key.rfind("ad_", 0) == 0              ? "SECONDS"
+                                                                        : "VALUE";
+        app::registerOption({s.option, !s.flag, s.flag ? "" : valueName, s.help,
                              [info](const std::string& v, app::AppOptions&) -> std::string {
                                  if (info->flag) {
                                      setSetting(info->key, "1");
