@@ -31,7 +31,7 @@ struct AppOptions {
     std::string screenshot;         // PNG of the last frame ("" = none)
     std::optional<uint64_t> seed;
     std::string dataDir;         // "" = default data folder
-    std::string scene = "Demo";  // start scene
+    std::string scene = "MainMenu";  // start scene
     bool help = false;
     std::map<std::string, std::string> extra;  // registered options that were given
 };

@@ -34,7 +34,7 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.seed);
     EXPECT_EQ(o.screenshot, "");
     EXPECT_EQ(o.dataDir, "");
-    EXPECT_EQ(o.scene, "Demo");
+    EXPECT_EQ(o.scene, "MainMenu");
     EXPECT_FALSE(o.help);
 }
 
