@@ -6,13 +6,23 @@
 // CARD: rank 2-10, J, Q, K, A and suit C, D, H, S ("9C", "10H"), "PJ" for a
 // printed joker, a trailing '*' for a wild joker ("9C*"). --joker RANK marks
 // every card of that rank as a wild joker, as the cut does.
+//   rummy-cards arrange [--joker RANK] [--stake P] CARD...
+//       gives the cards to one bot seat in this order, arranges them as after
+//       the deal (the wild rank marked as the cut does), re-arranges and
+//       prints the seat's groups and analysis as JSON; a hand of 14 counts as
+//       drawn and not yet discarded
+//   rummy-cards draw [--joker RANK] [--stake P] --waste CARD CARD...
+//       arranges the same way and prints the row of the bot's draw table
+//       (1 to 7) that takes the waste card
 // Exit status: 0 on success, 2 for a malformed command line.
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bots/BotInspect.h"
 #include "core/Enums.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -81,6 +91,9 @@ int cmdClassify(const std::vector<std::string>& args) {
     return 0;
 }
 
+int cmdArrange(const std::vector<std::string>& args) { return inspectArrange(args, std::cout, std::cerr); }
+int cmdDraw(const std::vector<std::string>& args) { return inspectDraw(args, std::cout, std::cerr); }
+
 struct Command {
     const char* name;
     const char* usage;
@@ -89,6 +102,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"classify", "classify [--joker RANK] CARD...", cmdClassify},
+    {"arrange", "arrange [--joker RANK] [--stake P] CARD...", cmdArrange},
+    {"draw", "draw [--joker RANK] [--stake P] --waste CARD CARD...", cmdDraw},
 };
 
 int usage() {

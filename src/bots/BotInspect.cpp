@@ -1,10 +1,16 @@
 #include "bots/BotInspect.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <ostream>
 
 #include "bots/Bot.h"
 #include "bots/BotCardGroup.h"
+#include "engine/Engine.h"
 #include "engine/Object.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
 #include "motion/MoveObject.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
@@ -18,8 +24,10 @@ using eng::GameObject;
 
 namespace {
 
-eng::Json cardList(const std::vector<Card*>& cards) {
-    eng::Json a = eng::Json::array();
+using OJson = nlohmann::ordered_json;
+
+OJson cardList(const std::vector<Card*>& cards) {
+    OJson a = OJson::array();
     for (Card* c : cards)
         if (c && c->cardValue) a.push_back(cardToString(*c->cardValue));
     return a;
@@ -123,11 +131,11 @@ void BotTable::setStock(const std::vector<CardValueRef>& cards) {
     if (GameObject* s = Stock::instance->stock.get()) s->setActive(!cards.empty());
 }
 
-eng::Json BotTable::describeGroup(const BotCardGroup& g) {
-    eng::Json j;
+OJson BotTable::describeGroup(const BotCardGroup& g) {
+    OJson j;
     j["cards"] = cardList(g.displayCards());
     j["meld"] = meldName(g.meld);
-    eng::Json miss = eng::Json::array();
+    OJson miss = OJson::array();
     for (const auto& m : g.missingCards) miss.push_back(cardToString(*m));
     j["missingCards"] = miss;
     j["requiredJoker"] = g.requiredJoker;
@@ -139,20 +147,21 @@ eng::Json BotTable::describeGroup(const BotCardGroup& g) {
     return j;
 }
 
-eng::Json BotTable::describe() {
+OJson BotTable::describe() {
     Bot* b = bot();
-    eng::Json j;
+    OJson j;
     j["points"] = b->points;
     j["pureSeq"] = b->pureSeq;
     j["seconSeq"] = b->seconSeq;
-    eng::Json groups = eng::Json::array();
+    j["discard"] = nullptr;  // filled below, kept in this place
+    OJson groups = OJson::array();
     for (const auto& g : b->groupedCards)
         if (g) groups.push_back(describeGroup(*g));
     // What the discard step would choose with nothing selected (asked last:
     // the choice sorts the candidate list).
     b->clearSelectedCards();
     Card* d = b->GetDiscadableCard();
-    j["discard"] = d && d->cardValue ? eng::Json(cardToString(*d->cardValue)) : eng::Json(nullptr);
+    if (d && d->cardValue) j["discard"] = cardToString(*d->cardValue);
     j["groups"] = groups;
     return j;
 }
@@ -179,7 +188,7 @@ bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs
             auto v = next();
             auto r = v ? parseRank(*v) : std::nullopt;
             if (!r) {
-                err << "--joker takes a rank (2-10, J, Q, K, A)\n";
+                err << "rummy-cards: --joker takes a rank (2-10, J, Q, K, A)\n";
                 return false;
             }
             a.joker = *r;
@@ -188,7 +197,7 @@ bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs
             bool ok = v && !v->empty() && v->size() <= 9 &&
                       std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; });
             if (!ok || std::stoi(*v) < 1) {
-                err << "--stake takes a whole number of 1 or more\n";
+                err << "rummy-cards: --stake takes a whole number of 1 or more\n";
                 return false;
             }
             a.stake = std::stoi(*v);
@@ -196,33 +205,61 @@ bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs
             auto v = next();
             auto c = v ? parseCard(*v) : std::nullopt;
             if (!c) {
-                err << "--waste takes a card, e.g. 7S\n";
+                err << "rummy-cards: --waste takes a card, e.g. 7S\n";
                 return false;
             }
             a.waste = *c;
         } else {
             auto c = parseCard(k);
             if (!c) {
-                err << "not a card: '" << k << "' (cards are written like 9C, 10H, AS, PJ, 7D*)\n";
+                err << "rummy-cards: not a card: '" << k << "' (cards are written like 9C, 10H, AS, PJ, 7D*)\n";
                 return false;
             }
             a.cards.push_back(*c);
         }
     }
     if (a.cards.empty()) {
-        err << "no cards given\n";
+        err << "rummy-cards: no cards given\n";
         return false;
     }
     if (a.cards.size() > 21) {
-        err << "at most 21 cards\n";
+        err << "rummy-cards: at most 21 cards\n";
         return false;
     }
     if (wantWaste && !a.waste) {
-        err << "--waste CARD is required\n";
+        err << "rummy-cards: --waste CARD is required\n";
         return false;
     }
     return true;
 }
+
+// The inspector's table lives in a scene of its own with a preference store
+// in a temporary folder, so the player's saved state is never opened.
+class InspectorScope {
+public:
+    InspectorScope() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "rummy-cards-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) {
+            dir_ = tmpl;
+            eng::Paths::setDataDir(dir_);
+            eng::Prefs::open(dir_ / "prefs.sqlite");
+        }
+        eng::Engine::reset();
+    }
+    ~InspectorScope() {
+        eng::Engine::reset();
+        if (dir_.empty()) return;
+        eng::Prefs::close();
+        eng::Paths::setDataDir({});
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    InspectorScope(const InspectorScope&) = delete;
+    InspectorScope& operator=(const InspectorScope&) = delete;
+
+private:
+    std::filesystem::path dir_;
+};
 
 const char* rowAction(int row) {
     switch (row) {
@@ -237,22 +274,24 @@ const char* rowAction(int row) {
 int inspectArrange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     InspectArgs a;
     if (!parseArgs(args, false, a, err)) return 2;
+    InspectorScope scope;
     BotTable t(a.stake);
     t.arrange(a.cards, a.joker);
-    out << eng::toJsonText(t.describe()) << "\n";
+    out << t.describe().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;
 }
 
 int inspectDraw(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     InspectArgs a;
     if (!parseArgs(args, true, a, err)) return 2;
+    InspectorScope scope;
     BotTable t(a.stake);
     t.arrange(a.cards, a.joker);
     if (a.joker && a.waste->rank == *a.joker) a.waste->setJoker(true);
     const int row = t.bot()->drawChoiceRow(*a.waste);
-    eng::Json j;
+    OJson j;
     j["row"] = row;
     j["action"] = rowAction(row);
-    out << eng::toJsonText(j) << "\n";
+    out << j.dump() << "\n";
     return 0;
 }

@@ -43,9 +43,9 @@ public:
     void setWaste(CardValueRef cv);
     void setStock(const std::vector<CardValueRef>& cards);
 
-    // The inspector's JSON of the hand.
-    eng::Json describe();
-    static eng::Json describeGroup(const BotCardGroup& g);
+    // The inspector's JSON of the hand (members in the documented order).
+    nlohmann::ordered_json describe();
+    static nlohmann::ordered_json describeGroup(const BotCardGroup& g);
 };
 
 // Subcommands of the rules inspector (args without the subcommand name).
