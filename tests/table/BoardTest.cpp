@@ -213,3 +213,36 @@ TEST_F(BoardTest, AfterTheHumanDeclaresEveryBotRevealsOnePointTwoSecondsApart) {
     run(1.2);
     EXPECT_TRUE(b2->declared);
 }
+
+TEST_F(BoardTest, WhenABotDeclaresTheOthersRevealAndTheLoopWaitsForTheHuman) {
+    UserPrefs::GamesPlayed(0);
+    int finished = 0;
+    BoardManager::onRoundFinished = [&] { ++finished; };
+    load(4);
+    ASSERT_TRUE(runToHumanTurn());
+    Bot* b1 = board()->botAt(0);
+    Bot* b2 = board()->botAt(1);
+    Bot* b3 = board()->botAt(2);
+    // Bot 2 has declared; the running turn ends.
+    board()->isDecalred = true;
+    board()->winner = 2;
+    b2->declared = true;
+    user()->OnBotDecalredGame();
+    EXPECT_TRUE(visible(user()->declareButton));
+    user()->isPlayed = true;
+    run(1.0);
+    EXPECT_FALSE(b1->declared);
+    run(0.4);
+    EXPECT_TRUE(b1->declared);
+    EXPECT_FALSE(b3->declared);  // bot 2 was skipped without a wait, bot 3 is next
+    run(1.2);
+    EXPECT_TRUE(b3->declared);
+    run(5);
+    EXPECT_EQ(finished, 0);  // still waiting for the human to show the hand
+    EXPECT_EQ(UserPrefs::GamesPlayed(), 0);
+    ASSERT_TRUE(press(user()->declareButton));
+    EXPECT_EQ(board()->winner, 2);
+    run(1.5);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(UserPrefs::GamesPlayed(), 1);
+}
