@@ -1,0 +1,233 @@
+// The end of a round: settling the chips and the score board rows.
+#include "table/ScoreBoard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "bots/Bot.h"
+#include "core/UserPrefs.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
+#include "engine/Scene.h"
+#include "human/CardGroup.h"
+#include "human/User.h"
+#include "rewards/AchievementInterface.h"
+#include "scenes/GameScene.h"
+#include "scenes/SceneKit.h"
+#include "shell/SoundManager.h"
+#include "table/BoardManager.h"
+
+namespace {
+
+struct SettleCase {
+    std::vector<int> points;
+    int winner;
+    int stake;
+    std::vector<int32_t> chips;
+};
+
+TEST(ScoreBoardSettleTest, LosersPayTheirPointsTimesTheStake) {
+    const SettleCase cases[] = {
+        // The human (seat 4) wins against 30, 80 and 12 points at stake 10.
+        {{30, 80, 12, 0}, 4, 10, {-300, -800, -120, 1220}},
+        // Bot 2 wins; the human holds 45 points at stake 50.
+        {{20, 0, 33, 45}, 2, 50, {-1000, 4900, -1650, -2250}},
+        // A loser with every card melded pays nothing.
+        {{0, 0, 7}, 1, 100, {700, 0, -700}},
+        // Two seats at the largest stake of the tables.
+        {{80, 0}, 2, 100000, {-8000000, 8000000}},
+        {{80, 80, 80, 0}, 4, 100000, {-8000000, -8000000, -8000000, 24000000}},
+    };
+    for (const auto& c : cases) {
+        auto got = ScoreBoard::settle(c.points, c.winner, c.stake);
+        EXPECT_EQ(got, c.chips);
+        int64_t sum = 0;
+        for (int32_t v : got) sum += v;
+        EXPECT_EQ(sum, 0);
+    }
+}
+
+// A table of three bots and the human with the real seat templates, the
+// board and the score board, in a private preference store.
+class ScoreBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = ::testing::TempDir() + "score-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
+        dir = tmpl;
+        eng::Paths::setDataDir(dir);
+        ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
+        eng::Engine::reset();
+        UserPrefs::Sound(1);
+        UserPrefs::Coins(5000);
+        UserPrefs::GamesWon(3);
+        eng::Audio::clearHistory();
+
+        eng::LifecycleBatch batch;
+        eng::GameObject* managers = eng::GameObject::create("GameManager");
+        board = managers->addComponent<BoardManager>();
+        SoundManager::create(nullptr);
+        canvas = kit::node(nullptr, "Canvas", {1280, 720});
+        auto seatTemplate = scenes::makeBotSeatTemplate();
+        for (int s = 1; s <= 3; ++s) {
+            eng::GameObject* seat = eng::GameObject::instantiate(*seatTemplate, canvas);
+            Bot* b = seat->getComponent<Bot>();
+            b->playerID = s;
+            b->updatePlayer(std::string("Bot") + std::to_string(s), 3 + s);
+            board->Players.push_back(seat->ref());
+        }
+        eng::GameObject* player = kit::node(canvas, "Player", {150, 150});
+        user = player->addComponent<User>();
+        user->playerID = 4;
+        user->handCard = kit::node(player, "Hand", {600, 126});
+        user->userName = kit::label(player, "Name", "Asha", {150, 30}, {})->getComponent<eng::Text>();
+        user->playerImage = kit::picture(player, "Avatar", nullptr, {90, 90})->getComponent<eng::Image>();
+        board->Players.push_back(player->ref());
+        sb = ScoreBoard::buildInto(canvas);
+    }
+    void TearDown() override {
+        eng::SceneManager::unloadAll();
+        eng::Engine::reset();
+        eng::Prefs::close();
+        eng::Paths::setDataDir({});
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void setPoints(std::vector<int> pts) {
+        for (int s = 1; s <= 3; ++s) board->botAt(s - 1)->points = pts[static_cast<size_t>(s - 1)];
+        user->points = pts[3];
+    }
+    std::vector<ScoreItem*> rows() {
+        std::vector<ScoreItem*> out;
+        for (const auto& ch : sb->content->children())
+            if (auto* item = ch->getComponent<ScoreItem>()) out.push_back(item);
+        return out;
+    }
+    bool played(const char* name) {
+        const auto& h = eng::Audio::history();
+        return std::find(h.begin(), h.end(), name) != h.end();
+    }
+
+    std::filesystem::path dir;
+    BoardManager* board = nullptr;
+    User* user = nullptr;
+    ScoreBoard* sb = nullptr;
+    eng::GameObject* canvas = nullptr;
+};
+
+TEST_F(ScoreBoardTest, HiddenUntilTheRoundEnds) {
+    eng::Engine::frame(1.0 / 15);
+    EXPECT_EQ(ScoreBoard::instance, sb);
+    EXPECT_FALSE(sb->scoreBoard->activeSelf());
+    EXPECT_FALSE(sb->nextRound->activeInHierarchy());
+    EXPECT_FALSE(sb->userWinnerAnimation->activeInHierarchy());
+}
+
+TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
+    AchievementInterface::writeRecord("won250", 4, false);
+    AchievementInterface::writeRecord("Apprentice", 0, false);
+    BoardManager::betPoints = 10;
+    board->winner = 4;
+    setPoints({30, 80, 12, 0});
+    sb->ShowScoreBoard();
+
+    EXPECT_EQ(sb->chips, (std::vector<int32_t>{-300, -800, -120, 1220}));
+    EXPECT_EQ(UserPrefs::Coins(), 6220);
+    EXPECT_EQ(UserPrefs::GamesWon(), 4);
+    EXPECT_EQ(AchievementInterface::readRecord("won250"), AchievementInterface::makeRecord(5, false));
+    EXPECT_EQ(AchievementInterface::readRecord("Apprentice"), AchievementInterface::makeRecord(1, false));
+    EXPECT_TRUE(sb->scoreBoard->activeSelf());
+    EXPECT_TRUE(sb->nextRound->activeInHierarchy());
+
+    // The human's row first, then the bots in seat order.
+    auto r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]->userName->text, "Asha");
+    EXPECT_EQ(r[0]->chips->text, "1220");
+    EXPECT_EQ(r[0]->points->text, "0");
+    EXPECT_TRUE(r[0]->outerRing->activeSelf());
+    EXPECT_EQ(r[1]->userName->text, "Bot1");
+    EXPECT_EQ(r[1]->chips->text, "-300");
+    EXPECT_EQ(r[2]->points->text, "80");
+    EXPECT_FALSE(r[3]->outerRing->activeSelf());
+    EXPECT_GT(r[0]->go().localPosition.y, r[1]->go().localPosition.y);
+
+    // Each row holds its seat's hand, scaled; a bot's hand becomes visible.
+    for (int s = 1; s <= 3; ++s) {
+        Bot* b = board->botAt(s - 1);
+        EXPECT_EQ(b->handCard->parent(), r[static_cast<size_t>(s)]->cards.get());
+        EXPECT_EQ(b->handCard->localScale, eng::Vec3(0.6f, 0.6f, 0.6f));
+        EXPECT_EQ(b->handCard->getComponent<eng::CanvasGroup>()->alpha, 1.f);
+    }
+    EXPECT_EQ(user->handCard->parent(), r[0]->cards.get());
+
+    // The victory: its sound at once, the animation two seconds later.
+    EXPECT_TRUE(played("GameWin"));
+    EXPECT_FALSE(played("GameLoose"));
+    eng::Engine::runSeconds(1.9);
+    EXPECT_FALSE(sb->userWinnerAnimation->activeInHierarchy());
+    eng::Engine::runSeconds(0.2);
+    EXPECT_TRUE(sb->userWinnerAnimation->activeInHierarchy());
+}
+
+TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {
+    AchievementInterface::writeRecord("won250", 4, false);
+    AchievementInterface::writeRecord("Bagman", 2, true);
+    BoardManager::betPoints = 50;
+    board->winner = 2;
+    setPoints({20, 0, 33, 45});
+    sb->ShowScoreBoard();
+    EXPECT_EQ(UserPrefs::Coins(), 5000 - 2250);
+    EXPECT_EQ(UserPrefs::GamesWon(), 3);
+    EXPECT_EQ(AchievementInterface::readRecord("won250"), AchievementInterface::makeRecord(4, false));
+    EXPECT_EQ(AchievementInterface::readRecord("Bagman"), AchievementInterface::makeRecord(2, true));
+    EXPECT_TRUE(played("GameLoose"));
+    EXPECT_FALSE(played("GameWin"));
+    auto r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]->userName->text, "Asha");
+    EXPECT_EQ(r[0]->chips->text, "-2250");
+    EXPECT_TRUE(r[2]->outerRing->activeSelf());  // bot 2
+    EXPECT_EQ(r[2]->chips->text, "4900");
+    eng::Engine::runSeconds(3);
+    EXPECT_FALSE(sb->userWinnerAnimation->activeInHierarchy());
+}
+
+TEST_F(ScoreBoardTest, StakeWithoutAchievementCountsNone) {
+    AchievementInterface::writeRecord("Apprentice", 0, false);
+    BoardManager::betPoints = 20;
+    board->winner = 4;
+    setPoints({10, 10, 10, 0});
+    sb->ShowScoreBoard();
+    EXPECT_EQ(UserPrefs::Coins(), 5600);
+    EXPECT_EQ(AchievementInterface::readRecord("Apprentice"), AchievementInterface::makeRecord(0, false));
+}
+
+TEST_F(ScoreBoardTest, NextRoundButtonAsksTheTable) {
+    board->winner = 1;
+    BoardManager::betPoints = 10;
+    setPoints({0, 80, 80, 80});
+    UserPrefs::Coins(900);  // after the loss of 800 the balance no longer covers 80 x 10
+    eng::GameObject* warning = kit::node(canvas, "WarningPopup", {560, 300});
+    warning->setActive(false);
+    board->warningPopup = warning;
+    sb->ShowScoreBoard();
+    ASSERT_EQ(UserPrefs::Coins(), 100);
+    auto* button = sb->nextRound->getComponent<eng::Button>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->press());
+    EXPECT_TRUE(warning->activeSelf());
+    // The table's popup stays above the board.
+    EXPECT_GT(warning->siblingIndex(), sb->go().siblingIndex());
+    EXPECT_FALSE(eng::SceneManager::loadPending());
+}
+
+}  // namespace
