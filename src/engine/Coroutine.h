@@ -17,6 +17,11 @@
 // WaitForEndOfFrame (after rendering), NextFrame (after the next frame's
 // updates), WaitUntil (tested once a frame; passes at once if already true),
 // and another routine (co_await a Routine).
+//
+// Compiler note (g++ 12): a temporary with a non-trivial destructor inside a
+// co_await expression can be destroyed twice. Name such values first:
+//   auto move = mover->TranslateTo2(card, target, 0.3f, MoveType::Time);
+//   co_await std::move(move);
 #include <coroutine>
 #include <exception>
 #include <functional>

@@ -57,8 +57,10 @@ void Engine::frame(double dt) {
     g_updateList.clear();
     g_layoutList.clear();
     for (GameObject* r : detail::rootsInDrawOrder()) collectUpdates(*r, g_updateList, g_layoutList);
-    for (HorizontalLayout* l : g_layoutList)
-        if (l->isActiveAndEnabled()) l->rebuild();
+    // Children first, so that a row whose children fit their width sees
+    // their final sizes in the same frame.
+    for (auto it = g_layoutList.rbegin(); it != g_layoutList.rend(); ++it)
+        if ((*it)->isActiveAndEnabled()) (*it)->rebuild();
     g_updateList.clear();
     g_layoutList.clear();
 

@@ -102,4 +102,9 @@ private:
 // True when point lies in the object's rectangle (world transform applied).
 bool hitTest(const GameObject& g, Vec2 designPos);
 
+namespace detail {
+// The live root objects, in the order they are drawn (by sortOrder, stable).
+std::vector<GameObject*> rootsInDrawOrder();
+}
+
 }  // namespace eng

@@ -20,7 +20,10 @@
 #include "render/Options.h"
 #include "rewards/CardSpriteHolder.h"
 #include "scenes/SceneKit.h"
+#include "shell/AdManager.h"
+#include "shell/LocalizedText.h"
 #include "shell/SoundManager.h"
+#include "shell/TableShell.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardModel.h"
@@ -77,14 +80,26 @@ public:
 };
 
 // A popup: a dimming layer, a panel, a message and a close button.
-GameObject* popup(GameObject* parent, const std::string& name, const std::string& title, const std::string& message) {
+// Binds a label (or a button's caption) to a string key. Without a chosen
+// language the authored English text stays (a table started directly, as in
+// tests and tools, has no language yet).
+void localize(GameObject* g, const char* key) {
+    if (!g || UserPrefs::Language().empty()) return;
+    GameObject* target = g->getComponent<eng::Text>() ? g : g->findChild("Text");
+    if (target && target->getComponent<eng::Text>()) LocalizedText::attach(target, key);
+}
+
+GameObject* popup(GameObject* parent, const std::string& name, const std::string& title, const std::string& message,
+                  const char* titleKey, const char* messageKey) {
     GameObject* root = kit::node(parent, name, {eng::kDesignWidth, eng::kDesignHeight});
     kit::blocker(root, "Dim");
     GameObject* box = kit::panel(root, "Panel", {560, 300}, {0, 0, 0}, Palette::panel());
-    kit::label(box, "Title", title, {520, 50}, {0, 100, 0}, 34, Palette::gold());
+    localize(kit::label(box, "Title", title, {520, 50}, {0, 100, 0}, 34, Palette::gold()), titleKey);
     GameObject* msg = kit::label(box, "Message", message, {500, 120}, {0, 15, 0}, 26, Palette::text());
+    localize(msg, messageKey);
     if (auto* t = textOn(msg)) t->wrap = true;
     eng::Button* close = kit::button(box, "CloseButton", "OK", {180, 60}, {0, -95, 0}, Palette::green(), 28);
+    localize(&close->go(), "game_ok");
     eng::Ref<GameObject> rootRef(root);
     close->onClick.addListener([rootRef] {
         if (GameObject* r = rootRef.get()) r->setActive(false);
@@ -96,7 +111,8 @@ GameObject* popup(GameObject* parent, const std::string& name, const std::string
 eng::Button* pileButton(GameObject* parent, const std::string& name, Vec3 pos, const std::string& caption) {
     eng::Button* b = kit::button(parent, name, "", {kCardSize.x + 14, kCardSize.y + 14}, pos,
                                  Color::rgba8(255, 215, 80, 70));
-    kit::label(&b->go(), "Text", caption, {120, 30}, {0, -86, 0}, 22, Palette::gold());
+    localize(kit::label(&b->go(), "Text", caption, {120, 30}, {0, -86, 0}, 22, Palette::gold()),
+             caption == "Draw" ? "game_draw" : "game_take");
     return b;
 }
 
@@ -148,6 +164,7 @@ std::shared_ptr<GameObject> makeHumanGroupTemplate() {
 
     eng::Button* add = kit::button(root.get(), "AddHereButton", "Add here", {84, 34}, {0, 90, 0},
                                    Palette::green(), 17);
+    localize(&add->go(), "game_add_here");
     add->go().ignoreLayout = true;
     add->onClick.addListener(group, &CardGroup::OnAddHereClick);
     add->go().setActive(false);
@@ -230,9 +247,9 @@ void buildGameScene() {
 
     // Top bar: the stake and the coins.
     GameObject* stakePlate = kit::panel(canvas, "StakePlate", {190, 46}, {-530, 326, 0}, Palette::panel());
-    kit::label(stakePlate, "Caption", "Stake", {70, 40}, {-50, 0, 0}, 20, Palette::text());
+    localize(kit::label(stakePlate, "Caption", "Stake", {70, 40}, {-50, 0, 0}, 20, Palette::text()), "game_stake");
     GameObject* stakeText = kit::label(stakePlate, "BetPoints", "", {110, 40}, {35, 0, 0}, 24, Palette::gold());
-    GameObject* coinPlate = kit::panel(canvas, "CoinPlate", {200, 46}, {525, 326, 0}, Palette::panel());
+    GameObject* coinPlate = kit::panel(canvas, "CoinPlate", {200, 46}, {-320, 326, 0}, Palette::panel());
     kit::picture(coinPlate, "Coin", art::coinIcon(), {36, 36}, {-72, 0, 0}, Color::white(), false);
     GameObject* coinText = kit::label(coinPlate, "UserCoins", "", {140, 40}, {18, 0, 0}, 24, Palette::gold());
 
@@ -263,7 +280,7 @@ void buildGameScene() {
     discard->addComponent<DropZone>();
     GameObject* discardCaption =
         kit::label(discard, "Caption", "Discard", {150, 26}, {0, 104, 0}, 20, Color::rgba8(255, 255, 255, 200));
-    (void)discardCaption;
+    localize(discardCaption, "game_discard");
     GameObject* wastePile = kit::node(discard, "WastePile", kCardSize, {0, 0, 0});
     eng::Button* wasteButton = pileButton(discard, "WasteButton", {0, 0, 0}, "Take");
 
@@ -275,7 +292,7 @@ void buildGameScene() {
     kit::panel(player, "NamePlate", {160, 34}, {0, -68, 0}, Palette::panel());
     GameObject* name = kit::label(player, "Name", "", {154, 30}, {0, -68, 0}, 22, Palette::text());
     GameObject* pointsPlate = kit::panel(player, "PointsPlate", {150, 40}, {0, 76, 0}, Palette::panel());
-    kit::label(pointsPlate, "Caption", "Points", {80, 34}, {-26, 0, 0}, 20, Palette::text());
+    localize(kit::label(pointsPlate, "Caption", "Points", {80, 34}, {-26, 0, 0}, 20, Palette::text()), "game_points");
     GameObject* points = kit::label(pointsPlate, "Points", "80", {60, 34}, {42, 0, 0}, 26, Palette::gold());
     eng::Button* infoButton = kit::button(player, "MeldInfoButton", "i", {40, 40}, {98, 76, 0}, Palette::blue(), 24);
 
@@ -283,11 +300,14 @@ void buildGameScene() {
     GameObject* info = kit::panel(canvas, "MeldInfoPanel", {330, 110}, {-400, 0, 0}, Palette::panel());
     GameObject* pureCheck = kit::picture(info, "PureRunCheckbox", art::checkMark(), {36, 36}, {-135, 24, 0},
                                          Color::yellow(), false);
-    kit::label(info, "PureRunText", "Pure sequence", {250, 34}, {20, 24, 0}, 22, Palette::text(), eng::TextAlign::Left);
+    localize(kit::label(info, "PureRunText", "Pure sequence", {250, 34}, {20, 24, 0}, 22, Palette::text(),
+                        eng::TextAlign::Left),
+             "game_pure_sequence");
     GameObject* runCheck = kit::picture(info, "SeconRunCheckbox", art::checkMark(), {36, 36}, {-135, -24, 0},
                                         Color::yellow(), false);
-    kit::label(info, "SeconRunText", "Two sequences", {250, 34}, {20, -24, 0}, 22, Palette::text(),
-               eng::TextAlign::Left);
+    localize(kit::label(info, "SeconRunText", "Two sequences", {250, 34}, {20, -24, 0}, 22, Palette::text(),
+                        eng::TextAlign::Left),
+             "game_two_sequences");
 
     // The hand: "HandCards" is a plain container (a dragged card rides on
     // it), "Hand" lays the groups out in a row.
@@ -304,6 +324,9 @@ void buildGameScene() {
     eng::Button* declareButton =
         kit::button(canvas, "DeclareButton", "Declare", {170, 56}, {480, -66, 0}, Palette::gold(), 28);
     if (auto* t = kit::textOf(&declareButton->go())) t->color = Palette::darkText();
+    localize(&groupButton->go(), "game_group");
+    localize(&discardButton->go(), "game_discard");
+    localize(&declareButton->go(), "game_declare");
 
     // The card flights start here, above everything of the table.
     GameObject* deckNode = kit::node(canvas, "Deck", kCardSize, kStockPos);
@@ -313,8 +336,26 @@ void buildGameScene() {
 
     // Popups, above everything.
     GameObject* warning = popup(canvas, "WarningPopup", "Not enough coins",
-                                "You need 80 times the stake in coins to play another round at this table.");
-    GameObject* rateUs = popup(canvas, "RateUsPopup", "Enjoying the game?", "Please rate us in the store!");
+                                "You need 80 times the stake in coins to play another round at this table.",
+                                "game_not_enough_title", "game_not_enough_text");
+    GameObject* rateUs = popup(canvas, "RateUsPopup", "Enjoying the game?", "Please rate us in the store!",
+                               "game_rate_title", "game_rate_text");
+    {
+        // The rate-us prompt leads to the store page; "OK" becomes "Later".
+        GameObject* box = rateUs->findChild("Panel");
+        GameObject* later = box->findChild("CloseButton");
+        later->localPosition = {110, -95, 0};
+        kit::setText(later, "Later");
+        localize(later, "game_later");
+        eng::Button* rate = kit::button(box, "RateButton", "Rate Us", {180, 60}, {-110, -95, 0}, Palette::gold(), 28);
+        if (auto* t = kit::textOf(&rate->go())) t->color = Palette::darkText();
+        localize(&rate->go(), "game_rate_now");
+        eng::Ref<GameObject> rootRef(rateUs);
+        rate->onClick.addListener([rootRef] {
+            if (AdManager::instance) AdManager::instance->RateUs();
+            if (GameObject* r = rootRef.get()) r->setActive(false);
+        });
+    }
 
     // ---- wiring ----
     cardPrefab->name = "Card";
@@ -359,6 +400,9 @@ void buildGameScene() {
     discardButton->onClick.addListener(user, &User::OnDiscardCard);
     declareButton->onClick.addListener(user, &User::OnDeclared);
     infoButton->onClick.addListener(user, &User::ShowMeldInfo);
+
+    // The scene loader, adverts and the in-game settings panel with its exit.
+    if (gameSceneWithShell()) shell::buildTableShell(canvas);
 }
 
 // ------------------------------------------------------------------- options

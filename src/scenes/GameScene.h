@@ -13,6 +13,13 @@ namespace scenes {
 void registerGameScene();
 void buildGameScene();
 
+// When false the scene is built without the shell (scene loader, adverts,
+// in-game settings): the bare table, for tests of the table's own hooks.
+inline bool& gameSceneWithShell() {
+    static bool on = true;
+    return on;
+}
+
 // The file --dump-state names ("" = none); written when the table goes.
 inline std::string& dumpStatePath() {
     static std::string path;

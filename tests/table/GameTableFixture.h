@@ -58,6 +58,8 @@ protected:
         savedSeats = Dealer::noOfPlayer;
         savedStake = BoardManager::betPoints;
         BoardManager::betPoints = 10;
+        // The bare table: these tests set the table's hooks themselves.
+        scenes::gameSceneWithShell() = false;
         eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(); });
     }
 
@@ -70,6 +72,7 @@ protected:
         BoardManager::onTableStarted = nullptr;
         BoardManager::onTableDestroyed = nullptr;
         RandomPlayerManager::avatarCount = nullptr;
+        scenes::gameSceneWithShell() = true;
         eng::Prefs::close();
         eng::Paths::setDataDir({});
         eng::Log::setEnabled(true);
