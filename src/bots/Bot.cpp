@@ -54,10 +54,11 @@ std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
     static std::shared_ptr<GameObject> tmpl = [] {
         auto root = GameObject::createTemplate("BotGroup");
         root->size = {90, 126};
+        // The group first: it is the component looked up most.
+        auto* grp = root->addComponent<BotCardGroup>();
         auto* layout = root->addComponent<eng::HorizontalLayout>();
         layout->spacing = -52;  // cards overlap, the corner index stays visible
         layout->fitWidth = true;
-        auto* grp = root->addComponent<BotCardGroup>();
         GameObject* stripe = GameObject::create("Stripe", root.get());
         stripe->ignoreLayout = true;
         stripe->size = {90, 8};
@@ -102,6 +103,7 @@ void Bot::updatePlayer(const std::string& name, int dp) {
 void Bot::Reset() {
     clearSelectedCards();
     groupedCards.clear();
+    meldChanged();
     myHand.clear();
     cardsObj.clear();
     canDrawCard = false;
@@ -223,6 +225,7 @@ BotCardGroup* Bot::createGroup(const std::vector<Ref<Card>>& cards) {
     flushLayout();
     grp->addCards(list);
     if (!grp->isRemoved()) groupedCards.emplace_back(grp);
+    meldChanged();
     return grp;
 }
 
@@ -238,6 +241,7 @@ BotCardGroup* Bot::createGroup() {
     flushLayout();
     grp->addCards(selectedCards);
     if (!grp->isRemoved()) groupedCards.emplace_back(grp);
+    meldChanged();
     clearSelectedCards();
     return grp;
 }
@@ -305,16 +309,30 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
         eng::Log::info("<color=orange>Checking With in Group</color>");
         std::vector<Card*> taken;
         bool changed = false;
+        // Nothing moves during the walk, so each card's standing is read once.
+        struct Standing {
+            Card* card;
+            bool claimable;  // has a group, belongs to no meld
+            bool joker;
+        };
+        std::vector<Standing> hand;
+        hand.reserve(cardsObj.size());
+        for (const auto& cr : cardsObj) {
+            Card* c = cr.get();
+            if (!c) continue;
+            BotCardGroup* g = BotHelper::groupOf(c);
+            hand.push_back({c, g && !g->isMeld(), BotHelper::isJoker(c)});
+        }
         const auto groups = groupedCards;
         for (const auto& gr : groups) {
             BotCardGroup* G = gr.get();
             if (!G) continue;
-            for (const auto& cr : cardsObj) {
-                Card* c = cr.get();
-                if (!c || !BotHelper::groupOf(c)) continue;
-                if (BotHelper::isJoker(c) && G->isMeld()) continue;
+            const bool meldGroup = G->isMeld();
+            for (const Standing& st : hand) {
+                Card* c = st.card;
+                if (!st.claimable) continue;
+                if (st.joker && meldGroup) continue;
                 if (std::find(taken.begin(), taken.end(), c) != taken.end()) continue;
-                if (BotHelper::isPartOfMeld(c)) continue;
                 if (!G->isRequired(c)) continue;
                 G->addCardWithIn(c);
                 G->removeMissingCard(*c->cardValue);
@@ -363,7 +381,7 @@ void Bot::TryToMakeSet() {
 }
 
 void Bot::CreatTrio() {
-    if (!BotHelper::hasRequiredMelding(groupedCards)) return;
+    if (!hasRequiredMelding()) return;
     TryToMakeSet();
     sweep("FindMissingCards");
 }
@@ -408,7 +426,7 @@ void Bot::PutJokersInSeq() {
 }
 
 void Bot::clearBotGroups() {
-    std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g || g->group.empty(); });
+    if (std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g || g->group.empty(); })) meldChanged();
 }
 
 eng::Co Bot::updateCo() {
@@ -549,7 +567,13 @@ bool Bot::canDeclare() {
     return loose <= 1;
 }
 
-bool Bot::hasRequiredMelding() const { return BotHelper::hasRequiredMelding(groupedCards); }
+bool Bot::hasRequiredMelding() const {
+    if (meldingCacheVersion_ != meldVersion_) {
+        meldingCache_ = BotHelper::hasRequiredMelding(groupedCards);
+        meldingCacheVersion_ = meldVersion_;
+    }
+    return meldingCache_;
+}
 
 void Bot::CalculatePoints() {
     points = 0;
@@ -653,7 +677,7 @@ bool Bot::TryToMakeInitSeq(Card* card) {
 void Bot::TryToMakeSeqWithJoker() {
     findAvailableJokers();
     if (availableJokers.empty() || pureSeq == 0) return;
-    std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g; });
+    if (std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g; })) meldChanged();
     if (groupedCards.empty()) return;
     auto candidate = [](const BotCardGroup* g) { return !g->isMeld() && g->requiredJoker == 1; };
     BotCardGroup* best = groupedCards.front().get();
@@ -675,7 +699,7 @@ int Bot::drawChoiceRow(const CardValue& c) {
     if (BotHelper::isRequired(c, groupedCards)) return 1;
     if (BotHelper::isMakingSeq(c, cardsObj)) return 2;
     if (pureSeq > 0 && isMakingSeqWithJoker(c)) return 3;
-    if (BotHelper::hasRequiredMelding(groupedCards) && isMakingSetWithJoker(c)) return 4;
+    if (hasRequiredMelding() && isMakingSetWithJoker(c)) return 4;
     if (c.isJoker() && BoardManager::betPoints <= 100) return 5;
     if (c.isJoker()) return 6;
     return 7;

@@ -116,7 +116,10 @@ public:
     void groupJokers();
     bool canDeclare();
     void CalculatePoints();
+    // BotHelper::hasRequiredMelding over the seat's groups, remembered until
+    // a group's classification or the group list changes (meldChanged()).
     bool hasRequiredMelding() const;
+    void meldChanged() { ++meldVersion_; }
 
     // ---- draw evaluation ----
     bool isMakingSeq(const CardValue& cv) const;
@@ -133,6 +136,9 @@ public:
 
 private:
     void flushLayout();
+    int meldVersion_ = 0;
+    mutable int meldingCacheVersion_ = -1;
+    mutable bool meldingCache_ = false;
 };
 
 // Users of Bot copy its group list, which needs the group type complete.

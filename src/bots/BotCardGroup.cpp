@@ -46,11 +46,25 @@ std::vector<Card*> BotCardGroup::displayCards() const {
     return out;
 }
 
-void BotCardGroup::moveIn(Card* g) {
-    if (BotCardGroup* from = BotHelper::groupOf(g); from && from != this) from->removeCard(g);
+void BotCardGroup::moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left) {
+    if (BotCardGroup* from = BotHelper::groupOf(g); from && from != this) {
+        if (left) {
+            // The group it leaves is updated once, after the whole move.
+            from->takeOut(g);
+            if (std::none_of(left->begin(), left->end(), [from](const auto& r) { return r.get() == from; }))
+                left->emplace_back(from);
+        } else {
+            from->removeCard(g);
+        }
+    }
     g->go().setParent(&go(), false);
     g->saveGroupParent(&go());
     group.push_back(eng::Ref<Card>(g));
+}
+
+void BotCardGroup::takeOut(Card* g) {
+    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    if (it != group.end()) group.erase(it);
 }
 
 void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
@@ -60,12 +74,17 @@ void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
         return;
     }
     const std::vector<eng::Ref<Card>> list = cards;  // the caller's list may change meanwhile
+    // Each group a card leaves is updated (and, emptied, removed) once all
+    // cards have moved: the same end state as an update per card.
+    std::vector<eng::Ref<BotCardGroup>> left;
     for (const auto& r : list) {
         Card* card = r.get();
         if (!card) continue;
         if (BotHelper::groupOf(card) == this) continue;
-        moveIn(card);
+        moveIn(card, &left);
     }
+    for (const auto& g : left)
+        if (BotCardGroup* from = g.get()) from->UpdateGroup();
     UpdateGroup();
     if (Bot* b = bot.get()) b->CalculatePoints();
 }
@@ -88,24 +107,41 @@ void BotCardGroup::removeCard(Card* g) {
 }
 
 void BotCardGroup::UpdateGroup() {
-    // Cards destroyed elsewhere leave the list.
-    std::erase_if(group, [](const eng::Ref<Card>& c) { return !c; });
-    for (auto it = group.rbegin(); it != group.rend(); ++it)
-        if (const CardValue* v = valueOf(*it); v && !v->isJoker()) {
-            groupSuit = v->suit;
+    // One pass over the handles: cards destroyed elsewhere leave the list.
+    std::vector<std::pair<Card*, eng::Ref<Card>>> live;
+    live.reserve(group.size());
+    for (auto& r : group)
+        if (Card* c = r.get(); c && c->cardValue) live.emplace_back(c, std::move(r));
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        if (!it->first->cardValue->isJoker()) {
+            groupSuit = it->first->cardValue->suit;
             break;
         }
-    if (!group.empty()) {
-        SortCards();
-        CheckMeld();
-        CountPoints();
-        if (auto* layout = go().getComponent<eng::HorizontalLayout>()) layout->rebuild();
+    if (!live.empty()) {
+        // The sort of SortCards(); the display positions are set once, by the
+        // classification's order below (it lists every card).
+        std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+            return meld::groupOrderLess(*a.first->cardValue, *b.first->cardValue);
+        });
+        group.clear();
+        std::vector<CardValueRef> vals;
+        vals.reserve(live.size());
+        for (auto& [c, r] : live) {
+            vals.push_back(c->cardValue);
+            group.push_back(std::move(r));
+        }
+        classifyValues(vals);
+        if (!layout_) layout_ = go().getComponent<eng::HorizontalLayout>();
+        if (eng::HorizontalLayout* l = layout_.get()) l->rebuild();
         if (eng::Image* s = stripe.get()) s->go().size.x = std::max(go().size.x, 40.f);
         return;
     }
+    group.clear();
     removed_ = true;
-    if (Bot* b = bot.get())
+    if (Bot* b = bot.get()) {
         std::erase_if(b->groupedCards, [this](const eng::Ref<BotCardGroup>& g) { return !g || g.get() == this; });
+        b->meldChanged();
+    }
     eng::GameObject::destroy(&go());
 }
 
@@ -177,18 +213,43 @@ void BotCardGroup::SortCards() {
 }
 
 void BotCardGroup::applyDisplayOrder(const std::vector<int>& order) {
+    // The cards' objects in the wanted order; nothing moves when the
+    // children already stand so.
+    std::vector<eng::GameObject*> want;
+    want.reserve(order.size());
     for (int idx : order) {
         if (idx < 0 || idx >= static_cast<int>(group.size())) continue;
         if (Card* card = group[static_cast<size_t>(idx)].get(); card && card->go().parent() == &go())
-            card->go().setAsLastSibling();
+            want.push_back(card->gameObject());
     }
+    size_t k = 0;
+    bool inOrder = true;
+    for (const auto& ch : go().children()) {
+        if (k < want.size() && ch.get() == want[k]) {
+            ++k;
+        } else if (ch->getComponent<Card>()) {
+            inOrder = false;
+            break;
+        }
+    }
+    if (inOrder && k == want.size()) return;
+    for (eng::GameObject* g : want) g->setAsLastSibling();
+}
+
+void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
+    const meld::Classification c = meld::classify(vals, meld::Variant::Bot);
+    if (c.meld != meld)
+        if (Bot* b = bot.get()) b->meldChanged();
+    meld = c.meld;
+    points = c.points;
+    if (eng::Image* s = stripe.get()) s->color = toColor(c.stripe);
+    applyDisplayOrder(c.displayOrder);
 }
 
 void BotCardGroup::CheckMeld() {
-    const meld::Classification c = meld::classify(values(), meld::Variant::Bot);
-    meld = c.meld;
-    if (eng::Image* s = stripe.get()) s->color = toColor(c.stripe);
-    applyDisplayOrder(c.displayOrder);
+    const int kept = points;
+    classifyValues(values());
+    points = kept;  // CountPoints() is the one that sets them
 }
 
 bool BotCardGroup::isMeld() const { return meld::isMeld(meld); }
@@ -289,7 +350,7 @@ void BotCardGroup::ChoosDiscardCard() {
 
 bool BotCardGroup::isThisSet() {
     Bot* b = bot.get();
-    if (!b || !BotHelper::hasRequiredMelding(b->groupedCards) || isAllJokers() || GetCardsCount() < 2) return false;
+    if (!b || !b->hasRequiredMelding() || isAllJokers() || GetCardsCount() < 2) return false;
 
     CardValueRef ref = group.front()->cardValue;
     bool alike = true;

@@ -96,8 +96,14 @@ public:
 
 private:
     void applyDisplayOrder(const std::vector<int>& order);
-    void moveIn(Card* g);
+    // CheckMeld() and CountPoints() on values already taken from the group.
+    void classifyValues(const std::vector<CardValueRef>& vals);
+    // Moves a card in; with `left`, the group it leaves is only noted there
+    // (the caller updates it), otherwise updated at once.
+    void moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left = nullptr);
+    void takeOut(Card* g);  // from the list, without an update
     bool removed_ = false;
+    eng::Ref<eng::HorizontalLayout> layout_;  // this object's layout, found once
 };
 
 // Users of a group copy its owner handle, which needs the seat type complete.

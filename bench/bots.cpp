@@ -1,0 +1,185 @@
+// Bot hand analysis and whole headless rounds.
+//
+//   UpdateRequiredCards14   one re-arrangement of a freshly dealt 14-card hand
+//                           (median and worst over the dealt hands)
+//   BotTurnAnalysis         the synchronous analyses of one bot turn: placing a
+//                           drawn card (PutInToGroup, which re-arranges),
+//                           choosing the discard, and the re-arrangement after it
+//   HeadlessRound4Seats     one whole 4-seat round of the real "Game" scene
+//                           with the fixed frame step, the human seat played
+//                           by the built-in policy
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "bots/Bot.h"
+#include "bots/BotInspect.h"
+#include "bots/RoundRunner.h"
+#include "core/UserPrefs.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "scenes/GameScene.h"
+#include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/Deck.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A private preference store for the whole run, removed at exit.
+struct Workspace {
+    std::filesystem::path dir;
+    Workspace() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-bots-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) dir = tmpl;
+        eng::Paths::setDataDir(dir);
+        eng::Prefs::open(dir / "prefs.sqlite");
+        UserPrefs::Coins(1000000000);
+        BoardManager::keepLogOn = false;
+        eng::Log::setEnabled(false);
+        scenes::registerGameScene();
+    }
+    ~Workspace() {
+        eng::SceneManager::unloadAll();
+        eng::Prefs::close();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Workspace& workspace() {
+    static Workspace w;
+    return w;
+}
+
+// n cards off a shuffled two-deck shoe, and a wild rank (none when the cut
+// would be a printed joker, as the cut then skips it).
+struct Deal {
+    std::vector<CardValueRef> cards;
+    CardValueRef extra;  // the next card: a drawn card
+    std::optional<int> wild;
+};
+
+Deal deal(int n) {
+    Deck deck(2);
+    Deal d;
+    for (int i = 0; i < n; ++i) d.cards.push_back(deck.dealCardValue());
+    d.extra = deck.dealCardValue();
+    CardValueRef cut = deck.dealCardValue();
+    if (cut->rank != 0) d.wild = cut->rank;
+    if (d.wild && d.extra->rank == *d.wild) d.extra->setJoker(true);
+    return d;
+}
+
+void report(benchmark::State& state, std::vector<double>& us) {
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    state.counters["worst_us"] = us.back();
+}
+
+void UpdateRequiredCards14(benchmark::State& state) {
+    workspace();
+    eng::Random::seed(11);
+    std::vector<double> us;
+    for (auto _ : state) {
+        eng::Engine::reset();
+        BotTable table(10);
+        Deal d = deal(14);
+        // The hand as the inspector sees it: arranged after the deal, the
+        // wild rank marked, between the draw and the discard.
+        table.give(d.cards);
+        Bot* bot = table.bot();
+        table.board()->currentTurn = bot->playerID;
+        bot->canDiscardCard = true;
+        bot->OnCardDealt();
+        if (d.wild) bot->OnJokerSelected(makeCard(1, *d.wild));
+        // Re-arrangements come in later frames than the deal: the groups the
+        // deal emptied are gone by then.
+        eng::Engine::frame(RoundRunner::kStep);
+        const auto t0 = Clock::now();
+        bot->UpdateRequiredCards();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        us.push_back(s * 1e6);
+        benchmark::DoNotOptimize(bot->points);
+    }
+    eng::Engine::reset();
+    report(state, us);
+}
+BENCHMARK(UpdateRequiredCards14)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BotTurnAnalysis(benchmark::State& state) {
+    workspace();
+    eng::Random::seed(12);
+    std::vector<double> us;
+    for (auto _ : state) {
+        eng::Engine::reset();
+        BotTable table(10);
+        Deal d = deal(13);
+        table.arrange(d.cards, d.wild);
+        Bot* bot = table.bot();
+        table.board()->currentTurn = bot->playerID;
+        bot->canDiscardCard = true;
+        Card* drawn = table.arrive(d.extra);
+        eng::Engine::frame(RoundRunner::kStep);
+        const auto t0 = Clock::now();
+        bot->PutInToGroup(drawn);
+        Card* out = bot->GetDiscadableCard();
+        bot->clearSelectedCards();
+        bot->removeCard(out);
+        bot->UpdateRequiredCards();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        us.push_back(s * 1e6);
+    }
+    eng::Engine::reset();
+    report(state, us);
+}
+BENCHMARK(BotTurnAnalysis)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void HeadlessRound4Seats(benchmark::State& state) {
+    workspace();
+    eng::Random::seed(13);
+    RoundRunner::Options o;
+    o.seats = 4;
+    o.checkInvariants = false;
+    RoundRunner::playRound(o);  // the first scene load draws the art
+    std::vector<double> ms;
+    long frames = 0, turns = 0, rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto res = RoundRunner::playRound(o);
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1e3);
+        frames += res.frames;
+        turns += res.turns;
+        ++rounds;
+        UserPrefs::Coins(1000000000);
+    }
+    eng::SceneManager::unloadAll();
+    if (rounds) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["worst_ms"] = ms.back();
+        state.counters["frames_per_round"] = static_cast<double>(frames) / rounds;
+        state.counters["turns_per_round"] = static_cast<double>(turns) / rounds;
+        double total = 0;
+        for (double m : ms) total += m;
+        state.counters["us_per_frame"] = total * 1e3 / static_cast<double>(frames);
+    }
+}
+BENCHMARK(HeadlessRound4Seats)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
