@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "art/Avatars.h"
 #include "art/TableArt.h"
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
@@ -10,6 +9,7 @@
 #include "engine/Random.h"
 #include "human/User.h"
 #include "motion/MoveObject.h"
+#include "online/UserDP.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -94,10 +94,7 @@ void Bot::start() { setActive(turnStatus, false); }
 void Bot::updatePlayer(const std::string& name, int dp) {
     playerName = name;
     if (eng::Text* t = playerNameText.get()) t->text = name;
-    if (eng::Image* img = playerImage.get()) {
-        const auto pics = art::avatars();
-        if (dp >= 0 && dp < static_cast<int>(pics.size())) img->sprite = pics[static_cast<size_t>(dp)];
-    }
+    if (eng::Image* img = playerImage.get()) img->sprite = UserDP::avatarSprite(dp);
 }
 
 void Bot::Reset() {

@@ -231,3 +231,28 @@ TEST_F(ScoreBoardTest, NextRoundButtonAsksTheTable) {
 }
 
 }  // namespace
+
+#include "art/CardArt.h"
+#include "table/CardModel.h"
+
+namespace {
+
+TEST_F(ScoreBoardTest, HistoryRowShowsEachSeatsCard) {
+    auto* cm = kit::node(nullptr, "Model")->addComponent<CardModel>();
+    cm->cardFaces = art::cardFaces(0);
+    eng::GameObject* row = kit::node(canvas, "HistoryRow", {400, 100});
+    auto* item = row->addComponent<HistoryItem>();
+    item->handCount = 7;
+    item->handText = kit::label(row, "HandText", "", {100, 30}, {})->getComponent<eng::Text>();
+    for (int s = 0; s < 4; ++s)
+        item->cards.emplace_back(kit::picture(row, "Card" + std::to_string(s), nullptr, {45, 63})->getComponent<eng::Image>());
+    item->Setup({Move(makeCard(3, 12), 1), Move(makeCard(1, 5), 3), Move(makeCard(0, 0), 9)});
+    EXPECT_EQ(item->handText->text, "Hand 7");
+    EXPECT_EQ(item->cards[0]->sprite, cm->cardFaces[36]);
+    EXPECT_EQ(item->cards[2]->sprite, cm->cardFaces[3]);
+    // Seat 3's card is turned half round about its facing axis; the others are not.
+    EXPECT_TRUE(item->cards[2]->go().localRotation.approx(eng::Quat::axisAngle({0, 0, 1}, 180)));
+    EXPECT_TRUE(item->cards[0]->go().localRotation.approx(eng::Quat::identity()));
+}
+
+}  // namespace
