@@ -409,6 +409,13 @@ void Lifecycle::activate(GameObject& root) {
     std::vector<Ref<Component>> comps;
     for (auto* g : objs)
         for (auto& c : g->components_) comps.emplace_back(c.get());
+    awakeThenEnable(comps);
+}
+
+// Awakes every component of the list first, then enables them, so that each
+// is awake before any of them is enabled. Handles are re-read at each step:
+// an awake() may destroy or deactivate others.
+void Lifecycle::awakeThenEnable(const std::vector<Ref<Component>>& comps) {
     for (auto& r : comps) {
         Component* c = r.get();
         if (c && !c->awoken_ && c->owner_->activeInHierarchy()) {
@@ -471,8 +478,7 @@ void Lifecycle::endBatch() {
     if (--g_batchDepth > 0) return;
     auto pending = std::move(g_batchActivations);
     g_batchActivations.clear();
-    // Awake everything first, then enable, so that every component of the
-    // batch exists and is awake before any of them is enabled.
+    // Every component of the batch exists before any of them is awoken.
     std::vector<Ref<Component>> comps;
     for (auto& r : pending) {
         GameObject* g = r.get();
@@ -482,21 +488,7 @@ void Lifecycle::endBatch() {
         for (auto* o : objs)
             for (auto& c : o->components_) comps.emplace_back(c.get());
     }
-    for (auto& r : comps) {
-        Component* c = r.get();
-        if (c && !c->awoken_ && c->owner_->activeInHierarchy()) {
-            c->awoken_ = true;
-            c->awake();
-        }
-    }
-    for (auto& r : comps) {
-        Component* c = r.get();
-        if (c && c->awoken_ && c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy()) {
-            c->enableCalled_ = true;
-            c->onEnable();
-            queueStart(*c);
-        }
-    }
+    awakeThenEnable(comps);
 }
 
 void Lifecycle::queueStart(Component& c) {

@@ -267,6 +267,7 @@ private:
 struct Lifecycle {
     // Runs awake/onEnable for everything in the subtree that is now active.
     static void activate(GameObject& root);
+    static void awakeThenEnable(const std::vector<Ref<Component>>& comps);
     // Runs onDisable for everything in the subtree that was enabled.
     static void deactivate(GameObject& root);
     static void componentEnabledChanged(Component& c);
