@@ -11,7 +11,6 @@ namespace eng {
 
 namespace detail {
 void processPendingDestroys();
-std::vector<GameObject*> rootsInDrawOrder();
 }  // namespace detail
 
 namespace {

@@ -8,9 +8,6 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 
-namespace eng::detail {
-std::vector<GameObject*> rootsInDrawOrder();
-}
 
 namespace render {
 
