@@ -507,6 +507,14 @@ bool User::canDeclare() const {
 }
 
 void User::OnDeclared() {
+    // The button can still be on screen for a frame after the discard that
+    // passed the turn; a press then must not declare out of turn.
+    BoardManager* table = BoardManager::instance;
+    bool showPhase = table && table->isDecalred && !declared;
+    if (declared || (!showPhase && !(canDeclare() && hasRequiredMelding()))) {
+        eng::Log::warning("Declare refused: the hand cannot be declared now");
+        return;
+    }
     if (GameObject* b = declareButton.get()) {
         b->setActive(false);
         if (auto* btn = b->getComponent<eng::Button>()) btn->interactable = false;

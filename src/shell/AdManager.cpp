@@ -149,7 +149,10 @@ bool AdManager::isInternetAvailabel() {
 eng::Co AdManager::checkInternetConnection(std::function<void(bool)> action) {
     auto result = std::make_shared<std::optional<bool>>();
     probe([result](bool ok) { *result = ok; });
-    co_await eng::WaitUntil([result] { return result->has_value(); });
+    // Named first: g++ 12 destroys a temporary with a non-trivial destructor
+    // inside a co_await expression twice.
+    eng::WaitUntil answered([result] { return result->has_value(); });
+    co_await answered;
     if (action) action(**result);
 }
 

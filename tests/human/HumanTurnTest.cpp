@@ -258,3 +258,20 @@ TEST_F(TurnTest, AfterABotDeclaresTheButtonShowsTheHandAndTheWinnerStays) {
     EXPECT_EQ(u->points, points);
     EXPECT_EQ(u->cardsObj.size(), 13u);
 }
+
+TEST_F(TurnTest, APressLeftOverAfterTheTurnPassedDoesNotDeclare) {
+    start(2);
+    User* u = user();
+    ASSERT_TRUE(press(u->newCardButton));
+    land();
+    setHand(meldedHand(), {cv("KC")});
+    u->canDiscardCard = true;
+    u->CalculatePoints();
+    ASSERT_TRUE(visible(u->declareButton));
+    // The turn passes (as after a discard) while the button is still shown.
+    u->canDiscardCard = false;
+    board()->currentTurn = 1;
+    u->OnDeclared();
+    EXPECT_FALSE(board()->isDecalred);
+    EXPECT_FALSE(u->declared);
+}
