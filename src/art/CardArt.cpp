@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -608,23 +609,35 @@ std::vector<eng::Sprite> cardFaces(int set) {
     return faces;
 }
 
+namespace {
+
+const BackStyle kBackStyles[] = {
+    {rgb(0xC62832), rgb(0x7A1018), rgb(0xFFD6C9), 0},
+    {rgb(0x2A5DB8), rgb(0x112C66), rgb(0xCFE0FF), 1},
+    {rgb(0x1F8A4C), rgb(0x0C4124), rgb(0xD4F5D8), 2},
+    {rgb(0x7B3FB8), rgb(0x3A1660), rgb(0xF0DBFF), 3},
+    {rgb(0x2B2B2B), rgb(0x0C0C0C), rgb(0xE3B94E), 4},
+    {rgb(0xE0702A), rgb(0x8A3008), rgb(0xFFF0C8), 5},
+};
+constexpr int kBackCount = static_cast<int>(std::size(kBackStyles));
+
+}  // namespace
+
+int cardBackCount() { return kBackCount; }
+
+eng::Sprite cardBack(int index) {
+    if (index < 0 || index >= kBackCount) return nullptr;
+    static std::mutex mutexes[kBackCount];
+    static eng::Sprite slots[kBackCount];
+    std::lock_guard lock(mutexes[index]);
+    if (!slots[index]) slots[index] = buildBack(index, kBackStyles[index]);
+    return slots[index];
+}
+
 std::vector<eng::Sprite> cardBacks() {
-    static std::mutex mutex;
-    static std::vector<eng::Sprite> cache;
-    std::lock_guard lock(mutex);
-    if (cache.empty()) {
-        const BackStyle backs[] = {
-            {rgb(0xC62832), rgb(0x7A1018), rgb(0xFFD6C9), 0},
-            {rgb(0x2A5DB8), rgb(0x112C66), rgb(0xCFE0FF), 1},
-            {rgb(0x1F8A4C), rgb(0x0C4124), rgb(0xD4F5D8), 2},
-            {rgb(0x7B3FB8), rgb(0x3A1660), rgb(0xF0DBFF), 3},
-            {rgb(0x2B2B2B), rgb(0x0C0C0C), rgb(0xE3B94E), 4},
-            {rgb(0xE0702A), rgb(0x8A3008), rgb(0xFFF0C8), 5},
-        };
-        int i = 0;
-        for (const BackStyle& b : backs) cache.push_back(buildBack(i++, b));
-    }
-    return cache;
+    std::vector<eng::Sprite> all;
+    for (int i = 0; i < kBackCount; ++i) all.push_back(cardBack(i));
+    return all;
 }
 
 eng::Sprite jokerMark() {

@@ -1,6 +1,7 @@
 #pragma once
 // Card pictures drawn at start-up: face sets, backs and the wild-joker badge.
-// Every list is built once, on first use, and shared afterwards.
+// Every face set and every back is drawn once, on first use, and shared
+// afterwards.
 #include <vector>
 
 #include "art/Raster.h"
@@ -21,6 +22,10 @@ std::vector<eng::Sprite> cardFaces(int set);
 
 // The card backs (at least three).
 std::vector<eng::Sprite> cardBacks();
+
+// One back of that list, drawing only that picture; null out of range.
+int cardBackCount();
+eng::Sprite cardBack(int index);
 
 // Small badge shown in the corner of a wild joker (56 x 56).
 eng::Sprite jokerMark();

@@ -1,6 +1,7 @@
 #include "art/TableArt.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -393,30 +394,47 @@ eng::Sprite buildGear() {
 
 }  // namespace
 
+namespace {
+
+constexpr int kBackgroundCount = 5;
+
+const TableStyle kTableStyles[] = {
+    {rgb(0x35A065), rgb(0x145A34), rgb(0x9A6232), rgb(0x5A3214), rgb(0xD9B45A)},
+    {rgb(0x3C82D0), rgb(0x173C78), rgb(0x7A4A2A), rgb(0x3E2210), rgb(0xC9CDD6)},
+    {rgb(0xC0443E), rgb(0x621616), rgb(0x4A4A4A), rgb(0x141414), rgb(0xE0B84E)},
+    {rgb(0x8A58C4), rgb(0x3C1E68), rgb(0xC89A62), rgb(0x7A5430), rgb(0xF0D890)},
+};
+constexpr int kTableCount = static_cast<int>(std::size(kTableStyles));
+
+}  // namespace
+
+int backgroundCount() { return kBackgroundCount; }
+int tableCount() { return kTableCount; }
+
+eng::Sprite background(int index) {
+    if (index < 0 || index >= kBackgroundCount) return nullptr;
+    static std::mutex mutexes[kBackgroundCount];
+    static eng::Sprite slots[kBackgroundCount];
+    return once(slots[index], mutexes[index], [index] { return buildBackground(index); });
+}
+
+eng::Sprite table(int index) {
+    if (index < 0 || index >= kTableCount) return nullptr;
+    static std::mutex mutexes[kTableCount];
+    static eng::Sprite slots[kTableCount];
+    return once(slots[index], mutexes[index], [index] { return buildTable(index, kTableStyles[index]); });
+}
+
 std::vector<eng::Sprite> backgrounds() {
-    static std::mutex mutex;
-    static std::vector<eng::Sprite> cache;
-    std::lock_guard lock(mutex);
-    if (cache.empty())
-        for (int i = 0; i < 5; ++i) cache.push_back(buildBackground(i));
-    return cache;
+    std::vector<eng::Sprite> all;
+    for (int i = 0; i < kBackgroundCount; ++i) all.push_back(background(i));
+    return all;
 }
 
 std::vector<eng::Sprite> tables() {
-    static std::mutex mutex;
-    static std::vector<eng::Sprite> cache;
-    std::lock_guard lock(mutex);
-    if (cache.empty()) {
-        const TableStyle styles[] = {
-            {rgb(0x35A065), rgb(0x145A34), rgb(0x9A6232), rgb(0x5A3214), rgb(0xD9B45A)},
-            {rgb(0x3C82D0), rgb(0x173C78), rgb(0x7A4A2A), rgb(0x3E2210), rgb(0xC9CDD6)},
-            {rgb(0xC0443E), rgb(0x621616), rgb(0x4A4A4A), rgb(0x141414), rgb(0xE0B84E)},
-            {rgb(0x8A58C4), rgb(0x3C1E68), rgb(0xC89A62), rgb(0x7A5430), rgb(0xF0D890)},
-        };
-        int i = 0;
-        for (const TableStyle& t : styles) cache.push_back(buildTable(i++, t));
-    }
-    return cache;
+    std::vector<eng::Sprite> all;
+    for (int i = 0; i < kTableCount; ++i) all.push_back(table(i));
+    return all;
 }
 
 eng::Sprite speakerIcon(bool on) {

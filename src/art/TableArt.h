@@ -1,6 +1,6 @@
 #pragma once
-// Backgrounds, table felts, icons and small UI pictures, drawn once on first
-// use and shared afterwards.
+// Backgrounds, table felts, icons and small UI pictures. Each picture is drawn
+// on its own first use and shared afterwards.
 #include <vector>
 
 #include "engine/Picture.h"
@@ -14,6 +14,12 @@ constexpr int kTableHeight = 560;
 
 std::vector<eng::Sprite> backgrounds();  // 1280 x 720 each
 std::vector<eng::Sprite> tables();       // 1100 x 560 each, transparent outside the table
+
+// One entry of those lists, drawing only that picture; null out of range.
+int backgroundCount();
+int tableCount();
+eng::Sprite background(int index);
+eng::Sprite table(int index);
 
 eng::Sprite speakerIcon(bool on);        // sound button: waves when on, a cross when off
 eng::Sprite roundedPanel(int w, int h, eng::Rgba fill, eng::Rgba border, int radius);

@@ -26,9 +26,9 @@ std::vector<eng::Sprite> CardSpriteHolder::chosenFaces() {
 }
 
 eng::Sprite CardSpriteHolder::chosenBack() {
-    auto backs = art::cardBacks();
-    if (backs.empty()) return nullptr;
+    const int count = art::cardBackCount();
+    if (count <= 0) return nullptr;
     int i = UserPrefs::CardBack();
-    if (i < 0 || i >= static_cast<int>(backs.size())) i = 0;
-    return backs[static_cast<size_t>(i)];
+    if (i < 0 || i >= count) i = 0;
+    return art::cardBack(i);
 }

@@ -59,10 +59,12 @@ constexpr Vec3 kSpawnLeft{-545, 95, 0};
 constexpr Vec3 kSpawnTop{0, 262, 0};
 constexpr Vec3 kSpawnRight{545, 95, 0};
 
-eng::Sprite pick(const std::vector<eng::Sprite>& list, int i) {
-    if (list.empty()) return nullptr;
-    if (i < 0 || i >= static_cast<int>(list.size())) i = 0;
-    return list[static_cast<size_t>(i)];
+// Entry i of a picture list (entry 0 when i is out of range); only that
+// picture gets drawn.
+eng::Sprite pick(eng::Sprite (*entry)(int), int count, int i) {
+    if (count <= 0) return nullptr;
+    if (i < 0 || i >= count) i = 0;
+    return entry(i);
 }
 
 eng::Text* textOn(GameObject* g) { return g ? g->getComponent<eng::Text>() : nullptr; }
@@ -237,10 +239,11 @@ void buildGameScene() {
 
     // ---- the canvas ----
     GameObject* canvas = kit::node(nullptr, "Canvas", {eng::kDesignWidth, eng::kDesignHeight});
-    GameObject* bg = kit::picture(canvas, "Background", pick(art::backgrounds(), UserPrefs::Background()),
+    GameObject* bg = kit::picture(canvas, "Background",
+                                  pick(art::background, art::backgroundCount(), UserPrefs::Background()),
                                   {eng::kDesignWidth, eng::kDesignHeight}, {}, Color::white(), false);
     bg->tag = "Background";
-    GameObject* table = kit::picture(canvas, "Table", pick(art::tables(), UserPrefs::Tabel()),
+    GameObject* table = kit::picture(canvas, "Table", pick(art::table, art::tableCount(), UserPrefs::Tabel()),
                                      {static_cast<float>(art::kTableWidth), static_cast<float>(art::kTableHeight)},
                                      {0, 18, 0}, Color::white(), false);
     table->tag = "Table";

@@ -470,8 +470,7 @@ void buildMainMenuScene() {
     b.menu = managers->addComponent<MenuBehavior>();
     b.stakes = managers->addComponent<CustomeTable>();
 
-    auto backgrounds = art::backgrounds();
-    GameObject* bg = kit::picture(canvas, "Background", backgrounds[0], {eng::kDesignWidth, eng::kDesignHeight}, {},
+    GameObject* bg = kit::picture(canvas, "Background", art::background(0), {eng::kDesignWidth, eng::kDesignHeight}, {},
                                   Color::white(), false);
     bg->tag = SceneController::BackTag;
     bg->setAsFirstSibling();

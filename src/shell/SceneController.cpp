@@ -104,10 +104,12 @@ void SceneController::ChangeBackground() {
             auto* img = g->getComponent<eng::Image>();
             if (!img) throw std::runtime_error("the object '" + g->name + "' tagged Background has no Image");
             const int i = UserPrefs::Background();
-            if (i < 0 || static_cast<size_t>(i) >= BackgroundSprite.size())
+            const size_t count = BackgroundSprite.empty() ? static_cast<size_t>(art::backgroundCount())
+                                                          : BackgroundSprite.size();
+            if (i < 0 || static_cast<size_t>(i) >= count)
                 throw std::out_of_range("background " + std::to_string(i) + " is outside the " +
-                                        std::to_string(BackgroundSprite.size()) + " background pictures");
-            img->sprite = BackgroundSprite[static_cast<size_t>(i)];
+                                        std::to_string(count) + " background pictures");
+            img->sprite = BackgroundSprite.empty() ? art::background(i) : BackgroundSprite[static_cast<size_t>(i)];
         }
     } catch (const std::exception& e) {
         eng::Log::warning(std::string("Exception :") + e.what());
@@ -122,10 +124,11 @@ void SceneController::ChangeTable() {
         auto* img = g->getComponent<eng::Image>();
         if (!img) throw std::runtime_error("the object '" + g->name + "' tagged Table has no Image");
         const int i = UserPrefs::Tabel();
-        if (i < 0 || static_cast<size_t>(i) >= TableSprite.size())
-            throw std::out_of_range("table " + std::to_string(i) + " is outside the " +
-                                    std::to_string(TableSprite.size()) + " table pictures");
-        img->sprite = TableSprite[static_cast<size_t>(i)];
+        const size_t count = TableSprite.empty() ? static_cast<size_t>(art::tableCount()) : TableSprite.size();
+        if (i < 0 || static_cast<size_t>(i) >= count)
+            throw std::out_of_range("table " + std::to_string(i) + " is outside the " + std::to_string(count) +
+                                    " table pictures");
+        img->sprite = TableSprite.empty() ? art::table(i) : TableSprite[static_cast<size_t>(i)];
     } catch (const std::exception& e) {
         eng::Log::warning(std::string("Exception :") + e.what());
     }
@@ -173,8 +176,6 @@ SceneController* SceneController::create() {
 
         sc = root->addComponent<SceneController>();
         sc->loadingScreen = screen;
-        sc->BackgroundSprite = art::backgrounds();
-        sc->TableSprite = art::tables();
 
         // The string table lives with the controller, kept across loads.
         LocalizationManager::create(root);

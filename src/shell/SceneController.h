@@ -28,8 +28,10 @@ public:
     static constexpr int kSortOrder = 900;  // above the scenes, below the platform overlay
 
     eng::Ref<eng::GameObject> loadingScreen;
-    std::vector<eng::Sprite> BackgroundSprite;  // indexed by UserPrefs::Background()
-    std::vector<eng::Sprite> TableSprite;       // indexed by UserPrefs::Tabel()
+    // Indexed by UserPrefs::Background() / UserPrefs::Tabel(). Left empty, the
+    // art's own lists serve, each picture drawn when it is first shown.
+    std::vector<eng::Sprite> BackgroundSprite;
+    std::vector<eng::Sprite> TableSprite;
     bool isLoading = false;
 
     void awake() override;
