@@ -33,20 +33,38 @@ void removeFrom(std::vector<std::shared_ptr<GameObject>>& v, const GameObject* g
 namespace detail {
 const std::vector<std::shared_ptr<GameObject>>& worldRoots() { return g_roots; }
 std::vector<std::shared_ptr<GameObject>>& mutableWorldRoots() { return g_roots; }
-
-bool isDestroyed(const GameObject* g) { return g->destroyed(); }
-bool isDestroyed(const Component* c) {
-    return c->destroyed() || !c->gameObject() || c->gameObject()->destroyed();
-}
 }  // namespace detail
 
 // ------------------------------------------------------------------- cloning
 
 class CloneContext {
 public:
-    std::unordered_map<const GameObject*, std::shared_ptr<GameObject>> objects;
-    std::unordered_map<const Component*, std::shared_ptr<Component>> components;
+    // Originals and their copies, in the order the copy made them (objects
+    // parents first). Copies are mostly small templates, so the lookups of the
+    // reference fixups search the lists; large copies get a hash index.
+    std::vector<std::pair<const GameObject*, std::shared_ptr<GameObject>>> objects;
+    std::vector<std::pair<const Component*, std::shared_ptr<Component>>> components;
     std::vector<std::pair<void*, void (*)(void*, CloneContext&)>> fixups;
+
+    template <class K, class V>
+    static V find(const std::vector<std::pair<const K*, V>>& list, std::unordered_map<const K*, size_t>& index,
+                  const K* key) {
+        constexpr size_t kLinear = 32;
+        if (list.size() <= kLinear) {
+            for (const auto& [k, v] : list)
+                if (k == key) return v;
+            return nullptr;
+        }
+        if (index.size() != list.size()) {
+            index.clear();
+            index.reserve(list.size());
+            for (size_t i = 0; i < list.size(); ++i) index.emplace(list[i].first, i);
+        }
+        auto it = index.find(key);
+        return it == index.end() ? nullptr : list[it->second].second;
+    }
+    std::unordered_map<const GameObject*, size_t> objectIndex;
+    std::unordered_map<const Component*, size_t> componentIndex;
 };
 
 namespace {
@@ -57,12 +75,10 @@ namespace detail {
 CloneContext* activeClone() { return t_clone; }
 void registerRefFixup(void* ref, void (*fix)(void*, CloneContext&)) { t_clone->fixups.emplace_back(ref, fix); }
 std::shared_ptr<GameObject> cloneMapObject(CloneContext& ctx, const GameObject* g) {
-    auto it = ctx.objects.find(g);
-    return it == ctx.objects.end() ? nullptr : it->second;
+    return CloneContext::find(ctx.objects, ctx.objectIndex, g);
 }
 std::shared_ptr<Component> cloneMapComponent(CloneContext& ctx, const Component* c) {
-    auto it = ctx.components.find(c);
-    return it == ctx.components.end() ? nullptr : it->second;
+    return CloneContext::find(ctx.components, ctx.componentIndex, c);
 }
 }  // namespace detail
 
@@ -76,7 +92,7 @@ std::shared_ptr<GameObject> GameObject::cloneTree(const GameObject& src, CloneCo
     g->size = src.size;
     g->sortOrder = src.sortOrder;
     g->ignoreLayout = src.ignoreLayout;
-    ctx.objects[&src] = g;
+    ctx.objects.emplace_back(&src, g);
     for (const auto& ch : src.children_) {
         if (ch->destroyed_) continue;
         auto c = cloneTree(*ch, ctx);
@@ -89,6 +105,9 @@ std::shared_ptr<GameObject> GameObject::cloneTree(const GameObject& src, CloneCo
 GameObject* GameObject::instantiate(const GameObject& original, GameObject* parent) {
     LifecycleBatch batch;
     CloneContext ctx;
+    ctx.objects.reserve(8);  // room for a small template: one allocation each
+    ctx.components.reserve(16);
+    ctx.fixups.reserve(16);
     auto copy = cloneTree(original, ctx);
     // Components are copied once every object exists, so that references to
     // objects anywhere in the copied tree can be redirected to the copies.
@@ -96,19 +115,17 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
         CloneContext* saved = t_clone;
         t_clone = &ctx;
         for (auto& [src, dst] : ctx.objects) {
+            dst->components_.reserve(src->components_.size());
             for (const auto& c : src->components_) {
                 if (c->destroyed_) continue;
                 auto n = c->cloneComponent();
                 n->owner_ = dst.get();
-                ctx.components[c.get()] = n;
+                // Each copy keeps its components in the original's order.
+                dst->components_.push_back(n);
+                ctx.components.emplace_back(c.get(), std::move(n));
             }
         }
         t_clone = saved;
-        // Keep the components' order as on the original objects.
-        for (auto& [src, dst] : ctx.objects)
-            for (const auto& c : src->components_)
-                if (auto it = ctx.components.find(c.get()); it != ctx.components.end())
-                    dst->components_.push_back(it->second);
     }
     for (auto& [ref, fix] : ctx.fixups) fix(ref, ctx);
 
@@ -209,9 +226,14 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         Log::error("setParent: '" + name + "' cannot become a child of its own descendant");
         return;
     }
-    Vec3 wp = position();
-    Quat wr = rotation();
-    Vec3 ws = lossyScale();
+    // The world transform is only needed when it is to be kept.
+    Vec3 wp, ws;
+    Quat wr;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
     bool wasActive = live_ && activeInHierarchy();
 
     std::shared_ptr<GameObject> self = shared_from_this();

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -45,8 +46,8 @@ CloneContext* activeClone();
 void registerRefFixup(void* ref, void (*fix)(void*, CloneContext&));
 std::shared_ptr<GameObject> cloneMapObject(CloneContext&, const GameObject*);
 std::shared_ptr<Component> cloneMapComponent(CloneContext&, const Component*);
-bool isDestroyed(const GameObject*);
-bool isDestroyed(const Component*);
+inline bool isDestroyed(const GameObject*);  // defined below the classes
+inline bool isDestroyed(const Component*);
 }  // namespace detail
 
 // Weak handle to a GameObject or a component. get() returns null once the
@@ -292,6 +293,11 @@ public:
 // ---- templates ----
 
 namespace detail {
+inline bool isDestroyed(const GameObject* g) { return g->destroyed(); }
+inline bool isDestroyed(const Component* c) {
+    return c->destroyed() || !c->gameObject() || c->gameObject()->destroyed();
+}
+
 const std::vector<std::shared_ptr<GameObject>>& worldRoots();  // scene roots then kept roots
 }
 
@@ -329,11 +335,33 @@ T* GameObject::addComponent(Args&&... args) {
     return raw;
 }
 
+namespace detail {
+// dynamic_cast<T*> of a component. Whether it fails depends only on the
+// component's dynamic type, so the types that are no T are remembered (per
+// thread) and later lookups skip the cast for them; a component of exactly
+// type T needs no cast at all.
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        thread_local std::vector<const std::type_info*> notT;
+        const std::type_info* dyn = &typeid(*c);
+        if (dyn == &typeid(T)) return static_cast<T*>(c);
+        for (const std::type_info* k : notT)
+            if (k == dyn) return nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (!t) notT.push_back(dyn);
+        return t;
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::getComponent() const {
     for (const auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -355,7 +383,7 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
         if (!includeInactive && !g.activeSelf_) return;
         for (const auto& c : g.components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::componentCast<T>(c.get())) out.push_back(t);
         for (const auto& ch : g.children_) walk(*ch);
     };
     walk(*this);

@@ -128,13 +128,16 @@ void InputField::update() {
 
 void HorizontalLayout::rebuild() {
     GameObject& g = go();
-    std::vector<GameObject*> kids;
-    for (const auto& ch : g.children())
-        if (ch->activeSelf() && !ch->ignoreLayout && !ch->destroyed()) kids.push_back(ch.get());
+    // Two passes over the children instead of a list of the laid-out ones:
+    // a rebuild then allocates nothing.
+    auto laidOut = [](const GameObject& ch) { return ch.activeSelf() && !ch.ignoreLayout && !ch.destroyed(); };
     float total = paddingLeft + paddingRight;
-    for (size_t i = 0; i < kids.size(); ++i) {
-        total += kids[i]->size.x * kids[i]->localScale.x;
-        if (i + 1 < kids.size()) total += spacing;
+    bool first = true;
+    for (const auto& ch : g.children()) {
+        if (!laidOut(*ch)) continue;
+        if (!first) total += spacing;
+        first = false;
+        total += ch->size.x * ch->localScale.x;
     }
     if (fitWidth) g.size.x = std::max(total, 0.f);
     float x;
@@ -143,7 +146,9 @@ void HorizontalLayout::rebuild() {
         case Align::Right: x = g.size.x / 2 - total + paddingLeft; break;
         default: x = -total / 2 + paddingLeft; break;
     }
-    for (GameObject* k : kids) {
+    for (const auto& ch : g.children()) {
+        if (!laidOut(*ch)) continue;
+        GameObject* k = ch.get();
         float w = k->size.x * k->localScale.x;
         k->localPosition.x = x + w / 2;
         k->localPosition.y = 0;
