@@ -237,7 +237,16 @@ void BotCardGroup::applyDisplayOrder(const std::vector<int>& order) {
 }
 
 void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
-    const meld::Classification c = meld::classify(vals, meld::Variant::Bot);
+    bool same = hasClassified_ && classifiedKey_.size() == vals.size();
+    for (size_t i = 0; same && i < vals.size(); ++i)
+        same = classifiedKey_[i] == ClassKey{vals[i]->suit, vals[i]->rank, vals[i]->isJoker()};
+    if (!same) {
+        classified_ = meld::classify(vals, meld::Variant::Bot);
+        classifiedKey_.clear();
+        for (const auto& v : vals) classifiedKey_.push_back({v->suit, v->rank, v->isJoker()});
+        hasClassified_ = true;
+    }
+    const meld::Classification& c = classified_;
     if (c.meld != meld)
         if (Bot* b = bot.get()) b->meldChanged();
     meld = c.meld;
@@ -270,6 +279,7 @@ std::vector<eng::Ref<Card>> BotCardGroup::getJokersCards() const {
 
 std::vector<eng::Ref<Card>> BotCardGroup::getNonJokerCards(bool) const {
     std::vector<eng::Ref<Card>> out;
+    out.reserve(group.size());
     for (const auto& c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) out.push_back(c);
     return out;
@@ -331,6 +341,30 @@ std::vector<CardValueRef> BotCardGroup::GetSeqFrom(const Card* min, const Card* 
 std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const Card* min, const Card* max) const {
     if (!min || !max) return {};
     return meld::GetPossibleSeqFrom(min->cardValue, max->cardValue, values());
+}
+
+void BotCardGroup::targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                                    std::vector<std::pair<int, int>>& run) {
+    run.clear();
+    if (min.suit != max.suit) return;
+    const int suit = min.suit;
+    const auto count = [&] { return static_cast<int>(run.size()); };
+    if (max.rank != 14) {
+        for (int r = min.rank; r <= max.rank || count() < n;) {
+            if (r > 14) {
+                if (run.empty()) break;
+                run.insert(run.begin(), {suit, run.front().second - 1});
+            } else {
+                run.emplace_back(suit, r);
+                ++r;
+            }
+        }
+    } else if (aceDecider && aceDecider->rank <= 9) {
+        run.emplace_back(max.suit, max.rank);
+        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.emplace_back(suit, r);
+    } else {
+        for (int r = 14; r >= min.rank || count() < n; --r) run.emplace_back(suit, r);
+    }
 }
 
 std::vector<CardValueRef> BotCardGroup::getSetCardsValues(int rank) { return meld::getSetCardsValues(rank); }
@@ -395,7 +429,15 @@ void BotCardGroup::FindMissingCards() {
         ChoosDiscardCard();
         return;
     }
-    const auto P = GetPossibleSeqFrom(min, max);
+    // GetPossibleSeqFrom(min, max) as suits and ranks: a value object is made
+    // only for the entries that go on the missing list.
+    int n = 0;
+    for (const auto& c : group)
+        if (valueOf(c)) ++n;
+    Card* decider = max->cardValue->rank == 14 ? GetMaxCardLessThan(group, *max->cardValue) : nullptr;
+    std::vector<std::pair<int, int>> P;
+    P.reserve(16);
+    targetRunEntries(*min->cardValue, *max->cardValue, n, decider ? decider->cardValue.get() : nullptr, P);
     if (P.empty()) {
         ChoosDiscardCard();
         return;
@@ -404,10 +446,10 @@ void BotCardGroup::FindMissingCards() {
     reCards.clear();
     std::vector<CardValueRef> M;
     bool complete = true, twins = false;
-    for (const auto& e : P) {
-        const int held = countValue(*e, group);
+    for (const auto& [suit, rank] : P) {
+        const int held = countValue(CardValue(suit, rank), group);
         if (held == 0) {
-            M.push_back(e);
+            M.push_back(makeCard(suit, rank));
             complete = false;
         }
         if (held >= 2) {

@@ -4,11 +4,13 @@
 // the values that would complete or extend it, whether it is a sequence or
 // set candidate, and which of its cards it offers for discarding.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Enums.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "human/MeldRules.h"
 #include "table/CardValue.h"
 
 class Bot;
@@ -79,6 +81,10 @@ public:
     bool isThisSet();
     static std::vector<CardValueRef> getSetCardsValues(int rank);
     std::vector<CardValueRef> GetPossibleSeqFrom(const Card* min, const Card* max) const;
+    // The entries of meld::buildTargetRun(min, max, n, aceDecider) as suit
+    // and rank, in the same order, without a value object per entry.
+    static void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                                 std::vector<std::pair<int, int>>& run);
     void ChoosDiscardCard();
     void CreateSequences();
     void CreatePureSequence();
@@ -104,6 +110,17 @@ private:
     void takeOut(Card* g);  // from the list, without an update
     bool removed_ = false;
     eng::Ref<eng::HorizontalLayout> layout_;  // this object's layout, found once
+    // The last classification and the values it was made for (suit, rank,
+    // joker flag in group order): the rules read nothing else, so the same
+    // values give the same answer.
+    struct ClassKey {
+        int suit, rank;
+        bool joker;
+        bool operator==(const ClassKey&) const = default;
+    };
+    std::vector<ClassKey> classifiedKey_;
+    meld::Classification classified_;
+    bool hasClassified_ = false;
 };
 
 // Users of a group copy its owner handle, which needs the seat type complete.

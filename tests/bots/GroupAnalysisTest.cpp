@@ -198,3 +198,49 @@ TEST_F(SplitTest, AceLowRunIsShownAceFirst) {
 
 }  // namespace
 }  // namespace bottest
+
+namespace bottest {
+namespace {
+
+// The group analysis builds its target run without value objects; it must
+// list what the rule module's builder lists, for every shape of input.
+TEST(TargetRunTest, EntriesMatchTheRuleModule) {
+    std::vector<std::pair<int, int>> mine;
+    int compared = 0;
+    for (int maxSuit : {1, 2})
+        for (int lo = 2; lo <= 14; ++lo)
+            for (int hi = lo; hi <= 14; ++hi)
+                for (int n : {2, 3, 5, 13, 15})
+                    for (int decider = 0; decider <= 13; ++decider) {
+                        const CardValueRef min = makeCard(1, lo), max = makeCard(maxSuit, hi);
+                        const CardValueRef dec = decider >= 2 ? makeCard(1, decider) : nullptr;
+                        const auto want = meld::buildTargetRun(min, max, n, dec);
+                        BotCardGroup::targetRunEntries(*min, *max, n, dec.get(), mine);
+                        ASSERT_EQ(mine.size(), want.size()) << lo << "-" << hi << " n=" << n << " d=" << decider;
+                        for (size_t i = 0; i < want.size(); ++i) {
+                            EXPECT_EQ(mine[i].first, want[i]->suit);
+                            EXPECT_EQ(mine[i].second, want[i]->rank);
+                        }
+                        ++compared;
+                    }
+    EXPECT_GT(compared, 0);
+}
+
+// A group keeps its last classification for unchanged values; a card of the
+// group marked as a joker afterwards is a change.
+TEST_F(SplitTest, JokerMarkedLaterIsSeenByTheNextUpdate) {
+    BotCardGroup* g = group("5S 6S 9H");
+    EXPECT_EQ(g->meld, Enums::Meld::DeadWood);
+    const int before = g->points;
+    cardOf("9H")->cardValue->setJoker(true);
+    g->UpdateGroup();
+    EXPECT_EQ(g->meld, Enums::Meld::SecondRun);
+    EXPECT_EQ(g->points, before - 9);
+    cardOf("9H")->cardValue->setJoker(false);
+    g->UpdateGroup();
+    EXPECT_EQ(g->meld, Enums::Meld::DeadWood);
+    EXPECT_EQ(g->points, before);
+}
+
+}  // namespace
+}  // namespace bottest
