@@ -52,22 +52,32 @@ inline bool isDestroyed(const Component*);
 
 // Weak handle to a GameObject or a component. get() returns null once the
 // target has been destroyed; the pointer it returns is valid for the frame.
+//
+// Next to the weak pointer the handle keeps the target's address, so get()
+// checks expired() (one load) instead of locking (two atomic operations).
+// That is sound because scene objects are only created, used and released on
+// the main thread: nothing can release the target between the check and the
+// use. Every path that changes w_ keeps p_ in step.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { reset(p); }
-    Ref(const Ref& o) : w_(o.w_) { track(); }
-    Ref(Ref&& o) noexcept : w_(std::move(o.w_)) {}
+    Ref(const Ref& o) : w_(o.w_), p_(o.p_) { track(); }
+    Ref(Ref&& o) noexcept : w_(std::move(o.w_)), p_(o.p_) { o.p_ = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(o.get()) {}
     Ref& operator=(const Ref& o) {
         w_ = o.w_;
+        p_ = o.p_;
         return *this;
     }
     Ref& operator=(Ref&& o) noexcept {
+        if (this == &o) return *this;
         w_ = std::move(o.w_);
+        p_ = o.p_;
+        o.p_ = nullptr;
         return *this;
     }
     Ref& operator=(T* p) {
@@ -76,9 +86,8 @@ public:
     }
 
     T* get() const {
-        auto p = w_.lock();
-        if (!p || detail::isDestroyed(p.get())) return nullptr;
-        return p.get();
+        if (!p_ || w_.expired() || detail::isDestroyed(p_)) return nullptr;
+        return p_;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -99,6 +108,7 @@ private:
     }
     static void fixup(void* self, CloneContext& ctx);
     std::weak_ptr<T> w_;
+    T* p_ = nullptr;  // the target of w_ while it lives
 };
 
 using ObjRef = Ref<GameObject>;
@@ -305,6 +315,7 @@ template <class T>
 void Ref<T>::reset(T* p) {
     if (!p) {
         w_.reset();
+        p_ = nullptr;
         return;
     }
     if constexpr (std::is_base_of_v<Component, T>) {
@@ -312,6 +323,7 @@ void Ref<T>::reset(T* p) {
     } else {
         w_ = p->shared_from_this();
     }
+    p_ = p;
 }
 
 template <class T>
@@ -320,10 +332,16 @@ void Ref<T>::fixup(void* self, CloneContext& ctx) {
     auto p = r->w_.lock();
     if (!p) return;
     if constexpr (std::is_base_of_v<Component, T>) {
-        if (auto n = detail::cloneMapComponent(ctx, static_cast<const Component*>(p.get())))
-            r->w_ = std::dynamic_pointer_cast<T>(n);
+        if (auto n = detail::cloneMapComponent(ctx, static_cast<const Component*>(p.get()))) {
+            std::shared_ptr<T> t = std::dynamic_pointer_cast<T>(n);
+            r->w_ = t;
+            r->p_ = t.get();
+        }
     } else {
-        if (auto n = detail::cloneMapObject(ctx, p.get())) r->w_ = n;
+        if (auto n = detail::cloneMapObject(ctx, p.get())) {
+            r->w_ = n;
+            r->p_ = n.get();
+        }
     }
 }
 

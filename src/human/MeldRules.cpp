@@ -27,6 +27,50 @@ void prepareOrder(std::vector<int>* order, size_t n) {
     if (order && order->size() != n) *order = identityOrder(n);
 }
 
+// One entry of a target run: a suit and a rank.
+struct Entry {
+    int suit;
+    int rank;
+};
+
+// buildTargetRun as suits and ranks (see there); run is cleared first.
+void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                      std::vector<Entry>& run) {
+    run.clear();
+    if (min.suit != max.suit) return;
+    const int suit = min.suit;
+    const auto count = [&] { return static_cast<int>(run.size()); };
+
+    if (max.rank != 14) {
+        for (int r = min.rank; r <= max.rank || count() < n;) {
+            if (r > 14) {
+                if (run.empty()) break;  // min itself beyond the Ace: not a card
+                run.insert(run.begin(), Entry{suit, run.front().rank - 1});
+            } else {
+                run.push_back({suit, r});
+                ++r;
+            }
+        }
+    } else if (aceDecider && aceDecider->rank <= 9) {
+        run.push_back({max.suit, max.rank});
+        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.push_back({suit, r});
+    } else {
+        for (int r = 14; r >= min.rank || count() < n; --r) run.push_back({suit, r});
+    }
+}
+
+// The working lists of CanBeRun, kept between calls so that a call makes no
+// allocation once they have grown (all callers run on the main thread; the
+// lists are per thread all the same).
+struct RunScratch {
+    std::vector<int> naturalIdx, jokerIdx, missing;
+    std::vector<Entry> run;
+};
+RunScratch& runScratch() {
+    thread_local RunScratch s;
+    return s;
+}
+
 }  // namespace
 
 Stripe stripeFor(Enums::Meld m) {
@@ -121,31 +165,50 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
     const int n = static_cast<int>(g.size());
     if (n < 3) return false;
 
-    Cards naturals;
-    std::vector<int> naturalIdx, jokerIdx;
-    for (int i = 0; i < n; ++i) {
-        if (g[i]->isJoker()) {
-            jokerIdx.push_back(i);
-        } else {
-            naturals.push_back(g[i]);
-            naturalIdx.push_back(i);
+    // The naturals are handled by their index in g. min, max and the Ace
+    // decider are the cards GetMinCard, GetMaxCard and GetMaxCardLessThan
+    // pick from the naturals; the target run is GetSeqFrom's, as suits and
+    // ranks.
+    RunScratch& scratch = runScratch();
+    std::vector<int>& naturalIdx = scratch.naturalIdx;
+    std::vector<int>& jokerIdx = scratch.jokerIdx;
+    std::vector<int>& missing = scratch.missing;
+    std::vector<Entry>& run = scratch.run;
+    naturalIdx.clear();
+    jokerIdx.clear();
+    missing.clear();
+    for (int i = 0; i < n; ++i) (g[i]->isJoker() ? jokerIdx : naturalIdx).push_back(i);
+    if (naturalIdx.empty()) return true;
+
+    const CardValue* min = g[naturalIdx.front()].get();
+    const CardValue* max = min;
+    for (size_t k = 1; k < naturalIdx.size(); ++k) {
+        const CardValue* c = g[naturalIdx[k]].get();
+        if (min->IsGreterThan(*c) == 1) min = c;
+        if (c->IsGreterThan(*max) == 1) max = c;
+    }
+    const CardValue* decider = nullptr;
+    if (max->rank == 14) {
+        decider = g[naturalIdx.front()].get();
+        for (size_t k = 1; k < naturalIdx.size(); ++k) {
+            const CardValue* c = g[naturalIdx[k]].get();
+            if (sameCard(*c, *max)) continue;
+            if (c->IsGreterThan(*decider) == 1) decider = c;
         }
     }
-    if (naturals.empty()) return true;
-
-    CardValueRef min = GetMinCard(naturals);
-    CardValueRef max = GetMaxCard(naturals);
-    if (!min || !max) return false;
 
     prepareOrder(displayOrder, g.size());
-    const Cards run = GetSeqFrom(min, max, naturals, n);
-    std::vector<int> missing;
+    targetRunEntries(*min, *max, n, decider, run);
+    const CardValue& firstNatural = *g[naturalIdx.front()];
+    const CardValue& lastNatural = *g[naturalIdx.back()];
     for (int i = 0; i < static_cast<int>(run.size()); ++i) {
-        const int held = countOf(*run[i], naturals);
+        int held = 0;
+        for (int idx : naturalIdx)
+            if (g[idx]->suit == run[i].suit && g[idx]->rank == run[i].rank) ++held;
         if (held == 0) missing.push_back(i);
         if (held >= 2) return false;
-        if (i == 0 && run[i]->rank == 14) {
-            const bool move = v == Variant::Human || naturals.front()->rank <= 9;
+        if (i == 0 && run[i].rank == 14) {
+            const bool move = v == Variant::Human || firstNatural.rank <= 9;
             if (move && displayOrder) moveTo(*displayOrder, naturalIdx.back(), 0);
         }
     }
@@ -155,7 +218,7 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
     if (gaps == 0) {
         if (jokers == 0) return false;
         if (displayOrder) {
-            if (naturals.back()->rank == 14) {
+            if (lastNatural.rank == 14) {
                 for (int k = 0; k < jokers; ++k) moveTo(*displayOrder, jokerIdx[k], k);
             } else {
                 for (int k = 0; k < jokers; ++k) moveTo(*displayOrder, jokerIdx[k], n - 1);
@@ -263,26 +326,14 @@ CardValueRef GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
 Cards buildTargetRun(const CardValueRef& min, const CardValueRef& max, int n,
                      const CardValueRef& aceDecider) {
     Cards run;
-    if (!min || !max || min->suit != max->suit) return run;
-    const int suit = min->suit;
-    const auto count = [&] { return static_cast<int>(run.size()); };
-
-    if (max->rank != 14) {
-        for (int r = min->rank; r <= max->rank || count() < n;) {
-            if (r > 14) {
-                if (run.empty()) break;  // min itself beyond the Ace: not a card
-                run.insert(run.begin(), makeCard(suit, run.front()->rank - 1));
-            } else {
-                run.push_back(makeCard(suit, r));
-                ++r;
-            }
-        }
-    } else if (aceDecider && aceDecider->rank <= 9) {
-        run.push_back(max);
-        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.push_back(makeCard(suit, r));
-    } else {
-        for (int r = 14; r >= min->rank || count() < n; --r) run.push_back(makeCard(suit, r));
-    }
+    if (!min || !max) return run;
+    std::vector<Entry> entries;
+    targetRunEntries(*min, *max, n, aceDecider.get(), entries);
+    run.reserve(entries.size());
+    // The Ace-low run starts with max itself.
+    const bool aceLow = max->rank == 14 && aceDecider && aceDecider->rank <= 9;
+    for (size_t i = 0; i < entries.size(); ++i)
+        run.push_back(i == 0 && aceLow ? max : makeCard(entries[i].suit, entries[i].rank));
     return run;
 }
 

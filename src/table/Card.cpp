@@ -6,7 +6,10 @@
 #include "human/User.h"
 #include "table/CardModel.h"
 
-void Card::awake() { showPicture(); }
+void Card::awake() {
+    draggable_ = go().getComponent<Draggable>();
+    showPicture();
+}
 
 void Card::showPicture() {
     eng::Image* img = card_image.get();
@@ -48,7 +51,12 @@ void Card::scaleDownSize() { go().localScale = {0.5f, 0.5f, 0.5f}; }
 
 eng::Button* Card::clickButton() const { return go().getComponent<eng::Button>(); }
 
-Draggable* Card::draggable() const { return go().getComponent<Draggable>(); }
+Draggable* Card::draggable() const {
+    if (Draggable* d = draggable_.get()) return d;
+    Draggable* d = go().getComponent<Draggable>();
+    draggable_ = d;
+    return d;
+}
 
 void Card::setClickable(bool on) {
     if (eng::Button* b = clickButton()) b->setEnabled(on);

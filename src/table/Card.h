@@ -45,4 +45,7 @@ public:
 
 private:
     void showPicture();
+    // The Draggable found by draggable(), kept so that a card move does not
+    // search the components; looked up again once it reads as null.
+    mutable eng::Ref<Draggable> draggable_;
 };

@@ -104,6 +104,66 @@ TEST_F(EngineTest, InstantiateDeepCopiesAndRedirectsInnerReferences) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.awake"), 2);
 }
 
+// A handle is copied, moved and assigned by value everywhere; each of those
+// must follow the same target and read as null once it is gone, and a
+// component handle inside a template must point into the copy.
+class Pointer : public ComponentOf<Pointer> {
+public:
+    Ref<Recorder> peer;
+};
+
+TEST_F(EngineTest, HandlesFollowTheirTargetThroughCopiesMovesAndClones) {
+    auto* a = GameObject::create("A");
+    auto* b = GameObject::create("B");
+    Ref<GameObject> h(a);
+    Ref<GameObject> copied(h);
+    Ref<GameObject> assigned;
+    assigned = h;
+    Ref<GameObject> moveSource(a);
+    Ref<GameObject> moved(std::move(moveSource));
+    EXPECT_FALSE(moveSource);  // a moved-from handle is empty
+    Ref<GameObject> moveAssigned(b);
+    Ref<GameObject> source2(a);
+    moveAssigned = std::move(source2);
+    Ref<GameObject> self(a);
+    Ref<GameObject>& alias = self;
+    self = std::move(alias);
+    Ref<GameObject> retargeted(a);
+    retargeted = b;
+    Ref<GameObject> cleared(a);
+    cleared = nullptr;
+    for (const Ref<GameObject>* r : {&h, &copied, &assigned, &moved, &moveAssigned, &self})
+        EXPECT_EQ(r->get(), a);
+    EXPECT_EQ(retargeted.get(), b);
+    EXPECT_EQ(cleared.get(), nullptr);
+
+    GameObject::destroy(a);
+    Engine::frame(dt);
+    for (const Ref<GameObject>* r : {&h, &copied, &assigned, &moved, &moveAssigned, &self})
+        EXPECT_EQ(r->get(), nullptr);
+    EXPECT_EQ(retargeted.get(), b);
+    // A handle taken before the target went keeps reading null when copied.
+    Ref<GameObject> late(h);
+    EXPECT_FALSE(late);
+    late = retargeted;
+    EXPECT_EQ(late.get(), b);
+
+    auto tmpl = GameObject::createTemplate("T");
+    auto* rec = tmpl->addComponent<Recorder>();
+    auto* ptr = GameObject::create("P", tmpl.get())->addComponent<Pointer>();
+    ptr->peer = rec;
+    GameObject* copy = GameObject::instantiate(*tmpl);
+    Pointer* copyPtr = copy->findChild("P")->getComponent<Pointer>();
+    ASSERT_NE(copyPtr, nullptr);
+    EXPECT_EQ(copyPtr->peer.get(), copy->getComponent<Recorder>());
+    EXPECT_EQ(ptr->peer.get(), rec);
+    Ref<Recorder> copiedPeer = copyPtr->peer;
+    GameObject::destroy(copy);
+    Engine::frame(dt);
+    EXPECT_EQ(copiedPeer.get(), nullptr);
+    EXPECT_EQ(ptr->peer.get(), rec);
+}
+
 TEST_F(EngineTest, SiblingOrderAndWorldTransform) {
     auto* p = GameObject::create("P");
     p->localPosition = {100, 50, 0};
