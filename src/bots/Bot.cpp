@@ -779,26 +779,21 @@ eng::Co Bot::DrawACard() {
     OnDrawFromStockPile();
 }
 
-void Bot::OnDrawFromWastePile() {
-    if (!canDrawCard) return;
-    Waste* w = Waste::instance;
-    CardValueRef c = w ? w->drawCard() : nullptr;
-    if (c) {
-        startCoroutine(DrawCard(c, w->wastePileTransform));
-        canDrawCard = false;
-        canDiscardCard = true;
-    } else {
-        canDrawCard = true;
-        canDiscardCard = false;
-    }
-}
+void Bot::OnDrawFromWastePile() { takeWasteCard(false); }
 
-void Bot::DrawFromWastePileAndThrow() {
+void Bot::DrawFromWastePileAndThrow() { takeWasteCard(true); }
+
+// Takes the top waste card into the hand, or (throwBack) only to throw it
+// away again in this turn.
+void Bot::takeWasteCard(bool throwBack) {
     if (!canDrawCard) return;
     Waste* w = Waste::instance;
     CardValueRef c = w ? w->drawCard() : nullptr;
     if (c) {
-        startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
+        if (throwBack)
+            startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
+        else
+            startCoroutine(DrawCard(c, w->wastePileTransform));
         canDrawCard = false;
         canDiscardCard = true;
     } else {

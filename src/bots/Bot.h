@@ -71,6 +71,7 @@ public:
     eng::Co DiscardACard();
     void OnDrawFromWastePile();
     void DrawFromWastePileAndThrow();
+    void takeWasteCard(bool throwBack);
     void OnDrawFromStockPile();
     void OnDiscardCard();
     eng::Co DrawCard(CardValueRef cv, eng::Ref<eng::GameObject> from);
