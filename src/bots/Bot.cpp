@@ -1,6 +1,7 @@
 #include "bots/Bot.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "art/TableArt.h"
 #include "bots/BotCardGroup.h"
@@ -428,37 +429,23 @@ void Bot::clearBotGroups() {
 
 eng::Co Bot::updateCo() {
     Ref<Bot> self(this);
-    CreateSeqFindMissing();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    CheckWithInGrpForRequiredCards(6);
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    regroupSuitCards();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    CreateSeqFindMissing();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    CountSequences();
-    CreatTrio();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    regroupSuitCards();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    CountSequences();
-    CreatTrio();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    PutJokersInSeq();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
-    FindDiscardableCards();
-    clearBotGroups();
-    findUnmeldedCards();
-    co_await eng::WaitForSeconds(0.1);
-    if (!self) co_return;
+    // The re-arrangement's steps, a tenth of a second apart.
+    const std::function<void()> steps[] = {
+        [this] { CreateSeqFindMissing(); },
+        [this] { CheckWithInGrpForRequiredCards(6); },
+        [this] { regroupSuitCards(); },
+        [this] { CreateSeqFindMissing(); },
+        [this] { CountSequences(); CreatTrio(); },
+        [this] { regroupSuitCards(); },
+        [this] { CountSequences(); CreatTrio(); },
+        [this] { PutJokersInSeq(); },
+        [this] { FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
+    };
+    for (const auto& step : steps) {
+        step();
+        co_await eng::WaitForSeconds(0.1);
+        if (!self) co_return;
+    }
     isUpdatedCards = true;
     if (canDeclare()) groupJokers();
 }
