@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop. One frame, in this fixed order:
 //   1. time advances (fixed step in headless mode and tests)
-//   2. input: web answers and other main-thread callbacks are delivered,
+//   2. input: web answers (Http::pump) and other main-thread callbacks are delivered,
 //      queued pointer and key input is dispatched
 //   3. start() of components that have not run yet
 //   4. update() of every active, enabled component (tree order)
@@ -29,7 +29,7 @@ public:
 
     static constexpr double kDefaultStep = 1.0 / 15.0;
 
-    // Called at step 2 of every frame (web answers, platform callbacks).
+    // Called at step 2 of every frame, after the web answers (platform callbacks).
     static void addMainThreadPump(std::function<void()> pump);
     static void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
 

@@ -143,6 +143,9 @@ public:
     virtual void onMessage(std::string_view) {}
 
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
+    // Whether the class has an update() of its own: the engine's frame lists
+    // hold only those.
+    virtual bool updates() const { return true; }
 
     // Routines (see Coroutine.h).
     Routine startCoroutine(Co co);
@@ -169,6 +172,7 @@ public:
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
     }
+    bool updates() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
@@ -201,7 +205,8 @@ public:
 
     // Activation
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by setActive and setParent: reading it walks nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
     bool isLive() const { return live_; }  // part of a scene (not a template)
     bool destroyed() const { return destroyed_; }
@@ -264,8 +269,12 @@ private:
     void setLiveRecursive(bool live);
     static std::shared_ptr<GameObject> cloneTree(const GameObject& src, CloneContext& ctx);
     void visit(const std::function<void(GameObject&)>& fn);
+    // Recomputes activeInHierarchy_ here and below; with `all`, every object
+    // of the subtree (a fresh copy), otherwise only as far as it changes.
+    void refreshActive(bool all = false);
 
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ here and in every ancestor
     bool live_ = false;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
@@ -309,6 +318,11 @@ inline bool isDestroyed(const Component* c) {
 }
 
 const std::vector<std::shared_ptr<GameObject>>& worldRoots();  // scene roots then kept roots
+// Bumped whenever an object or component joins, leaves or moves in the live
+// tree (creation, copy, parenting, sibling order, destruction): cached
+// walks of the tree compare it to tell whether they are still right.
+uint64_t treeVersion();
+void treeChanged();
 }
 
 template <class T>

@@ -154,11 +154,6 @@ int runApp(const std::vector<std::string>& args) {
     if (opts.seed) eng::Random::seed(*opts.seed);
     if (!opts.dataDir.empty()) eng::Paths::setDataDir(opts.dataDir);
 
-    static bool pumpAdded = false;
-    if (!pumpAdded) {
-        pumpAdded = true;
-        eng::Engine::addMainThreadPump([] { eng::Http::pump(); });
-    }
     eng::SceneManager::loadSceneNow(opts.scene);
 
     int status = 0;

@@ -31,13 +31,6 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
-inline void addHttpPumpOnce() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    eng::Engine::addMainThreadPump([] { eng::Http::pump(); });
-}
-
 // Runs frames until pred() holds. Web answers come from a worker thread, so
 // the bound is wall-clock time; it only matters when something is broken.
 inline bool framesUntil(const std::function<bool()>& pred, double wallSeconds = 20) {
@@ -107,7 +100,6 @@ protected:
         // Nothing in a test reaches the internet: the probe goes to a closed
         // loopback port unless the test starts a server.
         platform::setSetting("probe_url", "http://127.0.0.1:" + std::to_string(closedPort()) + "/");
-        addHttpPumpOnce();
         eng::Log::setEnabled(false);
     }
     void TearDown() override {
