@@ -72,11 +72,11 @@ Mix_Chunk* MixerAudio::chunkFor(const eng::AudioClipPtr& clip) {
     e.clip = clip;
     // Mono S16 at 44100 Hz to the device's format.
     SDL_AudioCVT cvt;
-    int len = static_cast<int>(clip->samples.size() * sizeof(int16_t));
+    int len = static_cast<int>(clip->pcm().size() * sizeof(int16_t));
     if (len > 0 && SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, eng::AudioClip::kSampleRate, format_,
                                      static_cast<Uint8>(channels_), freq_) >= 0) {
         e.pcm.resize(static_cast<size_t>(len) * std::max(cvt.len_mult, 1));
-        std::memcpy(e.pcm.data(), clip->samples.data(), static_cast<size_t>(len));
+        std::memcpy(e.pcm.data(), clip->pcm().data(), static_cast<size_t>(len));
         cvt.buf = e.pcm.data();
         cvt.len = len;
         if (!cvt.needed || SDL_ConvertAudio(&cvt) == 0) {
@@ -109,7 +109,7 @@ void MixerAudio::sweep() {
 }
 
 void MixerAudio::play(const eng::AudioClipPtr& clip, float volume) {
-    if (!open_ || !clip || clip->samples.empty()) return;
+    if (!open_ || !clip || clip->pcm().empty()) return;
     if (++playsSinceSweep_ >= 64) {
         playsSinceSweep_ = 0;
         sweep();

@@ -125,7 +125,8 @@ bool Renderer::DrawCmd::operator==(const DrawCmd& o) const {
             if (v[i].position.x != o.v[i].position.x || v[i].position.y != o.v[i].position.y) return false;
         return true;
     }
-    return sameRect(dst, o.dst) && angle == o.angle && flip == o.flip;
+    return sameRect(dst, o.dst) && angle == o.angle && flip == o.flip && src.x == o.src.x && src.y == o.src.y &&
+           src.w == o.src.w && src.h == o.src.h;
 }
 
 size_t Renderer::ScaledHash::operator()(const ScaledKey& k) const {
@@ -253,7 +254,8 @@ SDL_Texture* Renderer::scaledTexture(const eng::Sprite& sprite, uint64_t serial,
 // turn about y alone, mirrored or not) is drawn as a copy, which SDL's
 // renderers blit and filter; anything else as two triangles.
 void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng::Sprite* sprite, int texW, int texH,
-                       const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col) {
+                       const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col,
+                       const SDL_Rect* src) {
     // Corners: top left, top right, bottom right, bottom left (y up).
     const float xs[4] = {x0, x1, x1, x0};
     const float ys[4] = {y1, y1, y0, y0};
@@ -267,6 +269,13 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
     c.tex = tex;
     c.texKey = texKey;
     c.color = col;
+    const int fullW = texW, fullH = texH;
+    if (src) {
+        c.src = *src;
+        texW = src->w;
+        texH = src->h;
+        sprite = nullptr;  // a part is never pre-scaled on its own
+    }
     c.blend = opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     constexpr float eps = 1e-3f;
     bool axisAligned = std::fabs(e1.y) < eps * l1 && std::fabs(e2.x) < eps * l2;
@@ -281,7 +290,15 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
             int flip = (e1.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (e2.y < 0 ? SDL_FLIP_VERTICAL : 0);
             c.flip = static_cast<SDL_RendererFlip>(flip);
             c.kind = flip ? DrawCmd::CopyEx : DrawCmd::Copy;
-            if (std::fabs(c.dst.w - texW) <= 1.01f && std::fabs(c.dst.h - texH) <= 1.01f) {
+            if (src) {
+                // Parts of one picture meet on whole pixels: each edge is
+                // rounded alike for the two parts that share it.
+                int x = static_cast<int>(std::lround(c.dst.x)), y = static_cast<int>(std::lround(c.dst.y));
+                int w = static_cast<int>(std::lround(c.dst.x + c.dst.w)) - x;
+                int h = static_cast<int>(std::lround(c.dst.y + c.dst.h)) - y;
+                if (w <= 0 || h <= 0) return;
+                c.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+            } else if (std::fabs(c.dst.w - texW) <= 1.01f && std::fabs(c.dst.h - texH) <= 1.01f) {
                 // Shown at its own size: pixel for pixel, on whole pixels (crisp text).
                 c.dst = {std::round(c.dst.x + (c.dst.w - texW) / 2), std::round(c.dst.y + (c.dst.h - texH) / 2),
                          static_cast<float>(texW), static_cast<float>(texH)};
@@ -309,8 +326,13 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
     } else {
         c.kind = DrawCmd::Geometry;
         c.blend = SDL_BLENDMODE_BLEND;
-        const float us[4] = {0, 1, 1, 0};
-        const float vs[4] = {0, 0, 1, 1};
+        float us[4] = {0, 1, 1, 0};
+        float vs[4] = {0, 0, 1, 1};
+        if (src && fullW > 0 && fullH > 0)
+            for (int i = 0; i < 4; ++i) {
+                us[i] = (src->x + us[i] * src->w) / static_cast<float>(fullW);
+                vs[i] = (src->y + vs[i] * src->h) / static_cast<float>(fullH);
+            }
         for (int i = 0; i < 4; ++i) {
             c.v[i].position = {p[i].x, p[i].y};
             c.v[i].color = col;
@@ -318,6 +340,37 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
         }
     }
     cmds_.push_back(c);
+}
+
+void Renderer::addSliced(SDL_Texture* tex, uint64_t texKey, const eng::Picture& pic, const Mat& m,
+                         const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col) {
+    const eng::Slice& s = pic.slice;
+    const int W = pic.width(), H = pic.height();
+    // Margins in design units (a picture pixel each), shrunk alike when the
+    // rectangle is smaller than both together.
+    float l = static_cast<float>(s.left), r = static_cast<float>(s.right);
+    float t = static_cast<float>(s.top), b = static_cast<float>(s.bottom);
+    const float w = x1 - x0, h = y1 - y0;
+    if (l + r > w && l + r > 0) {
+        const float k = w / (l + r);
+        l *= k;
+        r *= k;
+    }
+    if (t + b > h && t + b > 0) {
+        const float k = h / (t + b);
+        t *= k;
+        b *= k;
+    }
+    const float xs[4] = {x0, x0 + l, x1 - r, x1};
+    const float ys[4] = {y1, y1 - t, y0 + b, y0};  // top first (y up)
+    const int sx[4] = {0, s.left, W - s.right, W};
+    const int sy[4] = {0, s.top, H - s.bottom, H};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Rect src{sx[j], sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i]};
+            if (src.w <= 0 || src.h <= 0 || xs[j + 1] - xs[j] <= 0 || ys[i] - ys[i + 1] <= 0) continue;
+            addQuad(tex, texKey, false, nullptr, W, H, m, vp, xs[j], ys[i + 1], xs[j + 1], ys[i], col, &src);
+        }
 }
 
 void Renderer::submit(const DrawCmd& c) {
@@ -333,9 +386,9 @@ void Renderer::submit(const DrawCmd& c) {
             SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.tex, c.color.a);
             if (c.kind == DrawCmd::Copy)
-                SDL_RenderCopyF(renderer_, c.tex, nullptr, &c.dst);
+                SDL_RenderCopyF(renderer_, c.tex, c.src.w > 0 ? &c.src : nullptr, &c.dst);
             else
-                SDL_RenderCopyExF(renderer_, c.tex, nullptr, &c.dst, c.angle, nullptr, c.flip);
+                SDL_RenderCopyExF(renderer_, c.tex, c.src.w > 0 ? &c.src : nullptr, &c.dst, c.angle, nullptr, c.flip);
             break;
         case DrawCmd::Geometry: {
             if (c.tex) {
@@ -389,8 +442,11 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
             }
             uint64_t key = tex ? textures_[image->sprite.get()].serial : 0;
             int tw = tex ? image->sprite->width() : 0, th = tex ? image->sprite->height() : 0;
-            addQuad(tex, key, opaque, tex ? &image->sprite : nullptr, tw, th, m, vp, x0, y0, x1, y1,
-                    {to8(c.r), to8(c.g), to8(c.b), to8(a)});
+            const SDL_Color col{to8(c.r), to8(c.g), to8(c.b), to8(a)};
+            if (tex && image->sprite->slice.any())
+                addSliced(tex, key, *image->sprite, m, vp, x0, y0, x1, y1, col);
+            else
+                addQuad(tex, key, opaque, tex ? &image->sprite : nullptr, tw, th, m, vp, x0, y0, x1, y1, col);
         }
     }
     if (label && !label->text.empty() && label->fontSize > 0) {
