@@ -29,9 +29,10 @@ struct FrameLists {
 FrameLists g_lists;
 
 void collect(GameObject& g, FrameLists& l) {
-    if (g.destroyed()) return;
+    if (g.destroyed() || g.frameWorkBelow() == 0) return;
     for (const auto& c : g.components()) {
-        if (c->updates()) l.updatable.push_back(c.get());
+        if (!c->updates()) continue;
+        l.updatable.push_back(c.get());
         if (auto* h = detail::componentCast<HorizontalLayout>(c.get())) l.layouts.push_back(h);
     }
     for (const auto& ch : g.children()) collect(*ch, l);

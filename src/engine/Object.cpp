@@ -123,6 +123,7 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
                 if (c->destroyed_) continue;
                 auto n = c->cloneComponent();
                 n->owner_ = dst.get();
+                n->updates_ = n->updates();
                 // Each copy keeps its components in the original's order.
                 dst->components_.push_back(n);
                 ctx.components.emplace_back(c.get(), std::move(n));
@@ -135,6 +136,7 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
     GameObject* raw = copy.get();
     copy->parent_ = parent;
     copy->refreshActive(true);
+    if (const int work = copy->countWork(); parent) parent->addWork(work);
     ++g_treeVersion;
     if (parent) {
         parent->children_.push_back(copy);
@@ -159,6 +161,19 @@ GameObject::~GameObject() {
         ch->parent_ = nullptr;
         ch->refreshActive();
     }
+}
+
+void GameObject::addWork(int n) {
+    if (n == 0) return;
+    for (GameObject* g = this; g; g = g->parent_) g->workBelow_ += n;
+}
+
+int GameObject::countWork() {
+    int n = 0;
+    for (const auto& c : components_) n += c->updates_ ? 1 : 0;
+    for (const auto& ch : children_) n += ch->countWork();
+    workBelow_ = n;
+    return n;
 }
 
 void GameObject::refreshActive(bool all) {
@@ -249,11 +264,14 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     bool wasActive = live_ && activeInHierarchy();
 
     std::shared_ptr<GameObject> self = shared_from_this();
-    if (parent_)
+    if (parent_) {
         removeFrom(parent_->children_, this);
-    else
+        parent_->addWork(-workBelow_);
+    } else {
         removeFrom(g_roots, this);
+    }
     parent_ = newParent;
+    if (newParent) newParent->addWork(workBelow_);
     if (newParent)
         newParent->children_.push_back(self);
     else
@@ -345,6 +363,8 @@ Vec3 GameObject::lossyScale() const {
 
 void GameObject::attachComponent(std::shared_ptr<Component> c) {
     c->owner_ = this;
+    c->updates_ = c->updates();
+    if (c->updates_) addWork(1);
     Component& ref = *c;
     components_.push_back(std::move(c));
     ++g_treeVersion;
@@ -562,7 +582,9 @@ void Lifecycle::destroyComponentNow(Component& c) {
     if (GameObject* g = c.owner_) {
         auto& v = g->components_;
         auto keep = c.shared_from_this();
+        const size_t before = v.size();
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }), v.end());
+        if (v.size() != before && c.updates_) g->addWork(-1);
         ++g_treeVersion;
     }
 }
@@ -595,6 +617,7 @@ void Lifecycle::destroyNow(GameObject& obj) {
     }
     if (obj.parent_) {
         removeFrom(obj.parent_->children_, &obj);
+        obj.parent_->addWork(-obj.workBelow_);
         obj.parent_ = nullptr;
         obj.refreshActive();
     } else {

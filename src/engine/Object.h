@@ -163,6 +163,7 @@ private:
     bool enableCalled_ = false;
     bool destroyed_ = false;
     bool startQueued_ = false;
+    bool updates_ = false;  // updates(), asked once when attached
 };
 
 // Base for concrete components: supplies the deep copy.
@@ -209,6 +210,9 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
     bool isLive() const { return live_; }  // part of a scene (not a template)
+    // Components with an update() on this object and its descendants: the
+    // frame loop's walks skip the subtrees without any.
+    int frameWorkBelow() const { return workBelow_; }
     bool destroyed() const { return destroyed_; }
 
     // Hierarchy
@@ -272,12 +276,17 @@ private:
     // Recomputes activeInHierarchy_ here and below; with `all`, every object
     // of the subtree (a fresh copy), otherwise only as far as it changes.
     void refreshActive(bool all = false);
+    // Adds n to the frame-work count of this object and its ancestors.
+    void addWork(int n);
+    // Recounts a fresh copy's frame work, bottom up.
+    int countWork();
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // activeSelf_ here and in every ancestor
     bool live_ = false;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    int workBelow_ = 0;  // components with an update() here and below
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
