@@ -5,6 +5,7 @@
 #include "bots/Bot.h"
 #include "bots/BotHelper.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "human/MeldRules.h"
 #include "table/CardModel.h"
 
@@ -12,14 +13,11 @@ namespace {
 
 bool sameValue(const CardValue& a, const CardValue& b) { return a.suit == b.suit && a.rank == b.rank; }
 
-const CardValue* valueOf(const eng::Ref<Card>& c) {
-    const Card* card = c.get();
-    return card && card->cardValue ? card->cardValue.get() : nullptr;
-}
+const CardValue* valueOf(const Card* card) { return card && card->cardValue ? card->cardValue.get() : nullptr; }
 
-int countValue(const CardValue& cv, const std::vector<eng::Ref<Card>>& cards) {
+int countValue(const CardValue& cv, const BotCardGroup::Cards& cards) {
     int n = 0;
-    for (const auto& c : cards)
+    for (const Card* c : cards)
         if (const CardValue* v = valueOf(c); v && sameValue(*v, cv)) ++n;
     return n;
 }
@@ -30,63 +28,79 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 
 // ---------------------------------------------------------------- cards in and out
 
+void BotCardGroup::reset(Bot* owner) {
+    group.clear();
+    cardsRequiredWithinHand.clear();
+    groupSuit = 0;
+    bot = owner;
+    points = 0;
+    meld = Enums::Meld::None;
+    missingCards.clear();
+    discardCard.clear();
+    requiredJoker = 0;
+    reCards.clear();
+    canBeSeq = canBeSet = false;
+    removed_ = false;
+    removedFrame_ = -1;
+    shown_.clear();
+    stripe_ = eng::Color::white();
+    classifiedKey_.clear();
+    hasClassified_ = false;
+}
+
 std::vector<CardValueRef> BotCardGroup::values() const {
     std::vector<CardValueRef> out;
     out.reserve(group.size());
-    for (const auto& c : group)
-        if (const Card* card = c.get(); card && card->cardValue) out.push_back(card->cardValue);
+    for (const Card* card : group)
+        if (card && card->cardValue) out.push_back(card->cardValue);
     return out;
 }
 
-std::vector<Card*> BotCardGroup::displayCards() const {
-    std::vector<Card*> out;
-    for (const auto& ch : go().children())
-        if (ch && !ch->destroyed())
-            if (auto* card = ch->getComponent<Card>()) out.push_back(card);
-    return out;
-}
-
-void BotCardGroup::moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left) {
-    if (BotCardGroup* from = BotHelper::groupOf(g); from && from != this) {
+void BotCardGroup::moveIn(Card* g, std::vector<BotCardGroup*>* left) {
+    if (BotCardGroup* from = g->botGroup; from && from != this) {
         if (left) {
             // The group it leaves is updated once, after the whole move.
             from->takeOut(g);
-            if (std::none_of(left->begin(), left->end(), [from](const auto& r) { return r.get() == from; }))
-                left->emplace_back(from);
+            if (std::find(left->begin(), left->end(), from) == left->end()) left->push_back(from);
         } else {
             from->removeCard(g);
         }
     }
-    g->go().setParent(&go(), false);
-    g->saveGroupParent(&go());
-    group.push_back(eng::Ref<Card>(g));
+    g->botGroup = this;
+    group.push_back(g);
+    if (bot) bot->displayChanged();
 }
 
 void BotCardGroup::takeOut(Card* g) {
-    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(group.begin(), group.end(), g);
     if (it != group.end()) group.erase(it);
 }
 
 void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
+    Cards list;
+    list.reserve(cards.size());
+    for (const auto& r : cards) list.push_back(r.get());
+    addCards(list);
+}
+
+void BotCardGroup::addCards(const Cards& cards) {
     if (removed_) {
         // An emptied group is on its way out; cards put here would go with it.
         eng::Log::warning("Cards offered to a removed bot group stay where they are");
         return;
     }
-    const std::vector<eng::Ref<Card>> list = cards;  // the caller's list may change meanwhile
+    const Cards list = cards;  // the caller's list may change meanwhile
     // Each group a card leaves is updated (and, emptied, removed) once all
     // cards have moved: the same end state as an update per card.
-    std::vector<eng::Ref<BotCardGroup>> left;
-    for (const auto& r : list) {
-        Card* card = r.get();
+    std::vector<BotCardGroup*> left;
+    for (Card* card : list) {
         if (!card) continue;
-        if (BotHelper::groupOf(card) == this) continue;
+        if (card->botGroup == this) continue;
         moveIn(card, &left);
     }
-    for (const auto& g : left)
-        if (BotCardGroup* from = g.get()) from->UpdateGroup();
+    for (BotCardGroup* from : left) from->UpdateGroup();
     UpdateGroup();
-    if (Bot* b = bot.get()) b->CalculatePoints();
+    if (bot) bot->CalculatePoints();
 }
 
 void BotCardGroup::addCard(Card* g) {
@@ -95,54 +109,43 @@ void BotCardGroup::addCard(Card* g) {
         eng::Log::warning("Cards offered to a removed bot group stay where they are");
         return;
     }
-    if (BotHelper::groupOf(g) != this) moveIn(g);
+    if (g->botGroup != this) moveIn(g);
     UpdateGroup();
-    if (Bot* b = bot.get()) b->CalculatePoints();
+    if (bot) bot->CalculatePoints();
 }
 
 void BotCardGroup::removeCard(Card* g) {
-    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(group.begin(), group.end(), g);
     if (it != group.end()) group.erase(it);
     UpdateGroup();
 }
 
 void BotCardGroup::UpdateGroup() {
-    // One pass over the handles: cards destroyed elsewhere leave the list.
-    std::vector<std::pair<Card*, eng::Ref<Card>>> live;
-    live.reserve(group.size());
-    for (auto& r : group)
-        if (Card* c = r.get(); c && c->cardValue) live.emplace_back(c, std::move(r));
-    for (auto it = live.rbegin(); it != live.rend(); ++it)
-        if (!it->first->cardValue->isJoker()) {
-            groupSuit = it->first->cardValue->suit;
+    std::erase_if(group, [](const Card* c) { return !c || !c->cardValue; });
+    for (auto it = group.rbegin(); it != group.rend(); ++it)
+        if (!(*it)->cardValue->isJoker()) {
+            groupSuit = (*it)->cardValue->suit;
             break;
         }
-    if (!live.empty()) {
-        // The sort of SortCards(); the display positions are set once, by the
+    if (!group.empty()) {
+        // The sort of the group order; the display follows the
         // classification's order below (it lists every card).
-        std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-            return meld::groupOrderLess(*a.first->cardValue, *b.first->cardValue);
-        });
-        group.clear();
+        std::stable_sort(group.begin(), group.end(),
+                         [](const Card* a, const Card* b) { return meld::groupOrderLess(*a->cardValue, *b->cardValue); });
         std::vector<CardValueRef> vals;
-        vals.reserve(live.size());
-        for (auto& [c, r] : live) {
-            vals.push_back(c->cardValue);
-            group.push_back(std::move(r));
-        }
+        vals.reserve(group.size());
+        for (const Card* c : group) vals.push_back(c->cardValue);
         classifyValues(vals);
-        if (!layout_) layout_ = go().getComponent<eng::HorizontalLayout>();
-        if (eng::HorizontalLayout* l = layout_.get()) l->rebuild();
-        if (eng::Image* s = stripe.get()) s->go().size.x = std::max(go().size.x, 40.f);
         return;
     }
-    group.clear();
     removed_ = true;
-    if (Bot* b = bot.get()) {
-        std::erase_if(b->groupedCards, [this](const eng::Ref<BotCardGroup>& g) { return !g || g.get() == this; });
+    removedFrame_ = eng::Time::frameCount();
+    shown_.clear();
+    if (Bot* b = bot) {
+        std::erase(b->groupedCards, this);
         b->meldChanged();
+        b->displayChanged();
     }
-    eng::GameObject::destroy(&go());
 }
 
 void BotCardGroup::addMissingCard(CardValueRef mcv) {
@@ -158,15 +161,14 @@ void BotCardGroup::removeMissingCard(const CardValue& rcv) {
     if (it != missingCards.end()) missingCards.erase(it);
 }
 
-void BotCardGroup::addDiscardard(Card* g) { discardCard.push_back(eng::Ref<Card>(g)); }
+void BotCardGroup::addDiscardard(Card* g) { discardCard.push_back(g); }
 
 void BotCardGroup::removeDiscardCard(Card* g) {
-    auto it = std::find_if(discardCard.begin(), discardCard.end(),
-                           [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(discardCard.begin(), discardCard.end(), g);
     if (it != discardCard.end()) discardCard.erase(it);
 }
 
-void BotCardGroup::addCardWithIn(Card* g) { cardsRequiredWithinHand.push_back(eng::Ref<Card>(g)); }
+void BotCardGroup::addCardWithIn(Card* g) { cardsRequiredWithinHand.push_back(g); }
 
 void BotCardGroup::AddCardsInGroup() {
     if (!cardsRequiredWithinHand.empty() && !removed_) addCards(cardsRequiredWithinHand);
@@ -185,7 +187,7 @@ bool BotCardGroup::isRequired(const Card* card) const {
 }
 
 bool BotCardGroup::isAllJokers() const {
-    for (const auto& c : group)
+    for (const Card* c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) return false;
     return true;
 }
@@ -195,46 +197,16 @@ bool BotCardGroup::canBreakTwoJoker() const { return getJokersCount() >= GetCard
 bool BotCardGroup::canSplit(Card* g) {
     if (canBreakTwoJoker()) return true;
     if (GetCardsCount() <= 3 || !g || !g->cardValue || g->cardValue->rank == 0) return false;
-    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(group.begin(), group.end(), g);
     if (it == group.end()) return false;
     group.erase(it);
     const auto rest = values();
     const bool pure = meld::IsPureRun(rest) || meld::IsRunWithAce(rest);
-    group.push_back(eng::Ref<Card>(g));  // back at the end; the next update sorts it again
+    group.push_back(g);  // back at the end; the next update sorts it again
     return pure;
 }
 
 // ---------------------------------------------------------------- classification
-
-void BotCardGroup::SortCards() {
-    BotHelper::SortCards(group);
-    for (const auto& c : group)
-        if (Card* card = c.get(); card && card->go().parent() == &go()) card->go().setAsLastSibling();
-}
-
-void BotCardGroup::applyDisplayOrder(const std::vector<int>& order) {
-    // The cards' objects in the wanted order; nothing moves when the
-    // children already stand so.
-    std::vector<eng::GameObject*> want;
-    want.reserve(order.size());
-    for (int idx : order) {
-        if (idx < 0 || idx >= static_cast<int>(group.size())) continue;
-        if (Card* card = group[static_cast<size_t>(idx)].get(); card && card->go().parent() == &go())
-            want.push_back(card->gameObject());
-    }
-    size_t k = 0;
-    bool inOrder = true;
-    for (const auto& ch : go().children()) {
-        if (k < want.size() && ch.get() == want[k]) {
-            ++k;
-        } else if (ch->getComponent<Card>()) {
-            inOrder = false;
-            break;
-        }
-    }
-    if (inOrder && k == want.size()) return;
-    for (eng::GameObject* g : want) g->setAsLastSibling();
-}
 
 void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
     bool same = hasClassified_ && classifiedKey_.size() == vals.size();
@@ -248,11 +220,14 @@ void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
     }
     const meld::Classification& c = classified_;
     if (c.meld != meld)
-        if (Bot* b = bot.get()) b->meldChanged();
+        if (Bot* b = bot) b->meldChanged();
     meld = c.meld;
     points = c.points;
-    if (eng::Image* s = stripe.get()) s->color = toColor(c.stripe);
-    applyDisplayOrder(c.displayOrder);
+    stripe_ = toColor(c.stripe);
+    shown_.clear();
+    for (int idx : c.displayOrder)
+        if (idx >= 0 && idx < static_cast<int>(group.size())) shown_.push_back(group[static_cast<size_t>(idx)]);
+    if (Bot* b = bot) b->displayChanged();
 }
 
 void BotCardGroup::CheckMeld() {
@@ -270,54 +245,45 @@ bool BotCardGroup::IsSet() const { return meld::IsSet(values()); }
 bool BotCardGroup::CanBeSet() const { return meld::canBeSet(values()); }
 int BotCardGroup::getJokersCount() const { return meld::getJokersCount(values()); }
 
-std::vector<eng::Ref<Card>> BotCardGroup::getJokersCards() const {
-    std::vector<eng::Ref<Card>> out;
-    for (const auto& c : group)
+BotCardGroup::Cards BotCardGroup::getJokersCards() const {
+    Cards out;
+    for (Card* c : group)
         if (const CardValue* v = valueOf(c); v && v->isJoker()) out.push_back(c);
     return out;
 }
 
-std::vector<eng::Ref<Card>> BotCardGroup::getNonJokerCards(bool) const {
-    std::vector<eng::Ref<Card>> out;
+BotCardGroup::Cards BotCardGroup::getNonJokerCards(bool) const {
+    Cards out;
     out.reserve(group.size());
-    for (const auto& c : group)
+    for (Card* c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) out.push_back(c);
     return out;
 }
 
 bool BotCardGroup::hasThisCard(const CardValue& cv) const { return countValue(cv, group) >= 1; }
-bool BotCardGroup::hasThisCard(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand) {
-    return countValue(cv, hand) >= 1;
-}
 bool BotCardGroup::hasDuplicateCards(const CardValue& cv) const { return countValue(cv, group) >= 2; }
-bool BotCardGroup::hasDuplicateCards(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand) {
-    return countValue(cv, hand) >= 2;
-}
 
-Card* BotCardGroup::GetMinCard(const std::vector<eng::Ref<Card>>& hand) {
+Card* BotCardGroup::GetMinCard(const Cards& hand) {
     Card* choice = nullptr;
-    for (const auto& c : hand) {
-        Card* card = c.get();
+    for (Card* card : hand) {
         if (!card || !card->cardValue) continue;
         if (!choice || choice->cardValue->IsGreterThan(*card->cardValue) == 1) choice = card;
     }
     return choice;
 }
 
-Card* BotCardGroup::GetMaxCard(const std::vector<eng::Ref<Card>>& hand) {
+Card* BotCardGroup::GetMaxCard(const Cards& hand) {
     Card* choice = nullptr;
-    for (const auto& c : hand) {
-        Card* card = c.get();
+    for (Card* card : hand) {
         if (!card || !card->cardValue) continue;
         if (!choice || card->cardValue->IsGreterThan(*choice->cardValue) == 1) choice = card;
     }
     return choice;
 }
 
-Card* BotCardGroup::GetMaxCardLessThan(const std::vector<eng::Ref<Card>>& hand, const CardValue& cv) {
+Card* BotCardGroup::GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
     Card* choice = nullptr;
-    for (const auto& c : hand) {
-        Card* card = c.get();
+    for (Card* card : hand) {
         if (!card || !card->cardValue) continue;
         if (!choice) {
             choice = card;
@@ -327,15 +293,6 @@ Card* BotCardGroup::GetMaxCardLessThan(const std::vector<eng::Ref<Card>>& hand, 
         if (card->cardValue->IsGreterThan(*choice->cardValue) == 1) choice = card;
     }
     return choice;
-}
-
-std::vector<CardValueRef> BotCardGroup::GetSeqFrom(const Card* min, const Card* max,
-                                                   const std::vector<eng::Ref<Card>>& hand) const {
-    if (!min || !max) return {};
-    std::vector<CardValueRef> hv;
-    for (const auto& c : hand)
-        if (valueOf(c)) hv.push_back(c->cardValue);
-    return meld::GetSeqFrom(min->cardValue, max->cardValue, hv, GetCardsCount());
 }
 
 std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const Card* min, const Card* max) const {
@@ -378,12 +335,12 @@ void BotCardGroup::ChoosDiscardCard() {
     }
     clearMissingCards();
     clearDiscardCards();
-    for (const auto& c : group)
+    for (Card* c : group)
         if (c) discardCard.push_back(c);
 }
 
 bool BotCardGroup::isThisSet() {
-    Bot* b = bot.get();
+    Bot* b = bot;
     if (!b || !b->hasRequiredMelding() || isAllJokers() || GetCardsCount() < 2) return false;
 
     CardValueRef ref = group.front()->cardValue;
@@ -432,7 +389,7 @@ void BotCardGroup::FindMissingCards() {
     // GetPossibleSeqFrom(min, max) as suits and ranks: a value object is made
     // only for the entries that go on the missing list.
     int n = 0;
-    for (const auto& c : group)
+    for (const Card* c : group)
         if (valueOf(c)) ++n;
     Card* decider = max->cardValue->rank == 14 ? GetMaxCardLessThan(group, *max->cardValue) : nullptr;
     std::vector<std::pair<int, int>> P;
@@ -503,9 +460,9 @@ void BotCardGroup::CreateSequences() {
     }
     if (meld == Enums::Meld::PrimeRun || meld == Enums::Meld::SecondRun) return;
 
-    const auto cards = group;
-    std::vector<std::vector<eng::Ref<Card>>> finished;
-    std::vector<eng::Ref<Card>> chain;
+    const Cards cards = group;
+    std::vector<Cards> finished;
+    Cards chain;
     const bool meldGroup = isMeld();
     for (size_t i = 0; i + 1 < cards.size(); ++i) {
         const CardValue& a = *cards[i]->cardValue;
@@ -528,7 +485,7 @@ void BotCardGroup::CreateSequences() {
             chain.clear();
         }
     }
-    if (Bot* b = bot.get())
+    if (Bot* b = bot)
         for (const auto& f : finished) b->createGroup(f);
     UpdateGroup();
 }
@@ -538,8 +495,8 @@ void BotCardGroup::CreatePureSequence() {
         UpdateGroup();
         return;
     }
-    const auto cards = group;
-    std::vector<eng::Ref<Card>> stretch, retained;
+    const Cards cards = group;
+    Cards stretch, retained;
     for (size_t i = 0; i + 1 < cards.size(); ++i) {
         const CardValue& a = *cards[i]->cardValue;
         const CardValue& b = *cards[i + 1]->cardValue;
@@ -554,7 +511,7 @@ void BotCardGroup::CreatePureSequence() {
         }
     }
     if (retained.size() > 2) {
-        if (Bot* b = bot.get()) {
+        if (Bot* b = bot) {
             b->createGroup(retained);
             eng::Log::info("Creating Pure Seq");
         }
@@ -562,15 +519,11 @@ void BotCardGroup::CreatePureSequence() {
     UpdateGroup();
 }
 
-void BotCardGroup::callOperation(const std::string& name) {
-    if (name == "CreateSequences")
-        CreateSequences();
-    else if (name == "CreatePureSequence")
-        CreatePureSequence();
-    else if (name == "FindMissingCards")
-        FindMissingCards();
-    else if (name == "AddCardsInGroup")
-        AddCardsInGroup();
-    else
-        eng::Log::warning("Unknown bot group operation " + name);
+void BotCardGroup::callOperation(Op op) {
+    switch (op) {
+        case Op::CreateSequences: CreateSequences(); break;
+        case Op::CreatePureSequence: CreatePureSequence(); break;
+        case Op::FindMissingCards: FindMissingCards(); break;
+        case Op::AddCardsInGroup: AddCardsInGroup(); break;
+    }
 }

@@ -1,38 +1,48 @@
 #pragma once
-// One group of a bot's hand. Besides classifying itself with the shared meld
-// rules it records, after each analysis (FindMissingCards), what it lacks:
-// the values that would complete or extend it, whether it is a sequence or
-// set candidate, and which of its cards it offers for discarding.
+// One group of a bot's hand, as plain data owned by its seat (Bot). Besides
+// classifying itself with the shared meld rules it records, after each
+// analysis (FindMissingCards), what it lacks: the values that would complete
+// or extend it, whether it is a sequence or set candidate, and which of its
+// cards it offers for discarding.
+//
+// A group is no scene object: the seat's analyses make, fill and empty
+// groups without touching the scene, and the seat shows them afterwards
+// (Bot::syncDisplay) on display objects bound to the groups. Each card of the
+// hand knows the group holding it (Card::botGroup).
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Enums.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/Ui.h"
 #include "human/MeldRules.h"
+#include "table/Card.h"
 #include "table/CardValue.h"
 
 class Bot;
-#include "table/Card.h"
 
-class BotCardGroup : public eng::ComponentOf<BotCardGroup> {
+class BotCardGroup {
 public:
-    std::vector<eng::Ref<Card>> group;                    // group order after every update
-    std::vector<eng::Ref<Card>> cardsRequiredWithinHand;  // claimed in the within-hand pass
+    // The named operations of the group sweeps (Bot::sweep).
+    enum class Op { CreateSequences, CreatePureSequence, FindMissingCards, AddCardsInGroup };
+    using Cards = std::vector<Card*>;
+
+    Cards group;                    // group order after every update
+    Cards cardsRequiredWithinHand;  // claimed in the within-hand pass
     int groupSuit = 0;
-    eng::Ref<eng::Image> stripe;
-    eng::Ref<Bot> bot;
+    Bot* bot = nullptr;
     int points = 0;
     Enums::Meld meld = Enums::Meld::None;
     std::vector<CardValueRef> missingCards;
-    std::vector<eng::Ref<Card>> discardCard;
+    Cards discardCard;
     int requiredJoker = 0;  // 1 one short / extendable / two-card set, -1 none, 0 never analysed
     std::string reCards;
     bool canBeSeq = false;
     bool canBeSet = false;
 
     // ---- cards in and out ----
+    void addCards(const Cards& cards);
     void addCards(const std::vector<eng::Ref<Card>>& cards);
     void addCard(Card* g);
     void removeCard(Card* g);
@@ -53,7 +63,6 @@ public:
     bool canSplit(Card* g);
 
     // ---- classification (the shared meld rules, bot variant) ----
-    void SortCards();
     void CheckMeld();
     bool isMeld() const;
     void CountPoints();
@@ -63,17 +72,13 @@ public:
     bool IsSet() const;
     bool CanBeSet() const;
     int getJokersCount() const;
-    std::vector<eng::Ref<Card>> getJokersCards() const;
-    std::vector<eng::Ref<Card>> getNonJokerCards(bool isSameSuit = false) const;
+    Cards getJokersCards() const;
+    Cards getNonJokerCards(bool isSameSuit = false) const;
     bool hasThisCard(const CardValue& cv) const;
-    static bool hasThisCard(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand);
     bool hasDuplicateCards(const CardValue& cv) const;
-    static bool hasDuplicateCards(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand);
-    static Card* GetMinCard(const std::vector<eng::Ref<Card>>& hand);
-    static Card* GetMaxCard(const std::vector<eng::Ref<Card>>& hand);
-    static Card* GetMaxCardLessThan(const std::vector<eng::Ref<Card>>& hand, const CardValue& cv);
-    std::vector<CardValueRef> GetSeqFrom(const Card* min, const Card* max,
-                                         const std::vector<eng::Ref<Card>>& hand) const;
+    static Card* GetMinCard(const Cards& hand);
+    static Card* GetMaxCard(const Cards& hand);
+    static Card* GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
     int GetCardsCount() const { return static_cast<int>(group.size()); }
 
     // ---- analysis ----
@@ -89,27 +94,37 @@ public:
     void CreateSequences();
     void CreatePureSequence();
 
-    // Named operations used by the group sweeps of the hand.
-    void callOperation(const std::string& name);
+    // Runs one operation of a sweep.
+    void callOperation(Op op);
 
     // The values of the group's cards, in group order.
     std::vector<CardValueRef> values() const;
-    // Cards of the group in display order (sibling order under the group).
-    std::vector<Card*> displayCards() const;
-    // The group found itself empty and left the hand; its object goes at the
-    // end of the frame. Such a group takes no more cards.
+    // The group's cards as shown: the order of its last classification.
+    const Cards& displayCards() const { return shown_; }
+    // The stripe colour of its last classification.
+    eng::Color stripeColor() const { return stripe_; }
+    // The group found itself empty and left the hand. Such a group takes no
+    // more cards; the seat keeps it among its groups until the frame ends
+    // (sweeps of that frame still visit it), then reuses it.
     bool isRemoved() const { return removed_; }
+    long removedInFrame() const { return removedFrame_; }
+
+    // A fresh group for the seat (a reused one is cleared first); the display
+    // object it was bound to stays with it.
+    void reset(Bot* owner);
+    eng::Ref<eng::GameObject> view;  // the display object (Bot::syncDisplay)
 
 private:
-    void applyDisplayOrder(const std::vector<int>& order);
     // CheckMeld() and CountPoints() on values already taken from the group.
     void classifyValues(const std::vector<CardValueRef>& vals);
     // Moves a card in; with `left`, the group it leaves is only noted there
     // (the caller updates it), otherwise updated at once.
-    void moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left = nullptr);
+    void moveIn(Card* g, std::vector<BotCardGroup*>* left = nullptr);
     void takeOut(Card* g);  // from the list, without an update
     bool removed_ = false;
-    eng::Ref<eng::HorizontalLayout> layout_;  // this object's layout, found once
+    long removedFrame_ = -1;
+    Cards shown_;  // display order of the last classification
+    eng::Color stripe_ = eng::Color::white();
     // The last classification and the values it was made for (suit, rank,
     // joker flag in group order): the rules read nothing else, so the same
     // values give the same answer.
@@ -122,6 +137,3 @@ private:
     meld::Classification classified_;
     bool hasClassified_ = false;
 };
-
-// Users of a group copy its owner handle, which needs the seat type complete.
-#include "bots/Bot.h"

@@ -141,9 +141,7 @@ OJson BotTable::describeGroup(const BotCardGroup& g) {
     j["requiredJoker"] = g.requiredJoker;
     j["canBeSeq"] = g.canBeSeq;
     j["canBeSet"] = g.canBeSet;
-    std::vector<Card*> offered;
-    for (const auto& r : g.discardCard) offered.push_back(r.get());
-    j["discardCard"] = cardList(offered);
+    j["discardCard"] = cardList(g.discardCard);
     return j;
 }
 

@@ -23,6 +23,7 @@ struct FrameLists {
     uint64_t treeVersion = 0;
     uint64_t drawOrderVersion = 0;
     std::vector<Component*> updatable;
+    std::vector<Component*> late;
     std::vector<HorizontalLayout*> layouts;
     std::vector<Component*> thisFrame;  // kept for its capacity
 };
@@ -33,6 +34,7 @@ void collect(GameObject& g, FrameLists& l) {
     for (const auto& c : g.components()) {
         if (!c->updates()) continue;
         l.updatable.push_back(c.get());
+        if (c->lateUpdates()) l.late.push_back(c.get());
         if (auto* h = detail::componentCast<HorizontalLayout>(c.get())) l.layouts.push_back(h);
     }
     for (const auto& ch : g.children()) collect(*ch, l);
@@ -45,6 +47,7 @@ FrameLists& frameLists() {
     const uint64_t order = detail::drawOrderVersion();
     if (l.treeVersion == detail::treeVersion() && l.drawOrderVersion == order) return l;
     l.updatable.clear();
+    l.late.clear();
     l.layouts.clear();
     for (GameObject* r : detail::rootsInDrawOrder()) collect(*r, l);
     l.treeVersion = detail::treeVersion();
@@ -83,6 +86,15 @@ void Engine::frame(double dt) {
     }
 
     Scheduler::resumeAfterUpdate();
+
+    {
+        FrameLists& l = frameLists();
+        l.thisFrame.clear();
+        for (Component* c : l.late)
+            if (c->gameObject()->activeInHierarchy()) l.thisFrame.push_back(c);
+        for (Component* c : l.thisFrame)
+            if (c->isActiveAndEnabled() && c->started_) c->lateUpdate();
+    }
 
     {
         // Children first, so that a row whose children fit their width sees

@@ -7,10 +7,11 @@
 //   4. update() of every active, enabled component (tree order)
 //   5. routines resume: game/real-time waits, next-frame waits, conditions,
 //      ended routines
-//   6. layouts are rebuilt
-//   7. rendering (the front end's hook; nothing in headless runs)
-//   8. end-of-frame routines resume
-//   9. deferred destruction, then a requested scene load
+//   6. lateUpdate() of every active, enabled component (tree order)
+//   7. layouts are rebuilt
+//   8. rendering (the front end's hook; nothing in headless runs)
+//   9. end-of-frame routines resume
+//  10. deferred destruction, then a requested scene load
 #include <functional>
 #include <string>
 #include <vector>

@@ -11,6 +11,8 @@
 //   onEnable()  every time it becomes active and enabled
 //   start()     once, before its first update (next frame start)
 //   update()    every frame while active and enabled
+//   lateUpdate() every frame while active and enabled, after the routines
+//               have run and before layouts are rebuilt and the frame drawn
 //   onDisable() every time it stops being active and enabled
 //   onDestroy() once, when its object (or the component) is destroyed
 // Objects built in one batch (a scene build, an instantiate) are all created
@@ -137,15 +139,17 @@ public:
     virtual void onEnable() {}
     virtual void start() {}
     virtual void update() {}
+    virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
     // A named message delivered by GameObject::sendMessage/broadcastMessage.
     virtual void onMessage(std::string_view) {}
 
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
-    // Whether the class has an update() of its own: the engine's frame lists
-    // hold only those.
+    // Whether the class has an update() or a lateUpdate() of its own: the
+    // engine's frame lists hold only those.
     virtual bool updates() const { return true; }
+    virtual bool lateUpdates() const { return true; }
 
     // Routines (see Coroutine.h).
     Routine startCoroutine(Co co);
@@ -173,7 +177,12 @@ public:
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
     }
-    bool updates() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
+    bool updates() const override {
+        return !std::is_same_v<decltype(&Derived::update), void (Component::*)()> || lateUpdates();
+    }
+    bool lateUpdates() const override {
+        return !std::is_same_v<decltype(&Derived::lateUpdate), void (Component::*)()>;
+    }
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
