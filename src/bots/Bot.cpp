@@ -252,18 +252,29 @@ BotCardGroup* Bot::newGroup(bool first) {
     return g;
 }
 
+CardValueRef Bot::valueRef(int suit, int rank) {
+    if (suit < 0 || suit > 4 || rank < 0 || rank > 15) return makeCard(suit, rank);
+    auto& values = groups_.values;
+    if (values.empty()) values.resize(5 * 16);
+    CardValueRef& v = values[static_cast<size_t>(suit * 16 + rank)];
+    if (!v) v = makeCard(suit, rank);
+    return v;
+}
+
 BotCardGroup* Bot::createGroup(const std::vector<Ref<Card>>& cards) {
-    std::vector<Card*> list;
-    list.reserve(cards.size());
-    for (const auto& r : cards) list.push_back(r.get());
-    return createGroup(list);
+    if (cards.empty() || !groupPrefab) return nullptr;
+    BotCardGroup* grp = newGroup(false);
+    grp->addCards(cards);
+    if (!grp->isRemoved()) groupedCards.push_back(grp);
+    meldChanged();
+    return grp;
 }
 
 BotCardGroup* Bot::createGroup(const std::vector<Card*>& cards) {
-    const std::vector<Card*> list = cards;
-    if (list.empty() || !groupPrefab) return nullptr;
+    // The new group copies the list before anything moves.
+    if (cards.empty() || !groupPrefab) return nullptr;
     BotCardGroup* grp = newGroup(false);
-    grp->addCards(list);
+    grp->addCards(cards);
     if (!grp->isRemoved()) groupedCards.push_back(grp);
     meldChanged();
     return grp;
@@ -408,27 +419,24 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
             return;
         }
         eng::Log::info("<color=orange>Checking With in Group</color>");
-        std::vector<Card*> taken;
+        std::vector<Card*>& taken = groups_.taken;
+        taken.clear();
         bool changed = false;
         // Nothing moves during the walk, so each card's standing is read once.
-        struct Standing {
-            Card* card;
-            bool claimable;  // has a group, belongs to no meld
-            bool joker;
-        };
-        std::vector<Standing> hand;
-        hand.reserve(cardsObj.size());
+        auto& hand = groups_.standing;
+        hand.clear();
         for (const auto& cr : cardsObj) {
             Card* c = cr.get();
             if (!c) continue;
             BotCardGroup* g = BotHelper::groupOf(c);
             hand.push_back({c, g && !g->isMeld(), BotHelper::isJoker(c)});
         }
-        const auto groups = groupedCards;
+        auto& groups = groups_.claimers;
+        groups.assign(groupedCards.begin(), groupedCards.end());
         for (BotCardGroup* G : groups) {
             if (!G) continue;
             const bool meldGroup = G->isMeld();
-            for (const Standing& st : hand) {
+            for (const auto& st : hand) {
                 Card* c = st.card;
                 if (!st.claimable) continue;
                 if (st.joker && meldGroup) continue;
@@ -438,8 +446,10 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
                 G->removeMissingCard(*c->cardValue);
                 taken.push_back(c);
                 changed = true;
-                eng::Log::info(std::string("This Group: ") + kGroupObjectName);
-                eng::Log::info("Required This Card: " + c->go().name);
+                if (eng::Log::wanted()) {
+                    eng::Log::info(std::string("This Group: ") + kGroupObjectName);
+                    eng::Log::info("Required This Card: " + c->go().name);
+                }
             }
         }
         sweep(BotCardGroup::Op::AddCardsInGroup);
@@ -450,20 +460,22 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
 
 void Bot::regroupSuitCards() {
     eng::Log::info("Creating Group of Discard cards");
-    std::vector<Ref<Card>> buckets[5];
+    auto& buckets = groups_.buckets;
+    for (int s = 0; s < 5; ++s) buckets[s].clear();
     for (const auto& r : cardsObj) {
         Card* c = r.get();
         if (!c || !c->cardValue) continue;
         if (c->cardValue->rank == 0 || BotHelper::isPartOfMeld(c) || BotHelper::canMakeSequence(c)) continue;
         const int s = c->cardValue->suit;
-        if (s >= 1 && s <= 4) buckets[s].push_back(r);
+        if (s >= 1 && s <= 4) buckets[s].push_back(c);
     }
     for (int s = 1; s <= 4; ++s)
         if (buckets[s].size() >= 2) createGroup(buckets[s]);
 }
 
 void Bot::TryToMakeSet() {
-    std::vector<Ref<Card>> buckets[15];
+    auto& buckets = groups_.buckets;
+    for (auto& b : buckets) b.clear();
     for (const auto& r : cardsObj) {
         Card* c = r.get();
         if (!c || !c->cardValue) continue;
@@ -471,10 +483,10 @@ void Bot::TryToMakeSet() {
         const int rank = c->cardValue->rank;
         if (rank < 2 || rank > 14) continue;
         auto& b = buckets[rank];
-        const bool twin = std::any_of(b.begin(), b.end(), [&](const Ref<Card>& o) {
+        const bool twin = std::any_of(b.begin(), b.end(), [&](const Card* o) {
             return o && o->cardValue->equals(*c->cardValue);
         });
-        if (!twin) b.push_back(r);
+        if (!twin) b.push_back(c);
     }
     for (int rank = 2; rank <= 14; ++rank)
         if (buckets[rank].size() >= 2) createGroup(buckets[rank]);
@@ -612,24 +624,26 @@ Card* Bot::GetDiscadableCard() {
 
 int Bot::findUnmeldedCards() {
     findAvailableJokers();
-    std::vector<Ref<Card>> L;
+    std::vector<Card*>& L = groups_.cards;
+    L.clear();
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !BotHelper::isPartOfMeld(c) && !BotHelper::isJoker(c)) L.push_back(r);
+        if (Card* c = r.get(); c && !BotHelper::isPartOfMeld(c) && !BotHelper::isJoker(c)) L.push_back(c);
     if (L.size() == 1 && availableJokers.size() >= 2) {
-        L.insert(L.end(), availableJokers.begin(), availableJokers.end());
+        for (const auto& j : availableJokers) L.push_back(j.get());
         createGroup(L);
     } else if (L.size() == 2 && canDiscardCard && availableJokers.size() >= 2) {
         L.erase(L.begin());
-        L.insert(L.end(), availableJokers.begin(), availableJokers.end());
+        for (const auto& j : availableJokers) L.push_back(j.get());
         createGroup(L);
     }
     return static_cast<int>(L.size());
 }
 
 void Bot::groupJokers() {
-    std::vector<Ref<Card>> J;
+    std::vector<Card*>& J = groups_.cards;
+    J.clear();
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && BotHelper::isJoker(c) && !BotHelper::isPartOfMeld(c)) J.push_back(r);
+        if (Card* c = r.get(); c && BotHelper::isJoker(c) && !BotHelper::isPartOfMeld(c)) J.push_back(c);
     if (J.empty()) return;
     for (BotCardGroup* g : groupedCards)
         if (g && (g->meld == Enums::Meld::SecondRun || g->meld == Enums::Meld::Set)) {
@@ -778,7 +792,7 @@ void Bot::TryToMakeSeqWithJoker() {
     }
     if (best->isMeld()) return;
     const auto shownAt = std::find(groups_.shown.begin(), groups_.shown.end(), best) - groups_.shown.begin();
-    eng::Log::info("Adding Joker To group: " + std::to_string(shownAt));
+    if (eng::Log::wanted()) eng::Log::info("Adding Joker To group: " + std::to_string(shownAt));
     best->addCard(availableJokers.front().get());
 }
 

@@ -143,6 +143,9 @@ public:
 
     // Groups in display order (removed ones left out).
     std::vector<BotCardGroup*> displayGroups();
+    // The seat's shared value object of a suit and rank, made once: for the
+    // values its groups list as missing (they are only compared).
+    CardValueRef valueRef(int suit, int rank);
 
     // ---- display ----
     // A group or card moved: the scene is brought in line before the frame
@@ -171,6 +174,16 @@ private:
         std::vector<BotCardGroup*> free;                  // records ready for reuse
         std::vector<BotCardGroup*> shown;                 // display order, removed ones until the frame ends
         std::vector<BotCardGroup*> sweep;                 // scratch list of a sweep
+        std::vector<CardValueRef> values;                 // valueRef(), by suit and rank
+        // Scratch lists of the hand analyses, kept for their capacity.
+        std::vector<Card*> cards, taken, buckets[15];
+        std::vector<BotCardGroup*> claimers;
+        struct Standing {
+            Card* card;
+            bool claimable;  // has a group, belongs to no meld
+            bool joker;
+        };
+        std::vector<Standing> standing;
     } groups_;
     bool displayDirty_ = false;
     int meldVersion_ = 0;

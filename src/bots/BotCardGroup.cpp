@@ -28,6 +28,10 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 
 // ---------------------------------------------------------------- cards in and out
 
+CardValueRef BotCardGroup::valueRef(int suit, int rank) const {
+    return bot ? bot->valueRef(suit, rank) : makeCard(suit, rank);
+}
+
 void BotCardGroup::reset(Bot* owner) {
     group.clear();
     cardsRequiredWithinHand.clear();
@@ -77,10 +81,13 @@ void BotCardGroup::takeOut(Card* g) {
 }
 
 void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
-    Cards list;
-    list.reserve(cards.size());
-    for (const auto& r : cards) list.push_back(r.get());
-    addCards(list);
+    if (removed_) {
+        eng::Log::warning("Cards offered to a removed bot group stay where they are");
+        return;
+    }
+    incoming_.clear();
+    for (const auto& r : cards) incoming_.push_back(r.get());
+    addIncoming();
 }
 
 void BotCardGroup::addCards(const Cards& cards) {
@@ -89,16 +96,20 @@ void BotCardGroup::addCards(const Cards& cards) {
         eng::Log::warning("Cards offered to a removed bot group stay where they are");
         return;
     }
-    const Cards list = cards;  // the caller's list may change meanwhile
+    if (&cards != &incoming_) incoming_.assign(cards.begin(), cards.end());  // the caller's list may change meanwhile
+    addIncoming();
+}
+
+void BotCardGroup::addIncoming() {
     // Each group a card leaves is updated (and, emptied, removed) once all
     // cards have moved: the same end state as an update per card.
-    std::vector<BotCardGroup*> left;
-    for (Card* card : list) {
+    left_.clear();
+    for (Card* card : incoming_) {
         if (!card) continue;
         if (card->botGroup == this) continue;
-        moveIn(card, &left);
+        moveIn(card, &left_);
     }
-    for (BotCardGroup* from : left) from->UpdateGroup();
+    for (BotCardGroup* from : left_) from->UpdateGroup();
     UpdateGroup();
     if (bot) bot->CalculatePoints();
 }
@@ -132,10 +143,7 @@ void BotCardGroup::UpdateGroup() {
         // classification's order below (it lists every card).
         std::stable_sort(group.begin(), group.end(),
                          [](const Card* a, const Card* b) { return meld::groupOrderLess(*a->cardValue, *b->cardValue); });
-        std::vector<CardValueRef> vals;
-        vals.reserve(group.size());
-        for (const Card* c : group) vals.push_back(c->cardValue);
-        classifyValues(vals);
+        classifyGroup();
         return;
     }
     removed_ = true;
@@ -208,6 +216,22 @@ bool BotCardGroup::canSplit(Card* g) {
 
 // ---------------------------------------------------------------- classification
 
+void BotCardGroup::classifyGroup() {
+    bool same = hasClassified_ && classifiedKey_.size() == group.size();
+    for (size_t i = 0; same && i < group.size(); ++i) {
+        const CardValue& v = *group[i]->cardValue;
+        same = classifiedKey_[i] == ClassKey{v.suit, v.rank, v.isJoker()};
+    }
+    if (same) {
+        applyClassification();
+        return;
+    }
+    wanted_.clear();
+    for (const Card* c : group) wanted_.push_back(c->cardValue);
+    classifyValues(wanted_);
+    wanted_.clear();
+}
+
 void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
     bool same = hasClassified_ && classifiedKey_.size() == vals.size();
     for (size_t i = 0; same && i < vals.size(); ++i)
@@ -218,6 +242,10 @@ void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
         for (const auto& v : vals) classifiedKey_.push_back({v->suit, v->rank, v->isJoker()});
         hasClassified_ = true;
     }
+    applyClassification();
+}
+
+void BotCardGroup::applyClassification() {
     const meld::Classification& c = classified_;
     if (c.meld != meld)
         if (Bot* b = bot) b->meldChanged();
@@ -366,8 +394,8 @@ bool BotCardGroup::isThisSet() {
 
     clearDiscardCards();
     clearMissingCards();
-    for (const auto& v : getSetCardsValues(ref->rank))
-        if (!hasThisCard(*v)) addMissingCard(v);
+    for (int suit = 1; suit <= 4; ++suit)  // getSetCardsValues(rank), one value at a time
+        if (const CardValue v(suit, ref->rank); !hasThisCard(v)) addMissingCard(valueRef(suit, ref->rank));
     canBeSet = true;
     if (GetCardsCount() == 2) requiredJoker = 1;
     return true;
@@ -378,10 +406,16 @@ void BotCardGroup::FindMissingCards() {
     canBeSet = false;
     if (isThisSet()) return;
 
-    const auto H = getNonJokerCards(false);
-    // Both keep to the suit of the list's first card.
-    Card* min = GetMinCard(H);
-    Card* max = GetMaxCard(H);
+    // The lowest and highest of the cards that are no jokers (both keep to
+    // the suit of the first).
+    Card* min = nullptr;
+    Card* max = nullptr;
+    for (Card* card : group) {
+        const CardValue* v = valueOf(card);
+        if (!v || v->isJoker()) continue;
+        if (!min || min->cardValue->IsGreterThan(*v) == 1) min = card;
+        if (!max || v->IsGreterThan(*max->cardValue) == 1) max = card;
+    }
     if (!min || !max || sameValue(*min->cardValue, *max->cardValue)) {
         ChoosDiscardCard();
         return;
@@ -392,8 +426,7 @@ void BotCardGroup::FindMissingCards() {
     for (const Card* c : group)
         if (valueOf(c)) ++n;
     Card* decider = max->cardValue->rank == 14 ? GetMaxCardLessThan(group, *max->cardValue) : nullptr;
-    std::vector<std::pair<int, int>> P;
-    P.reserve(16);
+    std::vector<std::pair<int, int>>& P = run_;
     targetRunEntries(*min->cardValue, *max->cardValue, n, decider ? decider->cardValue.get() : nullptr, P);
     if (P.empty()) {
         ChoosDiscardCard();
@@ -401,12 +434,13 @@ void BotCardGroup::FindMissingCards() {
     }
 
     reCards.clear();
-    std::vector<CardValueRef> M;
+    std::vector<CardValueRef>& M = wanted_;
+    M.clear();
     bool complete = true, twins = false;
     for (const auto& [suit, rank] : P) {
         const int held = countValue(CardValue(suit, rank), group);
         if (held == 0) {
-            M.push_back(makeCard(suit, rank));
+            M.push_back(valueRef(suit, rank));
             complete = false;
         }
         if (held >= 2) {
@@ -418,15 +452,16 @@ void BotCardGroup::FindMissingCards() {
     const CardValue& lo = *min->cardValue;
     const CardValue& hi = *max->cardValue;
     auto pushEnds = [&] {
-        M.push_back(makeCard(lo.suit, lo.rank == 2 ? 14 : lo.rank - 1));
-        if (hi.rank != 14) M.push_back(makeCard(hi.suit, hi.rank + 1));
+        M.push_back(valueRef(lo.suit, lo.rank == 2 ? 14 : lo.rank - 1));
+        if (hi.rank != 14) M.push_back(valueRef(hi.suit, hi.rank + 1));
     };
     if (complete) {
         pushEnds();
         if (meld == Enums::Meld::SecondRun) {
-            eng::Log::info(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
-            if (lo.rank > 3) M.push_back(makeCard(lo.suit, lo.rank - 2));
-            if (hi.rank <= 12) M.push_back(makeCard(hi.suit, hi.rank + 2));
+            if (eng::Log::wanted())
+                eng::Log::info(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
+            if (lo.rank > 3) M.push_back(valueRef(lo.suit, lo.rank - 2));
+            if (hi.rank <= 12) M.push_back(valueRef(hi.suit, hi.rank + 2));
         }
         requiredJoker = 1;
         canBeSeq = true;
@@ -448,9 +483,11 @@ void BotCardGroup::FindMissingCards() {
         clearMissingCards();
         for (const auto& e : M) {
             addMissingCard(e);
-            reCards += CardModel::getRank(e->rank) + ", ";
+            reCards += CardModel::getRank(e->rank);
+            reCards += ", ";
         }
     }
+    M.clear();
 }
 
 void BotCardGroup::CreateSequences() {
@@ -460,9 +497,19 @@ void BotCardGroup::CreateSequences() {
     }
     if (meld == Enums::Meld::PrimeRun || meld == Enums::Meld::SecondRun) return;
 
-    const Cards cards = group;
-    std::vector<Cards> finished;
-    Cards chain;
+    // The runs found, one after another in chains_ (each ending where
+    // chainEnds_ says), made into groups once the walk is over.
+    Cards& cards = work_;
+    cards.assign(group.begin(), group.end());
+    chains_.clear();
+    chainEnds_.clear();
+    size_t chainStart = 0;  // the chain being built: chains_[chainStart..]
+    auto chainSize = [&] { return chains_.size() - chainStart; };
+    auto finish = [&] {
+        chainEnds_.push_back(static_cast<int>(chains_.size()));
+        chainStart = chains_.size();
+    };
+    auto drop = [&] { chains_.resize(chainStart); };
     const bool meldGroup = isMeld();
     for (size_t i = 0; i + 1 < cards.size(); ++i) {
         const CardValue& a = *cards[i]->cardValue;
@@ -470,23 +517,29 @@ void BotCardGroup::CreateSequences() {
         const int step = b.rank - a.rank;
         const bool links = a.suit == b.suit && (step == 1 || step == 2);
         if (!links) {
-            chain.push_back(cards[i]);
-            if (chain.size() >= 2) finished.push_back(chain);
-            chain.clear();
+            chains_.push_back(cards[i]);
+            if (chainSize() >= 2)
+                finish();
+            else
+                drop();
             continue;
         }
-        chain.push_back(cards[i]);
+        chains_.push_back(cards[i]);
         if (i + 2 == cards.size()) {
-            chain.push_back(cards[i + 1]);
-            finished.push_back(chain);
-            chain.clear();
-        } else if (step == 2 && chain.size() >= 2 && !meldGroup) {
-            finished.push_back(chain);
-            chain.clear();
+            chains_.push_back(cards[i + 1]);
+            finish();
+        } else if (step == 2 && chainSize() >= 2 && !meldGroup) {
+            finish();
         }
     }
-    if (Bot* b = bot)
-        for (const auto& f : finished) b->createGroup(f);
+    if (Bot* b = bot) {
+        int from = 0;
+        for (int end : chainEnds_) {
+            split_.assign(chains_.begin() + from, chains_.begin() + end);
+            b->createGroup(split_);
+            from = end;
+        }
+    }
     UpdateGroup();
 }
 
@@ -495,8 +548,11 @@ void BotCardGroup::CreatePureSequence() {
         UpdateGroup();
         return;
     }
-    const Cards cards = group;
-    Cards stretch, retained;
+    Cards& cards = work_;
+    cards.assign(group.begin(), group.end());
+    Cards& stretch = chains_;
+    stretch.clear();
+    size_t retainedFrom = 0, retainedTo = 0;  // stretch[from, to) when a run reached the end
     for (size_t i = 0; i + 1 < cards.size(); ++i) {
         const CardValue& a = *cards[i]->cardValue;
         const CardValue& b = *cards[i + 1]->cardValue;
@@ -504,15 +560,18 @@ void BotCardGroup::CreatePureSequence() {
             stretch.push_back(cards[i]);
             if (i + 2 == cards.size()) {
                 stretch.push_back(cards[i + 1]);
-                retained = stretch;
+                retainedFrom = 0;
+                retainedTo = stretch.size();
             }
         } else {
             stretch.clear();
         }
     }
-    if (retained.size() > 2) {
+    if (retainedTo - retainedFrom > 2) {
         if (Bot* b = bot) {
-            b->createGroup(retained);
+            split_.assign(stretch.begin() + static_cast<long>(retainedFrom),
+                          stretch.begin() + static_cast<long>(retainedTo));
+            b->createGroup(split_);
             eng::Log::info("Creating Pure Seq");
         }
     }

@@ -117,10 +117,24 @@ public:
 private:
     // CheckMeld() and CountPoints() on values already taken from the group.
     void classifyValues(const std::vector<CardValueRef>& vals);
+    // The same on the group's own cards; nothing is classified again while
+    // they keep their values.
+    void classifyGroup();
     // Moves a card in; with `left`, the group it leaves is only noted there
     // (the caller updates it), otherwise updated at once.
     void moveIn(Card* g, std::vector<BotCardGroup*>* left = nullptr);
+    void addIncoming();  // addCards of the list in incoming_
+    void applyClassification();
+    // The seat's shared value object for a suit and rank (made once).
+    CardValueRef valueRef(int suit, int rank) const;
     void takeOut(Card* g);  // from the list, without an update
+    // Scratch lists kept for their capacity: a steady analysis allocates no
+    // lists.
+    Cards incoming_, work_, chains_, split_;
+    std::vector<int> chainEnds_;
+    std::vector<BotCardGroup*> left_;
+    std::vector<std::pair<int, int>> run_;
+    std::vector<CardValueRef> wanted_;
     bool removed_ = false;
     long removedFrame_ = -1;
     Cards shown_;  // display order of the last classification

@@ -19,6 +19,9 @@ public:
 
     static void setEnabled(bool on);
     static bool enabled();
+    // Whether a line would go anywhere (enabled, or a capture set): callers
+    // skip building costly lines when not.
+    static bool wanted();
 
     // Every line, enabled or not, is also handed to the capture while one is set.
     using Sink = std::function<void(LogLevel, std::string_view)>;
