@@ -75,6 +75,18 @@ std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
 
 void Bot::awake() {
     if (!groupPrefab) groupPrefab = makeGroupTemplate();
+    // Records for the groups a hand is built of, made now rather than in the
+    // middle of an analysis.
+    constexpr int kGroupRecords = 24;
+    while (groups_.all.size() < kGroupRecords) {
+        groups_.all.push_back(std::make_unique<BotCardGroup>());
+        groups_.free.push_back(groups_.all.back().get());
+    }
+    for (int suit = 0; suit <= 4; ++suit)
+        for (int rank = 0; rank <= 15; ++rank) valueRef(suit, rank);
+    groups_.cards.reserve(16);
+    groups_.taken.reserve(16);
+    groups_.sweep.reserve(32);
     if (eng::Text* t = pointsText.get()) t->go().setActive(false);
 }
 

@@ -28,6 +28,20 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 
 // ---------------------------------------------------------------- cards in and out
 
+BotCardGroup::BotCardGroup() {
+    constexpr size_t kHand = 16;
+    for (Cards* list : {&group, &cardsRequiredWithinHand, &discardCard, &incoming_, &work_, &chains_, &split_, &shown_})
+        list->reserve(kHand);
+    missingCards.reserve(kHand);
+    wanted_.reserve(kHand);
+    run_.reserve(kHand);
+    chainEnds_.reserve(kHand);
+    left_.reserve(kHand);
+    classifiedKey_.reserve(kHand);
+    classified_.displayOrder.reserve(kHand);
+    reCards.reserve(64);
+}
+
 CardValueRef BotCardGroup::valueRef(int suit, int rank) const {
     return bot ? bot->valueRef(suit, rank) : makeCard(suit, rank);
 }
@@ -141,8 +155,13 @@ void BotCardGroup::UpdateGroup() {
     if (!group.empty()) {
         // The sort of the group order; the display follows the
         // classification's order below (it lists every card).
-        std::stable_sort(group.begin(), group.end(),
-                         [](const Card* a, const Card* b) { return meld::groupOrderLess(*a->cardValue, *b->cardValue); });
+        // A stable insertion sort: a hand is short, and it needs no buffer.
+        for (size_t i = 1; i < group.size(); ++i) {
+            Card* c = group[i];
+            size_t j = i;
+            for (; j > 0 && meld::groupOrderLess(*c->cardValue, *group[j - 1]->cardValue); --j) group[j] = group[j - 1];
+            group[j] = c;
+        }
         classifyGroup();
         return;
     }
@@ -237,7 +256,7 @@ void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
     for (size_t i = 0; same && i < vals.size(); ++i)
         same = classifiedKey_[i] == ClassKey{vals[i]->suit, vals[i]->rank, vals[i]->isJoker()};
     if (!same) {
-        classified_ = meld::classify(vals, meld::Variant::Bot);
+        meld::classify(vals, meld::Variant::Bot, classified_);
         classifiedKey_.clear();
         for (const auto& v : vals) classifiedKey_.push_back({v->suit, v->rank, v->isJoker()});
         hasClassified_ = true;

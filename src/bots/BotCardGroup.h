@@ -28,6 +28,10 @@ public:
     enum class Op { CreateSequences, CreatePureSequence, FindMissingCards, AddCardsInGroup };
     using Cards = std::vector<Card*>;
 
+    // Room for a whole hand in every list, so that filling a group never
+    // allocates.
+    BotCardGroup();
+
     Cards group;                    // group order after every update
     Cards cardsRequiredWithinHand;  // claimed in the within-hand pass
     int groupSuit = 0;
