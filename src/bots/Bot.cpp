@@ -85,6 +85,8 @@ void Bot::awake() {
     for (int suit = 0; suit <= 4; ++suit)
         for (int rank = 0; rank <= 15; ++rank) valueRef(suit, rank);
     groups_.cards.reserve(16);
+    groups_.standing.reserve(16);
+    groups_.claimers.reserve(32);
     groups_.taken.reserve(16);
     groups_.sweep.reserve(32);
     if (eng::Text* t = pointsText.get()) t->go().setActive(false);
