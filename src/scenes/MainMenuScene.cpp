@@ -33,6 +33,7 @@
 #include "shell/HowToPlay.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
+#include "shell/SaveNotice.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
 #include "shell/SoundManager.h"
@@ -277,6 +278,19 @@ GameObject* buildNotice(GameObject* canvas) {
     return root;
 }
 
+// Shown once a run when the saved game cannot be written.
+void buildUnsavedNotice(GameObject* canvas) {
+    auto [root, panel] = modal(canvas, "UnsavedNotice", {640, 350}, "menu_unsaved_title");
+    GameObject* body = text(panel, "Text", "menu_unsaved_text", {560, 150}, {0, 16, 0}, 24, Palette::text());
+    body->getComponent<eng::Text>()->wrap = true;
+    eng::Button* ok = textButton(panel, "OK", "menu_ok", {200, 62}, {0, -118, 0}, Palette::green(), 26);
+    Ref<GameObject> self(root);
+    onClick(ok, [self] {
+        if (auto* n = self.get()) n->setActive(false);
+    });
+    canvas->addComponent<SaveNotice>()->panel = root;
+}
+
 GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     auto [root, panel] = modal(canvas, "ProfilePanel", {920, 580}, "menu_profile");
     Ref<GameObject> self(root);
@@ -511,6 +525,7 @@ void buildMainMenuScene() {
     b.menu->CoinExplosion = burst;
 
     buildCrossPromotion(b, canvas);
+    buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 
     // Every button of the menu clicks.
