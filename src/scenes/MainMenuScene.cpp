@@ -309,7 +309,7 @@ GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     name->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
     b.profile->nameText = name->getComponent<eng::Text>();
     eng::InputField* input = kit::inputField(panel, "NameInput", {330, 54}, {-20, 170, 0}, 28);
-    input->characterLimit = 20;
+    input->characterLimit = UserPrefs::kNameCharacterLimit;
     input->go().setActive(false);
     b.profile->nameInput = &input->go();
     Ref<UserProfileManager> profile(b.profile);
