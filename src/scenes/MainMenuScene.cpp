@@ -280,10 +280,11 @@ GameObject* buildNotice(GameObject* canvas) {
 
 // Shown once a run when the saved game cannot be written.
 void buildUnsavedNotice(GameObject* canvas) {
-    auto [root, panel] = modal(canvas, "UnsavedNotice", {640, 350}, "menu_unsaved_title");
-    GameObject* body = text(panel, "Text", "menu_unsaved_text", {560, 150}, {0, 16, 0}, 24, Palette::text());
+    // Room for four lines of Hindi or Gujarati between the title and the button.
+    auto [root, panel] = modal(canvas, "UnsavedNotice", {700, 430}, "menu_unsaved_title");
+    GameObject* body = text(panel, "Text", "menu_unsaved_text", {620, 210}, {0, 4, 0}, 24, Palette::text());
     body->getComponent<eng::Text>()->wrap = true;
-    eng::Button* ok = textButton(panel, "OK", "menu_ok", {200, 62}, {0, -118, 0}, Palette::green(), 26);
+    eng::Button* ok = textButton(panel, "OK", "menu_ok", {200, 62}, {0, -160, 0}, Palette::green(), 26);
     Ref<GameObject> self(root);
     onClick(ok, [self] {
         if (auto* n = self.get()) n->setActive(false);

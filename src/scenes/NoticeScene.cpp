@@ -45,12 +45,10 @@ void buildAlreadyRunningScene() {
                                    Color::rgba8(240, 190, 60, 160), 22);
     say(panel, "Title", "already_running_title", {680, 60}, {0, 140, 0}, 34, Palette::gold());
     say(panel, "Text", "already_running_text", {660, 170}, {0, 20, 0}, 24, Palette::text())->wrap = true;
-    eng::Button* close = kit::button(panel, "Close", "", {220, 64}, {0, -132, 0}, Palette::blue(), 26);
-    if (eng::Text* caption = kit::textOf(&close->go())) {
-        caption->text = LocalizationManager::Lookup(stringTable(), "already_running_close", language);
-        caption->font = fonts[index];
-        caption->fontSize += bonus;
-    }
+    eng::Button* close =
+        kit::button(panel, "Close", LocalizationManager::Lookup(stringTable(), "already_running_close", language),
+                    {220, 64}, {0, -132, 0}, Palette::blue(), 26 + bonus);
+    if (eng::Text* caption = kit::textOf(&close->go())) caption->font = fonts[index];
     close->onClick.addListener([] { eng::Engine::quit(); });
 }
 
