@@ -26,6 +26,7 @@ constexpr Builtin kBuiltins[] = {
     {"--seed", true, "N", "seed the random generator with N"},
     {"--data-dir", true, "DIR", "keep saved state in DIR instead of the default data folder"},
     {"--scene", true, "NAME", "start in the scene NAME"},
+    {"--input-script", true, "FILE", "replay the timed clicks, drags, keys and shots of FILE (see the README)"},
     {"--help", false, "", "show this text and exit"},
 };
 
@@ -76,6 +77,8 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         o.dataDir = v;
     } else if (name == "--scene") {
         o.scene = v;
+    } else if (name == "--input-script") {
+        o.inputScript = v;
     }
     return {};
 }

@@ -35,6 +35,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::string dataDir;         // "" = default data folder
     std::string scene = "MainMenu";  // start scene
+    std::string inputScript;         // file of timed input steps ("" = none)
     bool help = false;
     std::map<std::string, std::string> extra;  // registered options that were given
 };
