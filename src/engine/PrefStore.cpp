@@ -162,7 +162,7 @@ bool checkStore(sqlite3* db, Failure& fail) {
     return true;
 }
 
-// Opens `file` with `flags` (a URI when `uri`), leaving the file exactly as it
+// Opens `name` (a path, or a URI with SQLITE_OPEN_URI) with `flags`, leaving the file exactly as it
 // is when the connection closes (no checkpoint on close).
 sqlite3* openConnection(const std::string& name, int flags, Failure& fail) {
     sqlite3* db = nullptr;

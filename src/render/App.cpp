@@ -193,7 +193,8 @@ int runApp(const std::vector<std::string>& args) {
     if (locked == eng::DataDirLock::Result::HeldElsewhere) return alreadyRunning(opts, dataDir);
     eng::Log::setFile(dataDir / "rummy.log");
     if (locked == eng::DataDirLock::Result::Unavailable)
-        eng::Log::warning("The data folder " + dataDir.string() + " cannot be locked; another copy of the game could use it too");
+        eng::Log::warning("The data folder " + dataDir.string() +
+                          " cannot be locked; another copy of the game could use it too");
     eng::Prefs::open(eng::Prefs::defaultFile());
 
     static bool pumpAdded = false;
