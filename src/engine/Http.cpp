@@ -408,7 +408,9 @@ int Http::pump() {
         if (it == s.waiting.end()) continue;
         Waiting w = std::move(it->second);
         s.waiting.erase(it);
-        if (!f.response.ok) Log::warning("Web request failed: " + w.what + ": " + f.response.error);
+        // A diagnostic line only: offline, the connectivity probe fails every
+        // few seconds, and its callers decide what a failure means.
+        if (!f.response.ok && Log::wanted()) Log::info("Web request failed: " + w.what + ": " + f.response.error);
         ++ran;
         if (!w.done) continue;
         try {
