@@ -397,7 +397,8 @@ T* componentCast(Component* c) {
     } else {
         thread_local std::vector<const std::type_info*> notT;
         const std::type_info* dyn = &typeid(*c);
-        if (dyn == &typeid(T)) return static_cast<T*>(c);
+        if constexpr (std::is_base_of_v<Component, T>)  // T may also be an interface beside Component
+            if (dyn == &typeid(T)) return static_cast<T*>(c);
         for (const std::type_info* k : notT)
             if (k == dyn) return nullptr;
         T* t = dynamic_cast<T*>(c);

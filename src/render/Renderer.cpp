@@ -63,7 +63,7 @@ Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.
 bool dimmed(const GameObject& g) {
     for (const auto& c : g.components()) {
         if (c->destroyed()) continue;
-        if (auto* s = dynamic_cast<const eng::Selectable*>(c.get()); s && !s->isInteractable(*c)) return true;
+        if (auto* s = eng::detail::componentCast<eng::Selectable>(c.get()); s && !s->isInteractable(*c)) return true;
     }
     return false;
 }
@@ -411,11 +411,11 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
     for (const auto& c : g.components()) {
         if (c->destroyed() || !c->enabled()) continue;
         eng::Component* raw = c.get();
-        if (auto* cg = dynamic_cast<eng::CanvasGroup*>(raw))
+        if (auto* cg = eng::detail::componentCast<eng::CanvasGroup>(raw))
             alpha *= std::clamp(cg->alpha, 0.f, 1.f);
-        else if (auto* im = dynamic_cast<eng::Image*>(raw); im && !image)
+        else if (auto* im = eng::detail::componentCast<eng::Image>(raw); im && !image)
             image = im;
-        else if (auto* tx = dynamic_cast<eng::Text*>(raw); tx && !label)
+        else if (auto* tx = eng::detail::componentCast<eng::Text>(raw); tx && !label)
             label = tx;
     }
     if (alpha <= 0.001f) return;  // nothing below can show
