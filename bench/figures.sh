@@ -46,7 +46,7 @@ for B in "${BUILDS[@]}"; do
     D=$(mktemp -d -p "$TMP")
     bench_counters "$B" HeadlessRound4Seats >"$TMP/round"
     row frame "$B" "$(counter us_per_frame <"$TMP/round" | xargs printf '%.1f µs')"
-    row round "$B" "$(counter median_ms <"$TMP/round" | xargs printf '%.2f ms'), $(counter frames_per_round <"$TMP/round" | xargs printf '%.0f') frames"
+    row round "$B" "$(counter median_ms <"$TMP/round" | xargs printf '%.2f ms') ($(counter cpu_time <"$TMP/round" | xargs printf '%.2f ms CPU')), $(counter frames_per_round <"$TMP/round" | xargs printf '%.0f') frames"
     SIM=$("$B/rummy-sim" --rounds 200 --seats 4 --seed 3 --json | $PY -c 'import json,sys; print("%.0f" % json.load(sys.stdin)["roundsPerSecond"])')
     row sim "$B" "$SIM rounds/s"
     bench_counters "$B" UpdateRequiredCards14 >"$TMP/urc"
