@@ -116,6 +116,7 @@ void Bot::Reset() {
     for (BotCardGroup* g : groups_.shown) {
         for (Card* c : g->group)
             if (c && c->botGroup == g) c->botGroup = nullptr;
+        if (GameObject* v = g->view.get()) v->setActive(false);
         g->reset(this);
         groups_.free.push_back(g);
     }
@@ -276,12 +277,10 @@ CardValueRef Bot::valueRef(int suit, int rank) {
 }
 
 BotCardGroup* Bot::createGroup(const std::vector<Ref<Card>>& cards) {
-    if (cards.empty() || !groupPrefab) return nullptr;
-    BotCardGroup* grp = newGroup(false);
-    grp->addCards(cards);
-    if (!grp->isRemoved()) groupedCards.push_back(grp);
-    meldChanged();
-    return grp;
+    std::vector<Card*>& list = groups_.refs;
+    list.clear();
+    for (const auto& r : cards) list.push_back(r.get());
+    return createGroup(list);
 }
 
 BotCardGroup* Bot::createGroup(const std::vector<Card*>& cards) {
@@ -589,8 +588,7 @@ void Bot::clearDiscardCards() { discardCards.clear(); }
 void Bot::FindDiscardableCards() {
     clearDiscardCards();
     for (const BotCardGroup* g : groupedCards)
-        if (g)
-            for (Card* c : g->discardCard) discardCards.emplace_back(c);
+        if (g) addDiscardard(g->discardCard);
     // Entries for cards that have left the hand meanwhile cannot be thrown.
     std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
     BotHelper::SortCards(discardCards);

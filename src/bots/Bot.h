@@ -176,7 +176,7 @@ private:
         std::vector<BotCardGroup*> sweep;                 // scratch list of a sweep
         std::vector<CardValueRef> values;                 // valueRef(), by suit and rank
         // Scratch lists of the hand analyses, kept for their capacity.
-        std::vector<Card*> cards, taken, buckets[15];
+        std::vector<Card*> cards, refs, taken, buckets[15];
         std::vector<BotCardGroup*> claimers;
         struct Standing {
             Card* card;

@@ -30,8 +30,9 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 
 BotCardGroup::BotCardGroup() {
     constexpr size_t kHand = 16;
-    for (Cards* list : {&group, &cardsRequiredWithinHand, &discardCard, &incoming_, &work_, &chains_, &split_, &shown_})
+    for (Cards* list : {&group, &cardsRequiredWithinHand, &incoming_, &work_, &chains_, &split_, &shown_})
         list->reserve(kHand);
+    discardCard.reserve(kHand);
     missingCards.reserve(kHand);
     wanted_.reserve(kHand);
     run_.reserve(kHand);
@@ -188,10 +189,11 @@ void BotCardGroup::removeMissingCard(const CardValue& rcv) {
     if (it != missingCards.end()) missingCards.erase(it);
 }
 
-void BotCardGroup::addDiscardard(Card* g) { discardCard.push_back(g); }
+void BotCardGroup::addDiscardard(Card* g) { discardCard.emplace_back(g); }
 
 void BotCardGroup::removeDiscardCard(Card* g) {
-    auto it = std::find(discardCard.begin(), discardCard.end(), g);
+    auto it = std::find_if(discardCard.begin(), discardCard.end(),
+                           [&](const eng::Ref<Card>& c) { return c.get() == g; });
     if (it != discardCard.end()) discardCard.erase(it);
 }
 
@@ -383,7 +385,7 @@ void BotCardGroup::ChoosDiscardCard() {
     clearMissingCards();
     clearDiscardCards();
     for (Card* c : group)
-        if (c) discardCard.push_back(c);
+        if (c) discardCard.emplace_back(c);
 }
 
 bool BotCardGroup::isThisSet() {

@@ -39,7 +39,10 @@ public:
     int points = 0;
     Enums::Meld meld = Enums::Meld::None;
     std::vector<CardValueRef> missingCards;
-    Cards discardCard;
+    // Offered for discarding by the last analysis. Entries may outlive a
+    // card's stay in the group (a later analysis renews them), so they are
+    // handles: a card that has left the table reads as null.
+    std::vector<eng::Ref<Card>> discardCard;
     int requiredJoker = 0;  // 1 one short / extendable / two-card set, -1 none, 0 never analysed
     std::string reCards;
     bool canBeSeq = false;

@@ -144,7 +144,9 @@ OJson BotTable::describeGroup(const BotCardGroup& g) {
     j["requiredJoker"] = g.requiredJoker;
     j["canBeSeq"] = g.canBeSeq;
     j["canBeSet"] = g.canBeSet;
-    j["discardCard"] = cardList(g.discardCard);
+    std::vector<Card*> offered;
+    for (const auto& r : g.discardCard) offered.push_back(r.get());
+    j["discardCard"] = cardList(offered);
     return j;
 }
 

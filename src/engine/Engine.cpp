@@ -74,27 +74,19 @@ void Engine::frame(double dt) {
     Input::processFrame();
     Lifecycle::runPendingStarts();
 
-    {
-        // The components active when the pass starts, as a walk of the tree
-        // would find them; one that stops being active meanwhile is skipped.
+    // A pass over the components active when it starts, as a walk of the
+    // tree would find them; one that stops being active meanwhile is skipped.
+    auto pass = [](std::vector<Component*> FrameLists::*list, void (Component::*step)()) {
         FrameLists& l = frameLists();
         l.thisFrame.clear();
-        for (Component* c : l.updatable)
+        for (Component* c : l.*list)
             if (c->gameObject()->activeInHierarchy()) l.thisFrame.push_back(c);
         for (Component* c : l.thisFrame)
-            if (c->isActiveAndEnabled() && c->started_) c->update();
-    }
-
+            if (c->isActiveAndEnabled() && c->started_) (c->*step)();
+    };
+    pass(&FrameLists::updatable, &Component::update);
     Scheduler::resumeAfterUpdate();
-
-    {
-        FrameLists& l = frameLists();
-        l.thisFrame.clear();
-        for (Component* c : l.late)
-            if (c->gameObject()->activeInHierarchy()) l.thisFrame.push_back(c);
-        for (Component* c : l.thisFrame)
-            if (c->isActiveAndEnabled() && c->started_) c->lateUpdate();
-    }
+    pass(&FrameLists::late, &Component::lateUpdate);
 
     {
         // Children first, so that a row whose children fit their width sees

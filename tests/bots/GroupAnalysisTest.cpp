@@ -62,7 +62,7 @@ TEST_F(FindMissingCardsTest, MeldSetWithoutMeldingKeepsItsEarlierMissingCards) {
     BotCardGroup* g = group("7C 7H 7S");
     ASSERT_EQ(g->meld, Enums::Meld::Set);
     g->missingCards = cards("7D");
-    g->discardCard = g->group;
+    g->discardCard.assign(g->group.begin(), g->group.end());
     g->FindMissingCards();
     EXPECT_EQ(text(g->missingCards), "7D");
     EXPECT_TRUE(g->discardCard.empty());
