@@ -72,9 +72,9 @@ for B in "${BUILDS[@]}"; do
         OFF=$(unshare -rn bash -c "ip link set lo up; ip addr add 10.255.255.53/32 dev lo
             $PY -c 'import socket
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((\"10.255.255.53\", 53))
-while True: s.recvfrom(4096)' & sleep 0.3
+while True: s.recvfrom(4096)' & DNS=\$!; sleep 0.3
             /usr/bin/time -f '%e s wall, %U s CPU' '$B/rummy' --headless --data-dir '$D' --scene Game --seats 4 --frames 1000 2>&1 >/dev/null | tail -1
-            kill %1" 2>/dev/null)
+            kill \$DNS" 2>/dev/null)
         row offline "$B" "${OFF:-?}"
     fi
 done
