@@ -294,6 +294,21 @@ eng::Sprite lockIcon() {
     return drawOnce(s, m, buildLockIcon);
 }
 
+eng::Sprite frameRing(int w, int h, int radius, float lineWidth) {
+    static std::mutex m;
+    static std::map<int, eng::Sprite> cache;
+    const int key = ((w * 4096 + h) * 64 + radius) * 64 + static_cast<int>(lineWidth * 2);
+    return drawOnceFor(cache, m, key, [=](int) {
+        Picture pic(w, h);
+        const float r = static_cast<float>(radius), lw = lineWidth;
+        Path ring;
+        ring.roundedRect(0, 0, static_cast<float>(w), static_cast<float>(h), r);
+        ring.roundedRect(lw, lw, w - 2 * lw, h - 2 * lw, std::max(0.f, r - lw));
+        fill(pic, ring, rgb(0x9AB0CC), FillRule::EvenOdd);
+        return share(std::move(pic), "frame" + std::to_string(w) + "x" + std::to_string(h));
+    });
+}
+
 eng::Sprite cardFacePreview(int set) {
     if (set < 0 || set >= cardFaceSetCount()) return nullptr;
     static std::mutex m;

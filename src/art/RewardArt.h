@@ -20,6 +20,9 @@ eng::Sprite chestClosed();    // 160 x 160, the same chest shut
 eng::Sprite videoIcon();      // 96 x 96, a play button
 eng::Sprite shopIcon();       // 128 x 128, a shopping bag
 eng::Sprite lockIcon();       // 48 x 48, a padlock
+// A rounded frame of the given line width in a light blue-grey, meant to be
+// tinted (a highlight colour multiplies it); clear inside.
+eng::Sprite frameRing(int w, int h, int radius, float lineWidth);
 
 // Shop previews, drawn from the game's own art.
 eng::Sprite cardFacePreview(int set);   // three cards of the face set, fanned

@@ -55,6 +55,7 @@ void DailyQuest::start() {
         FetchQuest();
         ResetDailyQuest();
         eng::Prefs::setInt("lastTimerCollect", 0);
+        OnNewDay.raise();
     } else {
         GetQuestList();
     }
