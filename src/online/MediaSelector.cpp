@@ -115,22 +115,38 @@ eng::Sprite MediaSelector::LoadPicture(const std::string& imagePath) {
 }
 
 std::shared_ptr<eng::Picture> MediaSelector::LoadPNG(const std::string& filePath) {
+    return readPicture(filePath, lastFailure);
+}
+
+std::shared_ptr<eng::Picture> MediaSelector::readPicture(const std::string& filePath, std::string& failure) {
     std::error_code ec;
     if (filePath.empty() || !std::filesystem::is_regular_file(filePath, ec)) {
-        lastFailure = "No File Found";
+        failure = "No File Found";
         eng::Log::info("No File Found");
         return nullptr;
     }
     std::ifstream in(filePath, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        lastFailure = "could not read " + filePath;
+        failure = "could not read " + filePath;
         return nullptr;
     }
     auto picture = eng::decodeImage(bytes);
     if (!picture) {
-        lastFailure = "not a PNG or JPEG picture: " + filePath;
+        failure = "not a PNG or JPEG picture: " + filePath;
         return nullptr;
     }
     return fitWithin(picture, kMaxPictureEdge);
+}
+
+eng::Sprite MediaSelector::playerPicture() {
+    const int dp = eng::Prefs::getInt("DP");
+    if (dp <= 3) return UserDP::avatarSprite(dp < 0 ? 0 : dp);
+    std::string failure;
+    if (auto picture = readPicture(eng::Prefs::getString("userCustomAvatar"), failure); picture && !picture->empty()) {
+        picture->name = "custom-avatar";
+        return picture;
+    }
+    eng::Log::warning("The profile picture cannot be shown (" + failure + "); avatar 0 stands in");
+    return UserDP::avatarSprite(0);
 }

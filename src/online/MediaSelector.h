@@ -29,6 +29,12 @@ public:
     eng::Sprite LoadPicture(const std::string& imagePath);
     // The decoded picture file, or nothing ("No File Found" for a missing file).
     std::shared_ptr<eng::Picture> LoadPNG(const std::string& filePath);
+    // The same without a selector: why it failed goes to failure.
+    static std::shared_ptr<eng::Picture> readPicture(const std::string& filePath, std::string& failure);
+    // The player's own picture as every seat of the player shows it: the
+    // saved gallery picture while "DP" names it (4), else built-in avatar
+    // "DP"; avatar 0 when the gallery picture cannot be read (logged).
+    static eng::Sprite playerPicture();
 
     // Makes the shared selector (a kept object) when there is none yet.
     static MediaSelector* create();

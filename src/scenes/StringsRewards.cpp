@@ -25,7 +25,6 @@ std::vector<LocalizationData> rewardStrings() {
         {"chest_title", "Magic Chest", "जादुई संदूक", "જાદુઈ પેટી"},
         {"chest_info", "The chest fills while you are on the menu", "मेनू पर रहते हुए संदूक भरता है",
          "તમે મેનુ પર હો ત્યારે પેટી ભરાય છે"},
-        {"reward_message", "You have earned", "आपने कमाए", "તમે કમાયા"},
         {"chest_collect", "Collect!", "लें!", "મેળવો!"},
         {"chest_collect_caption", "Collect", "लें", "મેળવો"},
         {"chest_next", "Next chest in", "अगला संदूक", "આગલી પેટી"},
