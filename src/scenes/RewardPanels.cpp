@@ -45,15 +45,16 @@ constexpr float kLabelRadius = 176;
 Color tileColor() { return Color::rgba8(20, 34, 54, 230); }
 Color darkLabel() { return Color::rgba8(40, 40, 52); }
 
-// Lays its children out in rows of `columns` cells, top row first, each row
-// centred; used by the shop's item lists.
+// Lays its children out in `rows` rows of `columns` cells, top row first,
+// from the top left; used by the shop's item lists, so that every category
+// puts its items in the same places.
 class GridLayout : public eng::ComponentOf<GridLayout> {
 public:
     int columns = 4;
+    int rows = 2;
     Vec2 cell{270, 230};
     void update() override {
         const int n = go().childCount();
-        const int rows = (n + columns - 1) / std::max(1, columns);
         for (int i = 0; i < n; ++i) {
             const int r = i / columns, c = i % columns;
             const float x = (c - (columns - 1) / 2.f) * cell.x;
