@@ -72,15 +72,20 @@ public:
     }
 };
 
-// A menu tile: an icon button with a caption under the icon.
+// A menu tile: an icon button with a caption under the icon, and room for
+// a second line under the caption (a tile with two lines raises its icon).
 eng::Button* tile(GameObject* parent, const std::string& name, eng::Sprite icon, const std::string& captionKey,
-                  Vec3 pos, float iconY = 22) {
+                  Vec3 pos, bool twoLines = false) {
     GameObject* g = kit::panel(parent, name, kTile, pos, tileColor(), Color::rgba8(240, 190, 60, 150), 20);
     auto* b = g->addComponent<eng::Button>();
-    kit::picture(g, "Icon", std::move(icon), {84, 84}, {0, iconY, 0}, Color::white(), false);
-    text(g, "Caption", captionKey, {kTile.x - 8, 30}, {0, iconY - 58, 0}, 18, Palette::gold());
+    const float iconY = twoLines ? 38 : 22, iconSize = twoLines ? 68 : 84;
+    kit::picture(g, "Icon", std::move(icon), {iconSize, iconSize}, {0, iconY, 0}, Color::white(), false);
+    text(g, "Caption", captionKey, {kTile.x - 8, 30}, {0, twoLines ? -14.f : -36.f, 0}, 16, Palette::gold());
     return b;
 }
+
+// The second line of a two-line tile.
+constexpr float kSecondLineY = -50;
 
 // A watch-a-video button: a video icon and two captions, the offer while a
 // video is ready and "no video" while none is.
@@ -274,10 +279,10 @@ GameObject* buildPurchasePopup(GameObject* shopRoot) {
     auto* m = root->addComponent<BuyItemManager>();
     text(panel, "Title", "buy_title", {600, 50}, {0, 205, 0}, 32, Palette::gold());
     GameObject* preview = kit::picture(panel, "Preview", nullptr, {240, 170}, {0, 85, 0}, Color::white(), false);
-    kit::picture(panel, "Coin", art::coinIcon(), {40, 40}, {-60, -35, 0}, Color::white(), false);
-    GameObject* price = plain(panel, "Price", "", {160, 50}, {30, -35, 0}, 38, Palette::gold(), eng::TextAlign::Center);
+    kit::picture(panel, "Coin", art::coinIcon(), {40, 40}, {-60, -25, 0}, Color::white(), false);
+    GameObject* price = plain(panel, "Price", "", {160, 50}, {30, -25, 0}, 38, Palette::gold(), eng::TextAlign::Center);
     kit::textOf(price)->font = eng::FontFace::LatinBold;
-    GameObject* short_ = text(panel, "NotEnough", "buy_not_enough", {580, 70}, {0, -100, 0}, 20,
+    GameObject* short_ = text(panel, "NotEnough", "buy_not_enough", {580, 70}, {0, -106, 0}, 20,
                               Color::rgba8(255, 200, 190));
     kit::textOf(short_)->wrap = true;
 
@@ -377,23 +382,21 @@ RewardPanels buildRewardPanels(GameObject* canvas, GameObject* notice) {
     eng::Button* wheelTile = tile(out.buttons, "WheelButton", art::wheelIcon(), "reward_wheel_button",
                                   {-kColumnX, kUpperY, 0});
     eng::Button* chestTile = tile(out.buttons, "ChestButton", art::chestClosed(), "reward_chest_button",
-                                  {-kColumnX, kLowerY, 0}, 30);
-    chestTile->go().findChild("Caption")->localPosition = {0, -22, 0};
-    GameObject* timer = plain(&chestTile->go(), "Timer", "", {kTile.x - 8, 30}, {0, -52, 0}, 22, Palette::text(),
-                              eng::TextAlign::Center);
+                                  {-kColumnX, kLowerY, 0}, true);
+    GameObject* timer = plain(&chestTile->go(), "Timer", "", {kTile.x - 8, 30}, {0, kSecondLineY, 0}, 20,
+                              Palette::text(), eng::TextAlign::Center);
     kit::textOf(timer)->font = eng::FontFace::LatinBold;
     chest->menuChest = chestTile->go().findChild("Icon")->getComponent<eng::Image>();
     chest->menuTimerText = timer->getComponent<eng::Text>();
     eng::Button* shopTile = tile(out.buttons, "ShopButton", art::shopIcon(), "reward_shop_button", {kColumnX, kUpperY, 0});
 
-    // The coins video: a tile of its own.
-    GameObject* videoTile = kit::panel(out.buttons, "CoinsVideoButton", kTile, {kColumnX, kLowerY, 0}, tileColor(),
-                                       Color::rgba8(240, 190, 60, 150), 20);
-    auto* videoPress = videoTile->addComponent<eng::Button>();
-    kit::picture(videoTile, "Icon", art::videoIcon(), {78, 78}, {0, 30, 0}, Color::white(), false);
-    text(videoTile, "Caption", "reward_video_button", {kTile.x - 8, 30}, {0, -22, 0}, 18, Palette::gold());
-    GameObject* offer = text(videoTile, "Offer", "video_coins_offer", {kTile.x - 8, 30}, {0, -52, 0}, 18, Palette::text());
-    GameObject* none = text(videoTile, "NoVideo", "video_none_short", {kTile.x - 8, 30}, {0, -52, 0}, 18,
+    // The coins video: its second line says whether a video is there.
+    eng::Button* videoPress = tile(out.buttons, "CoinsVideoButton", art::videoIcon(), "reward_video_button",
+                                   {kColumnX, kLowerY, 0}, true);
+    GameObject* videoTile = &videoPress->go();
+    GameObject* offer = text(videoTile, "Offer", "video_coins_offer", {kTile.x - 8, 30}, {0, kSecondLineY, 0}, 16,
+                             Palette::text());
+    GameObject* none = text(videoTile, "NoVideo", "video_none_short", {kTile.x - 8, 30}, {0, kSecondLineY, 0}, 16,
                             Color::rgba8(255, 200, 200));
     none->setActive(false);
     auto* video = videoTile->addComponent<RewardedVideoButton>();

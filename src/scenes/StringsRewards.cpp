@@ -6,7 +6,7 @@ std::vector<LocalizationData> rewardStrings() {
     return {
         // ---- menu buttons ----
         {"reward_wheel_button", "Lucky Wheel", "लकी व्हील", "લકી વ્હીલ"},
-        {"reward_chest_button", "Magic Chest", "जादुई संदूक", "જાદુઈ પેટી"},
+        {"reward_chest_button", "Magic Chest", "संदूक", "પેટી"},
         {"reward_shop_button", "Shop", "दुकान", "દુકાન"},
         {"reward_video_button", "Free Coins", "मुफ़्त सिक्के", "મફત સિક્કા"},
         {"video_coins_offer", "Watch +500", "देखें +500", "જુઓ +500"},
