@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/ImageCodec.h"
@@ -115,38 +113,42 @@ eng::Sprite MediaSelector::LoadPicture(const std::string& imagePath) {
 }
 
 std::shared_ptr<eng::Picture> MediaSelector::LoadPNG(const std::string& filePath) {
-    return readPicture(filePath, lastFailure);
-}
-
-std::shared_ptr<eng::Picture> MediaSelector::readPicture(const std::string& filePath, std::string& failure) {
     std::error_code ec;
     if (filePath.empty() || !std::filesystem::is_regular_file(filePath, ec)) {
-        failure = "No File Found";
+        lastFailure = "No File Found";
         eng::Log::info("No File Found");
         return nullptr;
     }
-    std::ifstream in(filePath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        failure = "could not read " + filePath;
-        return nullptr;
+    Loaded now;
+    now.path = filePath;
+    now.size = std::filesystem::file_size(filePath, ec);
+    if (!ec) now.modified = std::filesystem::last_write_time(filePath, ec);
+    if (!ec && last_ && last_->path == now.path && last_->size == now.size && last_->modified == now.modified) {
+        if (!last_->picture) lastFailure = last_->failure;
+        return last_->picture;
     }
-    auto picture = eng::decodeImage(bytes);
-    if (!picture) {
-        failure = "not a PNG or JPEG picture: " + filePath;
-        return nullptr;
-    }
-    return fitWithin(picture, kMaxPictureEdge);
+    ++decodes_;
+    std::string why;
+    if (auto picture = eng::loadImageFile(filePath, &why))
+        now.picture = fitWithin(picture, kMaxPictureEdge);  // the full-size pixels go here
+    else
+        lastFailure = now.failure = why + ": " + filePath;
+    if (ec)
+        last_.reset();
+    else
+        last_ = now;
+    return now.picture;
 }
 
 eng::Sprite MediaSelector::playerPicture() {
     const int dp = eng::Prefs::getInt("DP");
     if (dp <= 3) return UserDP::avatarSprite(dp < 0 ? 0 : dp);
-    std::string failure;
-    if (auto picture = readPicture(eng::Prefs::getString("userCustomAvatar"), failure); picture && !picture->empty()) {
+    // The shared selector keeps the decoded picture, so a round does not decode it again.
+    MediaSelector* selector = instance ? instance : create();
+    if (auto picture = selector->LoadPNG(eng::Prefs::getString("userCustomAvatar")); picture && !picture->empty()) {
         picture->name = "custom-avatar";
         return picture;
     }
-    eng::Log::warning("The profile picture cannot be shown (" + failure + "); avatar 0 stands in");
+    eng::Log::warning("The profile picture cannot be shown (" + selector->lastFailure + "); avatar 0 stands in");
     return UserDP::avatarSprite(0);
 }

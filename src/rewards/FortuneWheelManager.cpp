@@ -54,7 +54,7 @@ void FortuneWheelManager::OnClickSpinner() {
 
 void FortuneWheelManager::ShowWheel(bool state) {
     if (auto* s = Spinner.get()) s->setActive(state);
-    if (auto* t = RewardedCoinText.get()) t->text = "0";
+    if (auto* t = RewardedCoinText.get()) t->text = std::to_string(0);
 }
 
 void FortuneWheelManager::setPrizes() {
