@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "art/CardArt.h"
 #include "art/Raster.h"
@@ -296,17 +297,19 @@ eng::Sprite lockIcon() {
 
 eng::Sprite frameRing(int w, int h, int radius, float lineWidth) {
     static std::mutex m;
-    static std::map<int, eng::Sprite> cache;
-    const int key = ((w * 4096 + h) * 64 + radius) * 64 + static_cast<int>(lineWidth * 2);
-    return drawOnceFor(cache, m, key, [=](int) {
+    static std::map<std::tuple<int, int, int, float>, eng::Sprite> cache;
+    std::lock_guard lock(m);
+    auto& slot = cache[{w, h, radius, lineWidth}];
+    if (!slot) {
         Picture pic(w, h);
         const float r = static_cast<float>(radius), lw = lineWidth;
         Path ring;
         ring.roundedRect(0, 0, static_cast<float>(w), static_cast<float>(h), r);
         ring.roundedRect(lw, lw, w - 2 * lw, h - 2 * lw, std::max(0.f, r - lw));
         fill(pic, ring, rgb(0x9AB0CC), FillRule::EvenOdd);
-        return share(std::move(pic), "frame" + std::to_string(w) + "x" + std::to_string(h));
-    });
+        slot = share(std::move(pic), "frame" + std::to_string(w) + "x" + std::to_string(h));
+    }
+    return slot;
 }
 
 eng::Sprite cardFacePreview(int set) {
