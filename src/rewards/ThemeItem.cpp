@@ -65,6 +65,7 @@ void ThemeItem::awake() {
         if (!owned)
             if (auto* t = tag->getComponentInChildren<eng::Text>(true)) t->text = std::to_string(price);
     }
+    if (!sprite && drawSprite) sprite = drawSprite();
     if (auto* img = ItemImage.get()) img->sprite = sprite;
 }
 

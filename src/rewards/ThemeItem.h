@@ -2,6 +2,7 @@
 // One item button of the theme shop: the preview, the price tag while the
 // item is priced and not bought, and the selected look. Pressing an owned or
 // free item selects it; pressing any other opens the purchase pop-up.
+#include <functional>
 #include <string>
 
 #include "engine/Object.h"
@@ -14,13 +15,15 @@ public:
     bool isBuyable = false;
     int price = 0;
     eng::Sprite sprite;
+    // Draws the preview when the button is first shown, while sprite is empty.
+    std::function<eng::Sprite()> drawSprite;
 
     eng::Ref<eng::GameObject> PriceTag;  // holds a text label
     eng::Ref<eng::Image> ItemImage;
     // Shown on the selected item (optional).
     eng::Ref<eng::GameObject> selectedBadge;
 
-    void awake() override;  // price tag and preview
+    void awake() override;  // price tag and preview (drawn now if it is still to be drawn)
     // Bound to the button.
     void OnClick();
     void setSelected(bool on);

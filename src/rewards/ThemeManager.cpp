@@ -87,7 +87,9 @@ void ThemeManager::setUp(std::vector<Themes>& list, eng::GameObject* container) 
             item->themeItem = entry.themeItem;
             item->isBuyable = entry.isBuyable;
             item->price = entry.price;
-            item->sprite = entry.preview();
+            // The preview is drawn when the button is first shown (its category's tab).
+            item->sprite = entry.sprite;
+            item->drawSprite = entry.drawSprite;
         }
     }
 }
