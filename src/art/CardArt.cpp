@@ -598,15 +598,41 @@ Path suitPath(int suit, float cx, float cy, float size, bool upsideDown) {
 
 int cardFaceSetCount() { return static_cast<int>(styles().size()); }
 
+namespace {
+
+// Faces drawn so far, per set; a whole set is drawn only when it is asked for.
+std::mutex faceMutex;
+std::map<int, std::vector<eng::Sprite>> faceCache;
+
+// A face of a set, drawn on its first use.
+eng::Sprite faceSprite(int set, int i) {
+    return later(faceName(set, i), [set, i] { return buildFace(set, i); });
+}
+
+std::vector<eng::Sprite>& facesOf(int set) {
+    auto& faces = faceCache[set];
+    if (faces.empty()) faces.resize(kFacesPerSet);
+    return faces;
+}
+
+}  // namespace
+
 std::vector<eng::Sprite> cardFaces(int set) {
     if (set < 0 || set >= cardFaceSetCount()) set = 0;
-    static std::mutex mutex;
-    static std::map<int, std::vector<eng::Sprite>> cache;
-    std::lock_guard lock(mutex);
-    auto& faces = cache[set];
-    if (faces.empty())
-        for (int i = 0; i < kFacesPerSet; ++i) faces.push_back(later(faceName(set, i), [set, i] { return buildFace(set, i); }));
+    std::lock_guard lock(faceMutex);
+    auto& faces = facesOf(set);
+    for (int i = 0; i < kFacesPerSet; ++i)
+        if (!faces[static_cast<size_t>(i)]) faces[static_cast<size_t>(i)] = faceSprite(set, i);
     return faces;
+}
+
+eng::Sprite cardFace(int set, int index) {
+    if (set < 0 || set >= cardFaceSetCount()) set = 0;
+    if (index < 0 || index >= kFacesPerSet) return nullptr;
+    std::lock_guard lock(faceMutex);
+    auto& slot = facesOf(set)[static_cast<size_t>(index)];
+    if (!slot) slot = faceSprite(set, index);
+    return slot;
 }
 
 namespace {
