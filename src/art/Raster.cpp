@@ -901,6 +901,13 @@ eng::Sprite later(std::string name, std::function<Picture()> draw) {
     return Picture::deferred(std::move(name), std::move(draw));
 }
 
+eng::Sprite laterSprite(std::string name, std::function<eng::Sprite()> draw) {
+    return later(std::move(name), [draw = std::move(draw)] {
+        eng::Sprite s = draw();
+        return s ? Picture(*s) : Picture();
+    });
+}
+
 Picture named(Picture&& pic, std::string name) {
     pic.name = std::move(name);
     return std::move(pic);
