@@ -1,0 +1,67 @@
+#include "HttpRunner.h"
+
+#include "ServerLog.h"
+
+namespace rserver {
+
+HttpRunner::HttpRunner(int threads, size_t maxBodyBytes) {
+    const size_t n = static_cast<size_t>(std::max(1, threads));
+    server_.new_task_queue = [n] { return new httplib::ThreadPool(n); };
+    server_.set_payload_max_length(maxBodyBytes);
+    server_.set_read_timeout(5, 0);
+    server_.set_write_timeout(5, 0);
+    server_.set_keep_alive_timeout(2);
+    server_.set_keep_alive_max_count(1000);
+    server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (!logDetails() && res.status < 400) return;
+        logLine(req.method + " " + printable(req.path) + " " + std::to_string(res.status) + " from " +
+                req.remote_addr);
+    });
+    server_.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown failure";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        logLine("internal failure in " + req.method + " " + printable(req.path) + ": " + printable(what, 300));
+        res.status = 500;
+        res.set_content("Error", "text/plain");
+    });
+}
+
+HttpRunner::~HttpRunner() { stop(); }
+
+int HttpRunner::bind(const std::string& host, int port) {
+    int bound = -1;
+    if (port == 0) {
+        bound = server_.bind_to_any_port(host);
+    } else if (server_.bind_to_port(host, port)) {
+        bound = port;
+    }
+    if (bound <= 0) return -1;
+    port_ = bound;
+    return bound;
+}
+
+void HttpRunner::serve() {
+    if (port_ > 0 && !thread_.joinable()) thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+int HttpRunner::start(const std::string& host, int port) {
+    const int bound = bind(host, port);
+    if (bound > 0) serve();
+    return bound;
+}
+
+void HttpRunner::stop() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void HttpRunner::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace rserver
