@@ -26,7 +26,9 @@
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuCatalogue.h"
+#include "scenes/MenuOnline.h"
 #include "scenes/MenuText.h"
+#include "scenes/MenuPanels.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
@@ -57,51 +59,12 @@ constexpr float kPresetsY = -240;
 
 Color stripColor() { return Color::rgba8(12, 22, 36, 215); }
 Color cardColor() { return Color::rgba8(20, 34, 54, 225); }
-Color modalColor() { return Color::rgba8(26, 38, 58, 255); }
-
-// A label whose text follows the player's language.
-GameObject* text(GameObject* parent, const std::string& name, const std::string& key, Vec2 size, Vec3 pos,
-                 int fontSize, Color color = Palette::text(), eng::TextAlign align = eng::TextAlign::Center) {
-    GameObject* g = kit::label(parent, name, menutext::get(key), size, pos, fontSize, color, align);
-    LocalizedText::attach(g, key);
-    return g;
-}
-
-// A button whose caption follows the player's language.
-eng::Button* textButton(GameObject* parent, const std::string& name, const std::string& key, Vec2 size, Vec3 pos,
-                        Color fill, int fontSize = 24) {
-    eng::Button* b = kit::button(parent, name, menutext::get(key), size, pos, fill, fontSize);
-    LocalizedText::attach(&b->go(), key);
-    return b;
-}
 
 // A label for numbers and names: the Latin font, never re-texted.
 GameObject* plain(GameObject* parent, const std::string& name, const std::string& s, Vec2 size, Vec3 pos,
                   int fontSize, Color color = Palette::text(), eng::TextAlign align = eng::TextAlign::Left) {
     return kit::label(parent, name, s, size, pos, fontSize, color, align);
 }
-
-// A modal panel: a dimming layer that swallows clicks and a panel on it.
-// Returns the root (hidden) and the panel.
-std::pair<GameObject*, GameObject*> modal(GameObject* canvas, const std::string& name, Vec2 size,
-                                          const std::string& titleKey) {
-    GameObject* root = kit::node(canvas, name, {eng::kDesignWidth, eng::kDesignHeight});
-    kit::blocker(root, "Dim");
-    GameObject* panel = kit::panel(root, "Panel", size, {}, modalColor(), Color::rgba8(255, 255, 255, 80), 22);
-    if (!titleKey.empty())
-        text(panel, "Title", titleKey, {size.x - 160, 56}, {0, size.y / 2 - 42, 0}, 34, Palette::gold());
-    root->setActive(false);
-    return {root, panel};
-}
-
-// A round close button at the panel's top right.
-eng::Button* closeButton(GameObject* panel) {
-    eng::Button* b = kit::button(panel, "Close", "X", {56, 56}, {panel->size.x / 2 - 40, panel->size.y / 2 - 40, 0},
-                                 Palette::red(), 26);
-    return b;
-}
-
-void onClick(eng::Button* b, std::function<void()> fn) { b->onClick.addListener(std::move(fn)); }
 
 // ---- pieces of the scene ----
 
@@ -510,7 +473,8 @@ void buildMainMenuScene() {
     burst->setActive(false);
     b.menu->CoinExplosion = burst;
 
-    buildCrossPromotion(b, canvas);
+    GameObject* exitPopUp = buildCrossPromotion(b, canvas);
+    buildOnlineMenu(canvas, managers, exitPopUp);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 
     // Every button of the menu clicks.

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "human/User.h"
+#include "platform/Settings.h"
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
@@ -16,7 +17,7 @@
 
 void BoardManager::awake() {
     instance = this;
-    if (!keepLogOn) eng::Log::setEnabled(false);
+    if (!keepLogOn && !platform::keepLog()) eng::Log::setEnabled(false);
     if (eng::Text* t = betPointsText.get()) t->text = std::to_string(betPoints) + "* pt";
     if (eng::Text* t = userCoinsText.get()) t->text = GetStringFromCoin(UserPrefs::Coins());
     if (eng::GameObject* g = rateUsPopup.get()) g->setActive(false);
