@@ -176,6 +176,9 @@ struct LocalSocialSdk::Impl {
             if (request) {
                 send = ui::button(card, "Send", "social_send", "Send", {220, 64}, {-130, -255, 0}, kGreen);
                 send->interactable = false;
+                send->onClick.addListener([this, w] {
+                    if (!w.expired()) sendChosen();
+                });
             }
         }
         p->setAsLastSibling();

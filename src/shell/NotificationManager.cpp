@@ -80,8 +80,8 @@ void NotificationManager::ScheduleLocalNotificationAtTime() {
 }
 
 void NotificationManager::SetRewardNotification() {
-    const TimePoint at = std::chrono::time_point_cast<std::chrono::seconds>(Now()) +
-                         platform::dailyRewardTimer().timeLeft();
+    const TimePoint at =
+        std::chrono::time_point_cast<std::chrono::seconds>(Now() + platform::dailyRewardTimer().timeLeft());
     eng::Log::info("Seting Notification At: " + platform::formatLocalTime(at));
     platform::notifications().schedule(kTitle, kBonusBody, at);
 }
