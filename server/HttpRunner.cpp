@@ -46,7 +46,10 @@ int HttpRunner::bind(const std::string& host, int port) {
 }
 
 void HttpRunner::serve() {
-    if (port_ > 0 && !thread_.joinable()) thread_ = std::thread([this] { server_.listen_after_bind(); });
+    if (port_ <= 0 || thread_.joinable()) return;
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() before the accept loop runs would be missed by it.
+    while (!server_.is_running()) std::this_thread::yield();
 }
 
 int HttpRunner::start(const std::string& host, int port) {

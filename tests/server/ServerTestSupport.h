@@ -30,23 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "shell/ShellTestSupport.h"
+
 extern char** environ;
 
 namespace servertest {
 
 namespace fs = std::filesystem;
-
-inline int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 inline fs::path makeTempDir(const std::string& prefix) {
     std::string tmpl = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -260,7 +250,7 @@ private:
             why_ = "initdb failed; see " + log.string();
             return;
         }
-        port_ = freePort();
+        port_ = shelltest::closedPort();
         // fsync is off: the tests stop the servers in front of the database,
         // never the database itself.
         const std::string opts = "-p " + std::to_string(port_) + " -k " + dir_.string() +
