@@ -1,5 +1,7 @@
 #include "HttpRunner.h"
 
+#include <sys/socket.h>
+
 #include "ServerLog.h"
 
 namespace rserver {
@@ -10,8 +12,15 @@ HttpRunner::HttpRunner(int threads, size_t maxBodyBytes) {
     server_.set_payload_max_length(maxBodyBytes);
     server_.set_read_timeout(5, 0);
     server_.set_write_timeout(5, 0);
-    server_.set_keep_alive_timeout(2);
-    server_.set_keep_alive_max_count(1000);
+    // A connection holds its request thread while it is kept alive: idle ones
+    // give their thread back after a second, busy ones after 100 requests.
+    server_.set_keep_alive_timeout(1);
+    server_.set_keep_alive_max_count(100);
+    server_.set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;
+    });
     server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         if (!logDetails() && res.status < 400) return;
         logLine(req.method + " " + printable(req.path) + " " + std::to_string(res.status) + " from " +
@@ -41,6 +50,10 @@ int HttpRunner::bind(const std::string& host, int port) {
         bound = port;
     }
     if (bound <= 0) return -1;
+    // The library listens with a backlog of 5: a burst of new connections
+    // would wait a second for the SYN to be sent again. Listening again on
+    // the bound socket raises the backlog.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, 1024);
     port_ = bound;
     return bound;
 }

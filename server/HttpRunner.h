@@ -1,6 +1,7 @@
 #pragma once
 // One cpp-httplib server listening on its own thread: a fixed pool of request
-// threads, a body size limit, a log line per request (method, path, status
+// threads (each connection holds one while it lasts, so there should be at
+// least as many threads as clients talking at once), a body size limit, a log line per request (method, path, status
 // and peer; never a body or a header), and a 500 "Error" for any
 // handler that throws.
 #include <httplib.h>
@@ -35,6 +36,7 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
+    int listenSocket_ = -1;
 };
 
 }  // namespace rserver

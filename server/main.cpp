@@ -47,7 +47,7 @@ const char* kUsage =
     "  --db SPEC         SQLite file, or a PostgreSQL address postgresql://user@host:port/db\n"
     "                    (default: players.sqlite in the data folder)\n"
     "  --data-dir DIR    the data folder (default: the game's, $XDG_DATA_HOME/rummy)\n"
-    "  --threads N       request threads and database connections (16)\n"
+    "  --threads N       request threads and database connections (32)\n"
     "  --more-games FILE the more-games list (" RUMMY_SERVER_DATA "/moregames.json)\n"
     "  --public-url URL  this server's address as clients see it, for the icon links\n"
     "                    (http://HOST:PORT)\n"
@@ -61,7 +61,7 @@ struct Options {
     std::string host = "127.0.0.1";
     std::string db;
     std::string dataDir;
-    int threads = 16;
+    int threads = 32;
     std::string moreGames = RUMMY_SERVER_DATA "/moregames.json";
     std::string publicUrl;
     std::string socialData = RUMMY_SERVER_DATA "/social.json";

@@ -162,7 +162,7 @@ protected:
     std::filesystem::path serverDir, moreGamesFile, socialFile;
     std::string recordUrl;
     std::unique_ptr<rserver::PlayerStore> store;
-    rserver::HttpRunner records{4};
+    rserver::HttpRunner records{16};
     std::unique_ptr<rserver::SocialGraph> graph;
     rserver::HttpRunner social{4};
     std::mutex hitsMutex;
