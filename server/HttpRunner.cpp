@@ -1,5 +1,7 @@
 #include "HttpRunner.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include "ServerLog.h"
@@ -10,6 +12,7 @@ HttpRunner::HttpRunner(int threads, size_t maxBodyBytes) {
     const size_t n = static_cast<size_t>(std::max(1, threads));
     server_.new_task_queue = [n] { return new httplib::ThreadPool(n); };
     server_.set_payload_max_length(maxBodyBytes);
+    server_.set_tcp_nodelay(true);
     server_.set_read_timeout(5, 0);
     server_.set_write_timeout(5, 0);
     // A connection holds its request thread while it is kept alive: idle ones
@@ -19,6 +22,8 @@ HttpRunner::HttpRunner(int threads, size_t maxBodyBytes) {
     server_.set_socket_options([this](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Answers go out at once (accepted sockets inherit this).
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         listenSocket_ = sock;
     });
     server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {

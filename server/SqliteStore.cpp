@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 
 #include "PlayerStore.h"
 
@@ -104,10 +105,11 @@ public:
         }
     }
 
-    // Runs fn inside BEGIN IMMEDIATE ... COMMIT; rolls back when it throws.
+    // Runs fn inside BEGIN ... COMMIT (IMMEDIATE for writes, so a write never
+    // has to give up a read lock halfway); rolls back when it throws.
     template <class Fn>
-    auto transaction(Fn fn) {
-        exec("BEGIN IMMEDIATE");
+    auto transaction(bool write, Fn fn) {
+        exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
         try {
             auto result = fn();
             exec("COMMIT");
@@ -119,7 +121,7 @@ public:
     }
 
     AddOutcome add(const PlayerRecord& r) {
-        return transaction([&] {
+        return transaction(true, [&] {
             insert_->bind({&r.game, &r.fbid, &r.name, &r.email});
             insert_->step();
             insert_->reset();
@@ -132,7 +134,7 @@ public:
     }
 
     bool update(const PlayerRecord& r) {
-        return transaction([&] {
+        return transaction(true, [&] {
             update_->bind({&r.game, &r.fbid, &r.name, &r.email});
             update_->step();
             update_->reset();
@@ -141,7 +143,7 @@ public:
     }
 
     std::vector<PlayerRecord> get(const std::string& fbid) {
-        return transaction([&] {
+        return transaction(false, [&] {
             std::vector<PlayerRecord> out;
             select_->bind({&fbid});
             while (select_->step() == SQLITE_ROW)
@@ -161,13 +163,25 @@ public:
     SqliteStore(std::string file, std::vector<std::unique_ptr<Connection>> conns)
         : file_(std::move(file)), pool_(std::move(conns)) {}
 
-    AddOutcome add(const PlayerRecord& r) override { return pool_.acquire()->add(r); }
+    // SQLite lets one writer in at a time; writers of this server queue on a
+    // mutex instead of sleeping in SQLite's busy handler (which stays for
+    // other processes on the same file). Reads run alongside in WAL mode.
+    AddOutcome add(const PlayerRecord& r) override {
+        auto c = pool_.acquire();
+        std::lock_guard lock(writer_);
+        return c->add(r);
+    }
     std::vector<PlayerRecord> get(const std::string& fbid) override { return pool_.acquire()->get(fbid); }
-    bool update(const PlayerRecord& r) override { return pool_.acquire()->update(r); }
+    bool update(const PlayerRecord& r) override {
+        auto c = pool_.acquire();
+        std::lock_guard lock(writer_);
+        return c->update(r);
+    }
     std::string describe() const override { return "SQLite " + file_; }
 
 private:
     std::string file_;
+    std::mutex writer_;
     ConnectionPool<Connection> pool_;
 };
 
