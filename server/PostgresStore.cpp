@@ -56,6 +56,8 @@ public:
             c_ = nullptr;
             throw StoreError("PostgreSQL: cannot connect: " + msg);
         }
+        // Notices ("relation ... already exists, skipping") are no news.
+        PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
         setUp();
     }
     ~Connection() { PQfinish(c_); }
@@ -178,8 +180,8 @@ private:
 
 std::unique_ptr<PlayerStore> openPostgresStore(const std::string& conninfo, int connections) {
     std::vector<std::unique_ptr<Connection>> conns;
+    // The first connection creates the table when it is missing.
     conns.push_back(std::make_unique<Connection>(conninfo));
-    conns.front()->createSchema();
     const std::string where = conns.front()->describe();
     for (int i = 1; i < std::max(1, connections); ++i) conns.push_back(std::make_unique<Connection>(conninfo));
     return std::make_unique<PostgresStore>(where, std::move(conns));

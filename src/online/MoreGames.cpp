@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "online/AppData.h"
 #include "online/StorageHandler.h"
 #include "platform/Settings.h"
@@ -23,6 +24,10 @@ void MoreGames::awake() { url = platform::moreGamesUrl(); }
 
 bool MoreGames::internetAvailable() {
     if (*probing_) return false;
+    // A refused connection answers at once: ask at most once a second.
+    const double now = eng::Time::realtimeSinceStartup();
+    if (now < nextProbeAt_) return false;
+    nextProbeAt_ = now + kProbeInterval;
     const bool previous = AdManager::isNetAvialable;
     *probing_ = true;
     auto probing = probing_;

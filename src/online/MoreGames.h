@@ -9,8 +9,8 @@
 // again, or the exit asking for it) lists the saved copy. The app's own
 // package never gets a row.
 //
-// The probe is asked again at each step until it answers yes, but never
-// while the previous probe is still on its way.
+// The probe is asked again until it answers yes, but never while the
+// previous probe is still on its way, and at most once a second.
 #include <memory>
 #include <string>
 
@@ -31,6 +31,8 @@ public:
     static constexpr const char* imageUrl = "Image";
     // Rows added before the list pauses for a frame, on the first build.
     static constexpr int kRowsPerFrame = 5;
+    // Seconds of real time between two connectivity probes of the panel.
+    static constexpr double kProbeInterval = 1.0;
 
     eng::Ref<eng::GameObject> content;               // holds the rows
     std::shared_ptr<eng::GameObject> appPrefab;      // a template with an AppData
@@ -53,4 +55,5 @@ private:
     // The probe's last answer, and a new probe unless one is on its way.
     bool internetAvailable();
     std::shared_ptr<bool> probing_ = std::make_shared<bool>(false);
+    double nextProbeAt_ = 0;
 };

@@ -181,6 +181,8 @@ void buildOnlineMenu(GameObject* canvas, GameObject* managers, GameObject* exitP
     });
 
     if (exitPopUp) buildMoreGames(exitPopUp);
+    // Collected coins burst above the reward list.
+    if (GameObject* burst = canvas->findChild("CoinExplosion")) burst->setAsLastSibling();
 }
 
 }  // namespace scenes
