@@ -22,6 +22,12 @@ namespace {
 
 const auto* g_pgEnvironment = ::testing::AddGlobalTestEnvironment(new servertest::PostgresEnvironment);
 
+// Takes the log sink away before the test's locals it writes into go (a
+// server thread may still be logging the last request).
+struct SinkGuard {
+    ~SinkGuard() { rserver::setLogSink(nullptr); }
+};
+
 class EngineTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -179,6 +185,7 @@ TEST_P(RoutesTest, TheGamesRequestsGetTheAnswersItKnows) {
 TEST_P(RoutesTest, MalformedBodiesGetABadRequestAndALogLine) {
     std::mutex m;
     std::vector<std::string> lines;
+    const SinkGuard guard;
     rserver::setLogSink([&](const std::string& l) {
         std::lock_guard lock(m);
         lines.push_back(l);
@@ -242,6 +249,7 @@ TEST(RecordRoutes, AFailingStoreAnswersErrorAndLogsWhy) {
     rserver::setLogQuiet(true);
     std::vector<std::string> lines;
     std::mutex m;
+    const SinkGuard guard;
     rserver::setLogSink([&](const std::string& l) {
         std::lock_guard lock(m);
         lines.push_back(l);
