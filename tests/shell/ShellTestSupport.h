@@ -31,6 +31,15 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
+// Kept for the tests that call it: the engine's frame loop now collects web
+// answers itself, so this only adds a second, harmless collection per frame.
+inline void addHttpPumpOnce() {
+    static bool added = false;
+    if (added) return;
+    added = true;
+    eng::Engine::addMainThreadPump([] { eng::Http::pump(); });
+}
+
 // Runs frames until pred() holds. Web answers come from a worker thread, so
 // the bound is wall-clock time; it only matters when something is broken.
 inline bool framesUntil(const std::function<bool()>& pred, double wallSeconds = 20) {
