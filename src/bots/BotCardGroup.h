@@ -81,10 +81,6 @@ public:
     bool isThisSet();
     static std::vector<CardValueRef> getSetCardsValues(int rank);
     std::vector<CardValueRef> GetPossibleSeqFrom(const Card* min, const Card* max) const;
-    // The entries of meld::buildTargetRun(min, max, n, aceDecider) as suit
-    // and rank, in the same order, without a value object per entry.
-    static void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
-                                 std::vector<std::pair<int, int>>& run);
     void ChoosDiscardCard();
     void CreateSequences();
     void CreatePureSequence();

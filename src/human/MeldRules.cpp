@@ -27,44 +27,16 @@ void prepareOrder(std::vector<int>* order, size_t n) {
     if (order && order->size() != n) *order = identityOrder(n);
 }
 
-// One entry of a target run: a suit and a rank.
-struct Entry {
-    int suit;
-    int rank;
-};
-
-// buildTargetRun as suits and ranks (see there); run is cleared first.
-void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
-                      std::vector<Entry>& run) {
-    run.clear();
-    if (min.suit != max.suit) return;
-    const int suit = min.suit;
-    const auto count = [&] { return static_cast<int>(run.size()); };
-
-    if (max.rank != 14) {
-        for (int r = min.rank; r <= max.rank || count() < n;) {
-            if (r > 14) {
-                if (run.empty()) break;  // min itself beyond the Ace: not a card
-                run.insert(run.begin(), Entry{suit, run.front().rank - 1});
-            } else {
-                run.push_back({suit, r});
-                ++r;
-            }
-        }
-    } else if (aceDecider && aceDecider->rank <= 9) {
-        run.push_back({max.suit, max.rank});
-        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.push_back({suit, r});
-    } else {
-        for (int r = 14; r >= min.rank || count() < n; --r) run.push_back({suit, r});
-    }
-}
+// The longest run there is: one suit from the Ace (low) to the King, or
+// from the 2 to the Ace (high).
+constexpr int kLongestRun = 13;
 
 // The working lists of CanBeRun, kept between calls so that a call makes no
 // allocation once they have grown (all callers run on the main thread; the
 // lists are per thread all the same).
 struct RunScratch {
     std::vector<int> naturalIdx, jokerIdx, missing;
-    std::vector<Entry> run;
+    std::vector<RunEntry> run;
 };
 RunScratch& runScratch() {
     thread_local RunScratch s;
@@ -72,6 +44,45 @@ RunScratch& runScratch() {
 }
 
 }  // namespace
+
+RunShape runShape(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider) {
+    if (max.rank != 14) return RunShape::Ascending;
+    const bool preferLow = aceDecider && aceDecider->rank <= 9;
+    // The windows the cards fit: from the Ace up to the decider, or from min
+    // up to the Ace.
+    const bool fitsLow = aceDecider && aceDecider->rank <= n;
+    const bool fitsHigh = 15 - min.rank <= n;
+    if (preferLow) return !fitsLow && fitsHigh ? RunShape::Ascending : RunShape::AceLow;
+    return !fitsHigh && fitsLow ? RunShape::AceLow : RunShape::AceHighDown;
+}
+
+void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                      std::vector<RunEntry>& run) {
+    run.clear();
+    if (min.suit != max.suit) return;
+    const int suit = min.suit;
+    const auto count = [&] { return static_cast<int>(run.size()); };
+    switch (runShape(min, max, n, aceDecider)) {
+        case RunShape::Ascending:
+            for (int r = min.rank; r <= max.rank || count() < n;) {
+                if (r > 14) {
+                    if (run.empty()) break;  // min itself beyond the Ace: not a card
+                    run.insert(run.begin(), RunEntry{suit, run.front().rank - 1});
+                } else {
+                    run.push_back({suit, r});
+                    ++r;
+                }
+            }
+            break;
+        case RunShape::AceLow:  // only with a decider
+            run.push_back({max.suit, max.rank});
+            for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.push_back({suit, r});
+            break;
+        case RunShape::AceHighDown:
+            for (int r = 14; r >= min.rank || count() < n; --r) run.push_back({suit, r});
+            break;
+    }
+}
 
 Stripe stripeFor(Enums::Meld m) {
     switch (m) {
@@ -138,8 +149,10 @@ bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) {
 
 // A run completed by jokers.
 //  1. Fewer than 3 cards: no. No natural card: yes (three or more jokers).
-//  2. Build the target run from the naturals' lowest and highest card of the
-//     first natural's suit (GetSeqFrom) and walk it from position 0: an entry
+//     More than 13 cards, or naturals of more than one suit: no.
+//  2. Build the target run from the naturals' lowest and highest card
+//     (GetSeqFrom; an Ace goes low or high, whichever window of n ranks
+//     holds the cards, see runShape) and walk it from position 0: an entry
 //     no natural card matches is missing; an entry matched twice (twins)
 //     fails at once; an Ace at position 0 moves the last natural card to the
 //     first display position (Bot: only when the first natural has rank <= 9).
@@ -173,12 +186,16 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
     std::vector<int>& naturalIdx = scratch.naturalIdx;
     std::vector<int>& jokerIdx = scratch.jokerIdx;
     std::vector<int>& missing = scratch.missing;
-    std::vector<Entry>& run = scratch.run;
+    std::vector<RunEntry>& run = scratch.run;
     naturalIdx.clear();
     jokerIdx.clear();
     missing.clear();
     for (int i = 0; i < n; ++i) (g[i]->isJoker() ? jokerIdx : naturalIdx).push_back(i);
     if (naturalIdx.empty()) return true;
+    // A run holds one suit, and no more cards than the suit has ranks.
+    if (n > kLongestRun) return false;
+    for (int idx : naturalIdx)
+        if (g[idx]->suit != g[naturalIdx.front()]->suit) return false;
 
     const CardValue* min = g[naturalIdx.front()].get();
     const CardValue* max = min;
@@ -327,11 +344,11 @@ Cards buildTargetRun(const CardValueRef& min, const CardValueRef& max, int n,
                      const CardValueRef& aceDecider) {
     Cards run;
     if (!min || !max) return run;
-    std::vector<Entry> entries;
+    std::vector<RunEntry> entries;
     targetRunEntries(*min, *max, n, aceDecider.get(), entries);
     run.reserve(entries.size());
     // The Ace-low run starts with max itself.
-    const bool aceLow = max->rank == 14 && aceDecider && aceDecider->rank <= 9;
+    const bool aceLow = runShape(*min, *max, n, aceDecider.get()) == RunShape::AceLow;
     for (size_t i = 0; i < entries.size(); ++i)
         run.push_back(i == 0 && aceLow ? max : makeCard(entries[i].suit, entries[i].rank));
     return run;
@@ -344,7 +361,7 @@ Cards GetSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& 
 }
 
 Cards GetPossibleSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& group) {
-    return GetSeqFrom(min, max, group, static_cast<int>(group.size()));
+    return GetSeqFrom(min, max, getNonJokerCards(group), static_cast<int>(group.size()));
 }
 
 Cards getSetCardsValues(int rank) {

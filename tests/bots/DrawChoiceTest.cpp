@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RowCase{"MissedByAGroup", {"5S 7S", "KD 3C"}, "6S", 10, 1},
         RowCase{"MissedJokerBeforeTheJokerRows", {"5S 7S", "KD 3C"}, "6S*", 10, 1},
+        RowCase{"NoSecondAceForAnAceLowRun", {"2S 3S AS", "KD 3C"}, "AS", 10, 7},
+        RowCase{"AceLowRunTakesItsFour", {"2S 3S AS", "KD 3C"}, "4S", 10, 1},
         RowCase{"RunWithTwoHeldCards", {"5S 5H", "6S 6D"}, "7S", 10, 2},
         RowCase{"RunWithANeighbourAndAJoker", {"2H 3H 4H", "PJ", "8S KD"}, "7S", 10, 3},
         RowCase{"NoJokerRowWithoutAPureRun", {"PJ", "8S KD"}, "7S", 10, 7},
