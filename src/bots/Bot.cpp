@@ -473,7 +473,10 @@ Card* Bot::GetDiscadableCard() {
     if (selectedCards.size() == 1) {
         Card* c = selectedCards.front().get();
         clearSelectedCards();
-        if (c && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+        // A joker the placement put into a group was kept; only the one taken
+        // to be thrown back (in no group) goes.
+        const bool keptJoker = c && H::isJoker(c) && H::groupOf(c);
+        if (c && !H::isPartOfMeld(c) && !H::isProtected(c) && !keptJoker) return c;
     }
     std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
     H::SortCards(discardCards);

@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Stakes, JokerStakeTest,
                          ::testing::Values(JokerStakeCase{false, 100, false}, JokerStakeCase{false, 101, true},
                                            JokerStakeCase{true, 10, false}, JokerStakeCase{true, 20, true}));
 
+TEST_F(BotTurnTest, WildJokerDrawnFromTheStockIsKeptAboveTheThrowBackStake) {
+    BoardManager::betPoints = 200;
+    table->arrange(cards("8H KH 2C 5C 9C QC 3D 6D JD 4S 10S KS AD"), 7);
+    table->setWaste(makeCard(2, 9));  // 9D: nothing wants it
+    auto seven = makeCard(3, 7);
+    seven->setJoker(true);
+    table->setStock({seven, makeCard(1, 4)});
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(Dealer::instance->deck->getDeckCount(), 1);  // the 7 was drawn
+    EXPECT_EQ(hand().count("7H*"), 1u);
+    EXPECT_NE(wasteTop(), "7H*");
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+}
+
 TEST_F(BotTurnTest, MissedJokerIsTakenEvenAtASmallStake) {
     BoardManager::betPoints = 10;
     deal("5S 7S 2C 9C KC 3D JD 4H 8H QH 10D AH 6C");

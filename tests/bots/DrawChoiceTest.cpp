@@ -189,6 +189,23 @@ TEST_F(DrawChoiceTest, PlacementOfALoneCard) {
     ASSERT_NE(BotHelper::groupOf(drawn), nullptr);
 }
 
+TEST_F(DrawChoiceTest, DrawnWildJokerPairedByItsFaceIsKept) {
+    // The 7 of Heart is wild: placed beside the 8 of Heart by its face value,
+    // it is still a joker the bot chose to keep, never its discard.
+    table->arrange(cards("8H KH 2C 5C 9C QC 3D 6D JD 4S 10S KS AD"), 7);
+    auto seven = makeCard(3, 7);
+    seven->setJoker(true);
+    Card* drawn = table->arrive(seven);
+    eng::LogCapture log;
+    bot->PutInToGroup(drawn);
+    ASSERT_TRUE(log.contains("Initial Sequence Created"));
+    Card* out = bot->GetDiscadableCard();
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, drawn);
+    EXPECT_FALSE(out->cardValue->isJoker());
+    EXPECT_TRUE(bot->selectedCards.empty());
+}
+
 TEST_F(DrawChoiceTest, DrawnJokerWithoutAPureRunStaysAlone) {
     group("5S 7S");
     settle();
