@@ -727,13 +727,19 @@ eng::Co Bot::TurnHandler() {
         if (!self) co_return;
         isUpdatedCards = false;
     }
+    endTurn();
+}
+
+void Bot::endTurn() {
     if (canDeclare()) {
         eng::Log::info("Bot " + std::to_string(playerID) + " can Declare Game Now");
         OnDeclared();
     }
-    UpdateRequiredCards();
+    // A declared hand stays as it was declared: re-arranging it could break
+    // a meld that the declaration counted.
+    if (!declared) UpdateRequiredCards();
     setActive(turnStatus, false);
-    CalculatePoints();
+    if (!declared) CalculatePoints();
     ChnageTurn();
 }
 
@@ -933,6 +939,8 @@ void Bot::OnDeclared() {
     bm->winner = playerID;
     if (User* u = User::instance) u->OnBotDecalredGame();
     declared = true;
+    points = 0;  // the winner owes nothing
+    if (eng::Text* t = pointsText.get()) t->text = "0";
     ShowDeclareAnimation();
 }
 

@@ -67,6 +67,9 @@ public:
 
     // ---- turn ----
     eng::Co TurnHandler();
+    // The end of a turn: declares when the hand allows it; otherwise
+    // re-arranges the hand and counts its points; passes the turn.
+    void endTurn();
     eng::Co DrawACard();
     eng::Co DiscardACard();
     void OnDrawFromWastePile();

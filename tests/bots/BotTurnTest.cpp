@@ -146,6 +146,29 @@ TEST_F(BotTurnTest, ZeroPointsAfterTheDrawDeclaresWithFourteenCards) {
     EXPECT_EQ(table->board()->currentTurn, 2);
 }
 
+TEST_F(BotTurnTest, DeclaredHandStaysAsItWasDeclared) {
+    // Three pure runs and a set of two 3s with two wild 4s: 0 points. A
+    // re-arrangement would split the set and leave the 3 of Heart alone.
+    group("3S 4S 5S");
+    group("8C 9C 10C");
+    group("6S 7S 8S");
+    group("3C 4C 4D 3H");
+    bot->OnJokerSelected(makeCard(1, 4));
+    for (const auto& g : bot->groupedCards) g->UpdateGroup();
+    bot->CalculatePoints();
+    ASSERT_EQ(bot->points, 0);
+    ASSERT_EQ(groupOf("3H")->meld, Enums::Meld::Set);
+    const auto before = groupsText();
+    table->board()->currentTurn = bot->playerID;
+    eng::LogCapture log;
+    bot->endTurn();
+    EXPECT_TRUE(log.contains("Bot 1 can Declare Game Now"));
+    EXPECT_EQ(table->board()->winner, 1);
+    EXPECT_EQ(groupsText(), before);
+    EXPECT_EQ(bot->points, 0);
+    EXPECT_EQ(table->board()->currentTurn, 2);
+}
+
 TEST_F(BotTurnTest, EmptyPilesEndTheTurnWithoutACard) {
     deal(kHand);
     table->setWaste(nullptr);
