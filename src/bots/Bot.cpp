@@ -575,6 +575,13 @@ void Bot::CalculatePoints() {
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
 }
 
+void Bot::RecountPoints() {
+    const auto groups = groupedCards;
+    for (const auto& g : groups)
+        if (BotCardGroup* grp = g.get()) grp->UpdateGroup();
+    CalculatePoints();
+}
+
 // ---------------------------------------------------------------- draw evaluation
 
 bool Bot::isMakingSeq(const CardValue& cv) const { return BotHelper::isMakingSeq(cv, cardsObj); }
@@ -734,6 +741,11 @@ void Bot::endTurn() {
     if (canDeclare()) {
         eng::Log::info("Bot " + std::to_string(playerID) + " can Declare Game Now");
         OnDeclared();
+        // A joker taken only to be thrown back lies in no group yet: it
+        // joins a meld, as the unmelded jokers of a revealed hand do.
+        const bool loose = std::any_of(cardsObj.begin(), cardsObj.end(),
+                                       [](const Ref<Card>& c) { return c && !BotHelper::groupOf(c.get()); });
+        if (declared && loose) groupJokers();
     }
     // A declared hand stays as it was declared: re-arranging it could break
     // a meld that the declaration counted.

@@ -120,6 +120,10 @@ public:
     void groupJokers();
     bool canDeclare();
     void CalculatePoints();
+    // Classifies every group again as its cards now stand (a wild joker may
+    // have been cut since), then CalculatePoints(): the hand's points for the
+    // settlement.
+    void RecountPoints();
     // BotHelper::hasRequiredMelding over the seat's groups, remembered until
     // a group's classification or the group list changes (meldChanged()).
     bool hasRequiredMelding() const;

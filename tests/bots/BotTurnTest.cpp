@@ -169,6 +169,34 @@ TEST_F(BotTurnTest, DeclaredHandStaysAsItWasDeclared) {
     EXPECT_EQ(table->board()->currentTurn, 2);
 }
 
+TEST_F(BotTurnTest, JokerTakenToThrowBackJoinsTheDeclaredHand) {
+    // Every card melded: the joker on the waste pile is taken to be thrown
+    // back, and the bot, at 0 points, declares with fourteen cards instead.
+    BoardManager::betPoints = 10;
+    group("2H 3H 4H 5H");
+    group("5D 6D 7D");
+    group("9C 10C JC");
+    group("QS KS AS");
+    analyse();
+    bot->findAvailableJokers();
+    bot->CountSequences();
+    bot->CalculatePoints();
+    ASSERT_EQ(bot->points, 0);
+    bot->isUpdatedCards = true;
+    table->setWaste(*parseCard("PJ"));
+    table->setStock(cards("4C"));
+    ASSERT_TRUE(playTurn());
+    EXPECT_TRUE(bot->declared);
+    EXPECT_EQ(bot->cardsObj.size(), 14u);
+    for (const auto& r : bot->cardsObj) {
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(BotHelper::isPartOfMeld(r.get())) << cardToString(*r->cardValue);
+    }
+    ASSERT_NE(groupOf("PJ"), nullptr);
+    EXPECT_EQ(groupOf("PJ")->meld, Enums::Meld::SecondRun);
+    EXPECT_EQ(bot->points, 0);
+}
+
 TEST_F(BotTurnTest, EmptyPilesEndTheTurnWithoutACard) {
     deal(kHand);
     table->setWaste(nullptr);
