@@ -284,11 +284,23 @@ void Bot::UpdateRequiredCards() {
     PutJokersInSeq();
     CreatTrio();
     PutJokersInSeq();
+    AnalyseChangedGroups();
     FindDiscardableCards();
     clearBotGroups();
     findUnmeldedCards();
     isUpdatedCards = true;
     if (canDeclare()) groupJokers();
+}
+
+void Bot::AnalyseChangedGroups() {
+    // The steps that sweep the analysis run only now and then (the joker
+    // steps without a joker or a pure run, the sets without the melding):
+    // what the suit regrouping made or left is analysed here.
+    std::vector<Ref<BotCardGroup>> groups;
+    for (BotCardGroup* g : displayGroups())
+        if (g->needsAnalysis()) groups.emplace_back(g);
+    for (const auto& r : groups)
+        if (BotCardGroup* g = r.get()) g->FindMissingCards();
 }
 
 void Bot::CreateSeqFindMissing() {
@@ -439,7 +451,7 @@ eng::Co Bot::updateCo() {
         [this] { regroupSuitCards(); },
         [this] { CountSequences(); CreatTrio(); },
         [this] { PutJokersInSeq(); },
-        [this] { FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
+        [this] { AnalyseChangedGroups(); FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
     };
     for (const auto& step : steps) {
         step();

@@ -106,6 +106,9 @@ public:
     void CountSequences();
     void PutJokersInSeq();
     void clearBotGroups();
+    // FindMissingCards() on every group changed since its last analysis, in
+    // display order: the hand is fully analysed before the discard choice.
+    void AnalyseChangedGroups();
     eng::Co updateCo();
     // Calls the named operation of every group under handCard, in display
     // order, visiting only the groups that exist when the sweep starts.

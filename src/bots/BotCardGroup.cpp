@@ -107,6 +107,7 @@ void BotCardGroup::removeCard(Card* g) {
 }
 
 void BotCardGroup::UpdateGroup() {
+    needsAnalysis_ = true;
     // One pass over the handles: cards destroyed elsewhere leave the list.
     std::vector<std::pair<Card*, eng::Ref<Card>>> live;
     live.reserve(group.size());
@@ -393,6 +394,11 @@ bool BotCardGroup::isThisSet() {
 }
 
 void BotCardGroup::FindMissingCards() {
+    analyse();
+    needsAnalysis_ = false;
+}
+
+void BotCardGroup::analyse() {
     canBeSeq = false;
     canBeSet = false;
     if (isThisSet()) return;

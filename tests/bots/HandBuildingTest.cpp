@@ -138,6 +138,20 @@ TEST_F(HandBuildingTest, DealtRunEndsAsItsOwnPureSequence) {
     EXPECT_EQ(bot->cardsObj.size(), 13u);
 }
 
+TEST_F(HandBuildingTest, EveryGroupIsAnalysedWhenTheRearrangementEnds) {
+    // No joker and no pure run: the groups the second suit regrouping makes
+    // (2, 9 of Club and 3, 7, Jack of Diamond) are analysed all the same and
+    // offer their cards, so the high loose Jack goes first.
+    table->arrange(cards("QS KS 2C 5C 9C 3D 7D JD 4H 8H 2H 10H 6C"), std::nullopt);
+    ASSERT_EQ(bot->pureSeq, 0);
+    EXPECT_EQ(text(groupOf("JD")->discardCard), "3D 7D JD");
+    EXPECT_EQ(text(groupOf("2C")->discardCard), "2C 9C");
+    EXPECT_EQ(groupOf("JD")->requiredJoker, -1);
+    Card* out = bot->GetDiscadableCard();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(cardToString(*out->cardValue), "JD");
+}
+
 TEST_F(HandBuildingTest, FirstArrangementOrdersGroupsBySuit) {
     // One group per suit, Spade first on screen; the list holds them in
     // creation order. The wild rank is marked but used only by later analyses.
