@@ -481,6 +481,9 @@ void Bot::FindDiscardableCards() {
 
 Card* Bot::GetDiscadableCard() {
     using H = BotHelper;
+    // Every rule passes over the value just taken from the waste pile.
+    const CardValue* kept = takenFromWaste.get();
+    auto mayGo = [kept](const Card* c) { return c && !(kept && c->cardValue->equals(*kept)); };
     std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
     if (selectedCards.size() == 1) {
         Card* c = selectedCards.front().get();
@@ -488,38 +491,43 @@ Card* Bot::GetDiscadableCard() {
         // A joker the placement put into a group was kept; only the one taken
         // to be thrown back (in no group) goes.
         const bool keptJoker = c && H::isJoker(c) && H::groupOf(c);
-        if (c && !H::isPartOfMeld(c) && !H::isProtected(c) && !keptJoker) return c;
+        if (mayGo(c) && !H::isPartOfMeld(c) && !H::isProtected(c) && !keptJoker) return c;
     }
     std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
     H::SortCards(discardCards);
 
     for (const auto& r : cardsObj) {
         Card* c = r.get();
-        if (c && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
+        if (mayGo(c) && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
             !H::isProtected(c))
             return c;
     }
     for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
         Card* c = it->get();
-        if (c && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
+        if (mayGo(c) && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
     }
     for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
         Card* c = it->get();
-        if (c && !H::isJoker(c) && !H::isProtected(c)) return c;
+        if (mayGo(c) && !H::isJoker(c) && !H::isProtected(c)) return c;
     }
     eng::Log::info("<color=red>Discarding Un Melded Card From Object</coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
     eng::Log::info("<color=red>Discarding Card From Possible Set </coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
     eng::Log::info("<color=red>Discarding Card From Possible Sequence</coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
     eng::Log::info("<color=red>Discarding Random Card From Object</coloe>");
     std::erase_if(cardsObj, [](const Ref<Card>& c) { return !c; });
-    if (cardsObj.empty()) return nullptr;
-    return cardsObj[static_cast<size_t>(eng::Random::range(0, static_cast<int>(cardsObj.size())))].get();
+    std::vector<Card*> any;
+    for (const auto& r : cardsObj)
+        if (mayGo(r.get())) any.push_back(r.get());
+    if (any.empty())
+        for (const auto& r : cardsObj) any.push_back(r.get());
+    if (any.empty()) return nullptr;
+    return any[static_cast<size_t>(eng::Random::range(0, static_cast<int>(any.size())))];
 }
 
 int Bot::findUnmeldedCards() {
@@ -717,6 +725,7 @@ eng::Co Bot::TurnHandler() {
     setActive(turnStatus, true);
     canDrawCard = true;
     canDiscardCard = false;
+    takenFromWaste = nullptr;
 
     // A named awaiter: the compiler mishandles a lambda temporary with a
     // non-trivial capture inside a co_await expression (destroys it twice).
@@ -750,6 +759,7 @@ eng::Co Bot::TurnHandler() {
 }
 
 void Bot::endTurn() {
+    takenFromWaste = nullptr;
     if (canDeclare()) {
         eng::Log::info("Bot " + std::to_string(playerID) + " can Declare Game Now");
         OnDeclared();
@@ -810,6 +820,7 @@ void Bot::takeWasteCard(bool throwBack) {
     Waste* w = Waste::instance;
     CardValueRef c = w ? w->drawCard() : nullptr;
     if (c) {
+        if (!throwBack) takenFromWaste = c;
         if (throwBack)
             startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
         else

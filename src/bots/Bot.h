@@ -37,6 +37,9 @@ public:
     bool isUpdatedCards = false;
     std::shared_ptr<eng::GameObject> groupPrefab;  // one BotCardGroup
     int pureSeq = 0, seconSeq = 0, totalSeq = 0;
+    // The value taken from the waste pile to keep in this turn: no card of
+    // it is thrown in the same turn (two seats would pass it back and forth).
+    CardValueRef takenFromWaste;
     eng::Ref<eng::GameObject> handCard;            // container of the groups
     std::vector<eng::Ref<Card>> cardsObj;          // hand order
     bool declared = false;

@@ -197,6 +197,29 @@ TEST_F(BotTurnTest, JokerTakenToThrowBackJoinsTheDeclaredHand) {
     EXPECT_EQ(bot->points, 0);
 }
 
+TEST_F(BotTurnTest, CardTakenFromTheWasteIsNotThrownBack) {
+    // The 8 of Heart is taken (a neighbour of the wild 7 of Heart and a
+    // movable joker) and placed beside the 7, where it is no candidate: it
+    // stays all the same, or two seats would pass it back and forth.
+    group("9S 10S 7S");
+    group("3C 7C 3S");
+    group("8D 9D 10D JD QD");
+    group("4H 7H");
+    bot->OnJokerSelected(makeCard(1, 7));
+    for (const auto& g : bot->groupedCards) g->UpdateGroup();
+    analyse();
+    bot->findAvailableJokers();
+    bot->CountSequences();
+    bot->isUpdatedCards = true;
+    table->setWaste(makeCard(3, 8));
+    table->setStock(cards("4C"));
+    ASSERT_EQ(bot->drawChoiceRow(CardValue(3, 8)), 3);
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(hand().count("8H"), 1u);
+    EXPECT_NE(wasteTop(), "8H");
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+}
+
 TEST_F(BotTurnTest, EmptyPilesEndTheTurnWithoutACard) {
     deal(kHand);
     table->setWaste(nullptr);
