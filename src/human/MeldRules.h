@@ -104,6 +104,8 @@ CardValueRef GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
 // n ranks at most) that one is taken: AceLow, or Ascending up to the Ace.
 enum class RunShape { Ascending, AceLow, AceHighDown };
 RunShape runShape(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider);
+// The shape the decider alone asks for (Ascending without an Ace).
+RunShape askedShape(const CardValue& max, const CardValue* aceDecider);
 
 // One entry of a target run.
 struct RunEntry {
@@ -113,6 +115,9 @@ struct RunEntry {
 // The target run as suits and ranks (run is cleared first); empty when the
 // suits of min and max differ.
 void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                      std::vector<RunEntry>& run);
+// The same laid out in a given shape (AceLow needs the decider).
+void shapedRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider, RunShape shape,
                       std::vector<RunEntry>& run);
 
 // The target run of min's suit for a group of n cards, laid out by

@@ -95,13 +95,14 @@ const std::vector<Case> kCases = {
     {"A-2 with two jokers: the spare joker goes last", {"PJ", "AC", "PJ", "2C"}, 0, Who::Both, Meld::SecondRun,
      12, {"AC", "2C", "PJ", "PJ"}},
     // A sequence holds one suit: a card of another suit is never covered by
-    // the Ace-low run's spare joker.
+    // the Ace-low run's spare joker. (The Ace move of the walk still shows
+    // the last natural card first.)
     {"Ace-low with a 9 of Spade is deadwood", {"AC", "2C", "3C", "9S", "PJ"}, 0, Who::Both, Meld::DeadWood, 24,
-     {"PJ", "2C", "3C", "AC", "9S"}},
+     {"9S", "PJ", "2C", "3C", "AC"}},
     {"A-2 of Club, 9 of Spade and a joker is deadwood", {"AC", "2C", "9S", "PJ"}, 0, Who::Both, Meld::DeadWood,
-     21, {"PJ", "2C", "AC", "9S"}},
+     21, {"9S", "PJ", "2C", "AC"}},
     {"off-suit card with wild jokers is deadwood", {"AD", "2D", "KS", "5C"}, 5, Who::Both, Meld::DeadWood, 22,
-     {"5C*", "2D", "AD", "KS"}},
+     {"KS", "5C*", "2D", "AD"}},
 
     // The Ace goes high or low, whichever window holds the cards; a run that
     // only fits with the Ace high is shown upwards to the Ace.
@@ -120,7 +121,7 @@ const std::vector<Case> kCases = {
     // No run is longer than the thirteen ranks of a suit.
     {"whole suit and a joker", {"2D", "3D", "4D", "5D", "6D", "7D", "8D", "9D", "10D", "JD", "QD", "KD", "AD", "PJ"},
      0, Who::Both, Meld::DeadWood, 94,
-     {"PJ", "2D", "3D", "4D", "5D", "6D", "7D", "8D", "9D", "10D", "JD", "QD", "KD", "AD"}},
+     {"AD", "PJ", "2D", "3D", "4D", "5D", "6D", "7D", "8D", "9D", "10D", "JD", "QD", "KD"}},
 
     // The Ace move at the head of the target run: the bot skips it when the
     // first natural card is above 9.
