@@ -6,12 +6,13 @@
 // CARD: rank 2-10, J, Q, K, A and suit C, D, H, S ("9C", "10H"), "PJ" for a
 // printed joker, a trailing '*' for a wild joker ("9C*"). --joker RANK marks
 // every card of that rank as a wild joker, as the cut does.
-//   rummy-cards arrange [--joker RANK] [--stake P] CARD...
+//   rummy-cards arrange [--joker RANK] [--stake P] [--seed N] CARD...
 //       gives the cards to one bot seat in this order, arranges them as after
 //       the deal (the wild rank marked as the cut does), re-arranges and
 //       prints the seat's groups and analysis as JSON; a hand of 14 counts as
-//       drawn and not yet discarded
-//   rummy-cards draw [--joker RANK] [--stake P] --waste CARD CARD...
+//       drawn and not yet discarded; the bot's random choices come from
+//       --seed N (0 when not given), so the same input gives the same answer
+//   rummy-cards draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...
 //       arranges the same way and prints the row of the bot's draw table
 //       (1 to 7) that takes the waste card
 //   rummy-cards classify --batch
@@ -20,8 +21,10 @@
 //       malformed line (the reason goes to standard error with its number);
 //       the answers are written out together once the input has ended
 //   rummy-cards --help
-// Exit status: 0 on success, 2 for a malformed command line (for --batch:
-// a malformed line).
+// A hand holds at most two of each card and four printed jokers (a shoe of
+// two decks); more is refused as an impossible hand.
+// Exit status: 0 on success, 2 for a malformed command line or an impossible
+// hand (for --batch: a malformed or impossible line).
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -108,6 +111,10 @@ std::vector<CardValueRef> parseGroup(const std::vector<std::string>& args, std::
         error = "classify needs at least one card";
         return {};
     }
+    if (std::string why = impossibleCards(cards); !why.empty()) {
+        error = "impossible hand: " + why;
+        return {};
+    }
     if (jokerRank)
         for (auto& cv : cards)
             if (cv->rank == jokerRank) cv->setJoker(true);
@@ -179,8 +186,8 @@ const Command kCommands[] = {
      "classify [--joker RANK] CARD...\n"
      "  rummy-cards classify --batch   (one [--joker RANK] CARD... per line of standard input)",
      cmdClassify},
-    {"arrange", "arrange [--joker RANK] [--stake P] CARD...", cmdArrange},
-    {"draw", "draw [--joker RANK] [--stake P] --waste CARD CARD...", cmdDraw},
+    {"arrange", "arrange [--joker RANK] [--stake P] [--seed N] CARD...", cmdArrange},
+    {"draw", "draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...", cmdDraw},
 };
 
 std::string usageText() {
