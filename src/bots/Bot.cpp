@@ -411,11 +411,25 @@ void Bot::UpdateRequiredCards() {
     PutJokersInSeq();
     CreatTrio();
     PutJokersInSeq();
+    AnalyseChangedGroups();
     FindDiscardableCards();
     clearBotGroups();
     findUnmeldedCards();
     isUpdatedCards = true;
     if (canDeclare()) groupJokers();
+}
+
+void Bot::AnalyseChangedGroups() {
+    // The steps that sweep the analysis run only now and then (the joker
+    // steps without a joker or a pure run, the sets without the melding):
+    // what the suit regrouping made or left is analysed here.
+    recycleRemoved();
+    std::vector<BotCardGroup*>& groups = groups_.changed;
+    groups.clear();
+    for (BotCardGroup* g : groups_.shown)
+        if (!g->isRemoved() && g->needsAnalysis()) groups.push_back(g);
+    for (BotCardGroup* g : groups) g->FindMissingCards();
+    groups.clear();
 }
 
 void Bot::CreateSeqFindMissing() {
@@ -566,7 +580,7 @@ eng::Co Bot::updateCo() {
         [this] { regroupSuitCards(); },
         [this] { CountSequences(); CreatTrio(); },
         [this] { PutJokersInSeq(); },
-        [this] { FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
+        [this] { AnalyseChangedGroups(); FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
     };
     for (const auto& step : steps) {
         step();
@@ -596,42 +610,53 @@ void Bot::FindDiscardableCards() {
 
 Card* Bot::GetDiscadableCard() {
     using H = BotHelper;
+    // Every rule passes over the value just taken from the waste pile.
+    const CardValue* kept = takenFromWaste.get();
+    auto mayGo = [kept](const Card* c) { return c && !(kept && c->cardValue->equals(*kept)); };
     std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
     if (selectedCards.size() == 1) {
         Card* c = selectedCards.front().get();
         clearSelectedCards();
-        if (c && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+        // A joker the placement put into a group was kept; only the one taken
+        // to be thrown back (in no group) goes.
+        const bool keptJoker = c && H::isJoker(c) && H::groupOf(c);
+        if (mayGo(c) && !H::isPartOfMeld(c) && !H::isProtected(c) && !keptJoker) return c;
     }
     std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
     H::SortCards(discardCards);
 
     for (const auto& r : cardsObj) {
         Card* c = r.get();
-        if (c && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
+        if (mayGo(c) && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
             !H::isProtected(c))
             return c;
     }
     for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
         Card* c = it->get();
-        if (c && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
+        if (mayGo(c) && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
     }
     for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
         Card* c = it->get();
-        if (c && !H::isJoker(c) && !H::isProtected(c)) return c;
+        if (mayGo(c) && !H::isJoker(c) && !H::isProtected(c)) return c;
     }
     eng::Log::info("<color=red>Discarding Un Melded Card From Object</coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
     eng::Log::info("<color=red>Discarding Card From Possible Set </coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
     eng::Log::info("<color=red>Discarding Card From Possible Sequence</coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
     eng::Log::info("<color=red>Discarding Random Card From Object</coloe>");
     std::erase_if(cardsObj, [](const Ref<Card>& c) { return !c; });
-    if (cardsObj.empty()) return nullptr;
-    return cardsObj[static_cast<size_t>(eng::Random::range(0, static_cast<int>(cardsObj.size())))].get();
+    std::vector<Card*> any;
+    for (const auto& r : cardsObj)
+        if (mayGo(r.get())) any.push_back(r.get());
+    if (any.empty())
+        for (const auto& r : cardsObj) any.push_back(r.get());
+    if (any.empty()) return nullptr;
+    return any[static_cast<size_t>(eng::Random::range(0, static_cast<int>(any.size())))];
 }
 
 int Bot::findUnmeldedCards() {
@@ -699,6 +724,13 @@ void Bot::CalculatePoints() {
     }
     if (points >= 80) points = 80;
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+}
+
+void Bot::RecountPoints() {
+    const std::vector<BotCardGroup*> groups = groupedCards;
+    for (BotCardGroup* grp : groups)
+        if (grp) grp->UpdateGroup();
+    CalculatePoints();
 }
 
 // ---------------------------------------------------------------- draw evaluation
@@ -826,6 +858,7 @@ eng::Co Bot::TurnHandler() {
     setActive(turnStatus, true);
     canDrawCard = true;
     canDiscardCard = false;
+    takenFromWaste = nullptr;
 
     // A named awaiter: the compiler mishandles a lambda temporary with a
     // non-trivial capture inside a co_await expression (destroys it twice).
@@ -855,13 +888,25 @@ eng::Co Bot::TurnHandler() {
         if (!self) co_return;
         isUpdatedCards = false;
     }
+    endTurn();
+}
+
+void Bot::endTurn() {
+    takenFromWaste = nullptr;
     if (canDeclare()) {
         eng::Log::info("Bot " + std::to_string(playerID) + " can Declare Game Now");
         OnDeclared();
+        // A joker taken only to be thrown back lies in no group yet: it
+        // joins a meld, as the unmelded jokers of a revealed hand do.
+        const bool loose = std::any_of(cardsObj.begin(), cardsObj.end(),
+                                       [](const Ref<Card>& c) { return c && !BotHelper::groupOf(c.get()); });
+        if (declared && loose) groupJokers();
     }
-    UpdateRequiredCards();
+    // A declared hand stays as it was declared: re-arranging it could break
+    // a meld that the declaration counted.
+    if (!declared) UpdateRequiredCards();
     setActive(turnStatus, false);
-    CalculatePoints();
+    if (!declared) CalculatePoints();
     ChnageTurn();
 }
 
@@ -908,6 +953,7 @@ void Bot::takeWasteCard(bool throwBack) {
     Waste* w = Waste::instance;
     CardValueRef c = w ? w->drawCard() : nullptr;
     if (c) {
+        if (!throwBack) takenFromWaste = c;
         if (throwBack)
             startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
         else
@@ -1061,6 +1107,8 @@ void Bot::OnDeclared() {
     bm->winner = playerID;
     if (User* u = User::instance) u->OnBotDecalredGame();
     declared = true;
+    points = 0;  // the winner owes nothing
+    if (eng::Text* t = pointsText.get()) t->text = "0";
     ShowDeclareAnimation();
 }
 

@@ -41,6 +41,9 @@ public:
     bool isUpdatedCards = false;
     std::shared_ptr<eng::GameObject> groupPrefab;  // the display of one group
     int pureSeq = 0, seconSeq = 0, totalSeq = 0;
+    // The value taken from the waste pile to keep in this turn: no card of
+    // it is thrown in the same turn (two seats would pass it back and forth).
+    CardValueRef takenFromWaste;
     eng::Ref<eng::GameObject> handCard;            // container of the groups
     std::vector<eng::Ref<Card>> cardsObj;          // hand order
     bool declared = false;
@@ -72,6 +75,9 @@ public:
 
     // ---- turn ----
     eng::Co TurnHandler();
+    // The end of a turn: declares when the hand allows it; otherwise
+    // re-arranges the hand and counts its points; passes the turn.
+    void endTurn();
     eng::Co DrawACard();
     eng::Co DiscardACard();
     void OnDrawFromWastePile();
@@ -109,6 +115,9 @@ public:
     void CountSequences();
     void PutJokersInSeq();
     void clearBotGroups();
+    // FindMissingCards() on every group changed since its last analysis, in
+    // display order: the hand is fully analysed before the discard choice.
+    void AnalyseChangedGroups();
     eng::Co updateCo();
     // Calls the operation of every group of the hand, in display order,
     // visiting only the groups that exist when the sweep starts (those it
@@ -126,6 +135,10 @@ public:
     void groupJokers();
     bool canDeclare();
     void CalculatePoints();
+    // Classifies every group again as its cards now stand (a wild joker may
+    // have been cut since), then CalculatePoints(): the hand's points for the
+    // settlement.
+    void RecountPoints();
     // BotHelper::hasRequiredMelding over the seat's groups, remembered until
     // a group's classification or the group list changes (meldChanged()).
     bool hasRequiredMelding() const;
@@ -177,7 +190,7 @@ private:
         std::vector<CardValueRef> values;                 // valueRef(), by suit and rank
         // Scratch lists of the hand analyses, kept for their capacity.
         std::vector<Card*> cards, refs, taken, buckets[15];
-        std::vector<BotCardGroup*> claimers;
+        std::vector<BotCardGroup*> claimers, changed;
         struct Standing {
             Card* card;
             bool claimable;  // has a group, belongs to no meld

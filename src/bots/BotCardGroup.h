@@ -93,10 +93,6 @@ public:
     bool isThisSet();
     static std::vector<CardValueRef> getSetCardsValues(int rank);
     std::vector<CardValueRef> GetPossibleSeqFrom(const Card* min, const Card* max) const;
-    // The entries of meld::buildTargetRun(min, max, n, aceDecider) as suit
-    // and rank, in the same order, without a value object per entry.
-    static void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
-                                 std::vector<std::pair<int, int>>& run);
     void ChoosDiscardCard();
     void CreateSequences();
     void CreatePureSequence();
@@ -115,6 +111,8 @@ public:
     // (sweeps of that frame still visit it), then reuses it.
     bool isRemoved() const { return removed_; }
     long removedInFrame() const { return removedFrame_; }
+    // The group has changed since its last FindMissingCards().
+    bool needsAnalysis() const { return needsAnalysis_; }
 
     // A fresh group for the seat (a reused one is cleared first); the display
     // object it was bound to stays with it.
@@ -122,6 +120,7 @@ public:
     eng::Ref<eng::GameObject> view;  // the display object (Bot::syncDisplay)
 
 private:
+    void analyse();  // FindMissingCards() without its bookkeeping
     // CheckMeld() and CountPoints() on values already taken from the group.
     void classifyValues(const std::vector<CardValueRef>& vals);
     // The same on the group's own cards; nothing is classified again while
@@ -140,10 +139,11 @@ private:
     Cards incoming_, work_, chains_, split_;
     std::vector<int> chainEnds_;
     std::vector<BotCardGroup*> left_;
-    std::vector<std::pair<int, int>> run_;
+    std::vector<meld::RunEntry> run_;
     std::vector<CardValueRef> wanted_;
     bool removed_ = false;
     long removedFrame_ = -1;
+    bool needsAnalysis_ = true;
     Cards shown_;  // display order of the last classification
     eng::Color stripe_ = eng::Color::white();
     // The last classification and the values it was made for (suit, rank,
