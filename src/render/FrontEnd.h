@@ -52,7 +52,6 @@ private:
     int screenSaverState_ = -1;  // -1 unknown, 0 allowed, 1 kept off
     bool needsRedraw_ = true;
     bool software_ = false;
-    uint64_t lastDrawMs_ = 0;
     long framesDrawn_ = 0;
 };
 

@@ -373,7 +373,7 @@ void Renderer::addSliced(SDL_Texture* tex, uint64_t texKey, const eng::Picture& 
         }
 }
 
-void Renderer::submit(const DrawCmd& c) {
+void Renderer::submit(const DrawCmd& c, const SDL_Rect& clip) {
     switch (c.kind) {
         case DrawCmd::Fill:
             SDL_SetRenderDrawBlendMode(renderer_, c.blend);
@@ -385,6 +385,40 @@ void Renderer::submit(const DrawCmd& c) {
             SDL_SetTextureBlendMode(c.tex, c.blend);
             SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.tex, c.color.a);
+            if (c.kind == DrawCmd::Copy && software_) {
+                // SDL's software blitter maps a clipped, stretched copy back to
+                // whole source pixels and drops it when that leaves none (a
+                // one-pixel middle cut by the clip). Such copies (fills,
+                // scalable pictures' edges) are uniform along the stretch, so
+                // the clip is applied here, keeping at least one source pixel.
+                SDL_Rect src = c.src;
+                if (src.w <= 0) SDL_QueryTexture(c.tex, nullptr, nullptr, &src.w, &src.h);
+                const SDL_Rect dst{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                                   static_cast<int>(c.dst.h)};
+                SDL_Rect cut;
+                if ((dst.w != src.w || dst.h != src.h) && dst.w > 0 && dst.h > 0 &&
+                    SDL_IntersectRect(&dst, &clip, &cut)) {
+                    auto part = [](int s0, int sLen, int d0, int dLen, int c0, int cLen, int& outStart, int& outLen) {
+                        if (dLen == sLen) {  // not stretched this way: exact
+                            outStart = s0 + (c0 - d0);
+                            outLen = cLen;
+                            return;
+                        }
+                        const double k = static_cast<double>(sLen) / dLen;
+                        int a = s0 + static_cast<int>(std::floor((c0 - d0) * k));
+                        int b = s0 + static_cast<int>(std::ceil((c0 + cLen - d0) * k));
+                        a = std::clamp(a, s0, s0 + sLen - 1);
+                        b = std::clamp(b, a + 1, s0 + sLen);
+                        outStart = a;
+                        outLen = b - a;
+                    };
+                    SDL_Rect s2;
+                    part(src.x, src.w, dst.x, dst.w, cut.x, cut.w, s2.x, s2.w);
+                    part(src.y, src.h, dst.y, dst.h, cut.y, cut.h, s2.y, s2.h);
+                    SDL_RenderCopy(renderer_, c.tex, &s2, &cut);
+                    break;
+                }
+            }
             if (c.kind == DrawCmd::Copy)
                 SDL_RenderCopyF(renderer_, c.tex, c.src.w > 0 ? &c.src : nullptr, &c.dst);
             else
@@ -555,7 +589,7 @@ bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
     SDL_Rect clip = partial ? region : area;
     for (const DrawCmd& c : cmds_) {
         SDL_Rect b = bounds(c);
-        if (SDL_HasIntersection(&b, &clip)) submit(c);
+        if (SDL_HasIntersection(&b, &clip)) submit(c, clip);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (changed) *changed = region;

@@ -106,7 +106,8 @@ private:
     void addSliced(SDL_Texture* tex, uint64_t texKey, const eng::Picture& pic, const Mat& m, const Viewport& vp,
                    float x0, float y0, float x1, float y1, SDL_Color col);
     SDL_Texture* scaledTexture(const eng::Sprite& sprite, uint64_t serial, int w, int h);
-    void submit(const DrawCmd& c);
+    // clip: the rectangle the frame is drawn in (pixels).
+    void submit(const DrawCmd& c, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
