@@ -38,6 +38,27 @@ inline meld::Cards shoeHand(std::mt19937_64& rng, int n, int wildRank) {
     return hand;
 }
 
+// n cards from a pool rich in melds: two copies of every card of `suits`
+// random suits in a window of `width` ranks (starting at the Ace below the 2
+// or higher), and `jokers` printed jokers; twins, jokers and competing
+// groups are common.
+inline meld::Cards richHand(std::mt19937_64& rng, int n, int wildRank, int suits, int width, int jokers) {
+    std::vector<int> order = {1, 2, 3, 4};
+    std::shuffle(order.begin(), order.end(), rng);
+    std::uniform_int_distribution<int> startDist(1, 15 - width);
+    const int start = startDist(rng);  // 1: the window starts with the Ace
+    std::vector<std::pair<int, int>> pool;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int s = 0; s < suits; ++s)
+            for (int r = start; r < start + width; ++r) pool.emplace_back(order[static_cast<size_t>(s)], r == 1 ? 14 : r);
+    for (int j = 0; j < jokers; ++j) pool.emplace_back(0, 0);
+    std::shuffle(pool.begin(), pool.end(), rng);
+    meld::Cards hand;
+    for (int i = 0; i < n && i < static_cast<int>(pool.size()); ++i)
+        hand.push_back(card(pool[static_cast<size_t>(i)].first, pool[static_cast<size_t>(i)].second, wildRank));
+    return hand;
+}
+
 inline std::string text(const meld::Cards& cards) { return cardsToString(cards); }
 
 inline std::string describe(const meld::HandSolution& s) {

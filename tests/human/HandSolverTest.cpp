@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <random>
+#include <sstream>
 
 #include "engine/Log.h"
 #include "human/HandSolverSupport.h"
@@ -122,27 +123,6 @@ private:
 
 Optimum exhaustive(const Cards& hand, bool withThrow) { return Partitions(hand, withThrow).best(); }
 
-// Hands rich in melds: two suits, a window of five ranks (Ace-low and
-// Ace-high windows included), two copies of each card and two printed
-// jokers, so twins, jokers and competing groups are common.
-Cards denseHand(std::mt19937_64& rng, int n, int wildRank) {
-    std::uniform_int_distribution<int> suitDist(1, 4), startDist(1, 10);
-    const int s1 = suitDist(rng);
-    int s2 = suitDist(rng);
-    if (s2 == s1) s2 = s1 % 4 + 1;
-    const int start = startDist(rng);  // 1: the window A, 2, 3, 4, 5
-    std::vector<std::pair<int, int>> pool;
-    for (int copy = 0; copy < 2; ++copy) {
-        for (int suit : {s1, s2})
-            for (int r = start; r < start + 5; ++r) pool.emplace_back(suit, r == 1 ? 14 : r);
-        pool.emplace_back(0, 0);
-    }
-    std::shuffle(pool.begin(), pool.end(), rng);
-    Cards hand;
-    for (int i = 0; i < n; ++i) hand.push_back(card(pool[static_cast<size_t>(i)].first, pool[static_cast<size_t>(i)].second, wildRank));
-    return hand;
-}
-
 TEST(HandSolverTest, MatchesASearchOverEveryPartitionOfSmallHands) {
     eng::Log::setEnabled(false);
     std::mt19937_64 rng(20240614);
@@ -153,7 +133,11 @@ TEST(HandSolverTest, MatchesASearchOverEveryPartitionOfSmallHands) {
         const bool withThrow = (i / 4) % 2 == 1;
         int wild = wildDist(rng);
         if (wild == 1) wild = 0;  // no rank cut yet
-        const Cards hand = i % 3 == 0 ? shoeHand(rng, n, wild) : denseHand(rng, n, wild);
+        // Two hands in three from a pool of two suits in a window of five
+        // ranks (Ace-low and Ace-high windows included) with two printed
+        // jokers, so that the required melding, twins and competing groups
+        // are common.
+        const Cards hand = i % 3 == 0 ? shoeHand(rng, n, wild) : richHand(rng, n, wild, 2, 5, 2);
         const meld::HandSolution s = meld::solveHand(hand, wild, withThrow ? Throw::Best : Throw::None);
         ASSERT_TRUE(validSolution(hand, withThrow, s)) << "hand " << i;
         const Optimum o = exhaustive(hand, withThrow);
@@ -167,6 +151,94 @@ TEST(HandSolverTest, MatchesASearchOverEveryPartitionOfSmallHands) {
     }
     // The comparison is only as strong as the hands that reach the melding.
     EXPECT_GT(melded, 600);
+}
+
+}  // namespace
+
+namespace {
+
+Cards parse(const std::string& text, int wildRank) {
+    Cards out;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) {
+        auto c = parseCard(w);
+        if (!c) {
+            ADD_FAILURE() << "bad card " << w;
+            continue;
+        }
+        if (wildRank && (*c)->rank == wildRank) (*c)->setJoker(true);
+        out.push_back(*c);
+    }
+    return out;
+}
+
+struct Worked {
+    const char* name;
+    const char* hand;
+    int wildRank;
+    Throw mode;
+    int points;
+    bool melded;
+    std::vector<std::string> melds;  // each "Meld cards in group order"
+    const char* thrown;              // "" when none
+};
+
+std::string shown(const meld::SolvedGroup& g) { return std::string(meldName(g.meld)) + " " + text(g.cards); }
+
+const std::vector<Worked> kWorked = {
+    {"every card in a meld", "3H 4H 5H 7S 8S 9S KC KD KH 2D 3D 4D 5D", 0, Throw::None, 0, true,
+     {"PrimeRun 2D 3D 4D 5D", "PrimeRun 3H 4H 5H", "PrimeRun 7S 8S 9S", "Set KC KD KH"}, ""},
+    {"the drawn card that fits nowhere is thrown", "3H 4H 5H 7S 8S 9S KC KD KH 2D 3D 4D 5D QS", 0, Throw::Best, 0,
+     true, {"PrimeRun 2D 3D 4D 5D", "PrimeRun 3H 4H 5H", "PrimeRun 7S 8S 9S", "Set KC KD KH"}, "QS"},
+    {"three jokers alone are the second sequence", "3H 4H 5H PJ PJ PJ", 0, Throw::None, 0, true,
+     {"PrimeRun 3H 4H 5H", "SecondRun PJ PJ PJ"}, ""},
+    {"a wild joker in its own place keeps the run pure", "5S 6S 7S 9H 10H PJ KD", 6, Throw::None, 10, true,
+     {"PrimeRun 5S 6S* 7S", "SecondRun PJ 9H 10H"}, ""},
+    {"the Ace below the 2", "AC 2C 3C 5D 6D PJ 9S", 0, Throw::None, 9, true, {"PrimeRun 2C 3C AC", "SecondRun PJ 5D 6D"}, ""},
+    {"of twins one is left out", "7D 7D 8D 9D 4S 5S 6S", 0, Throw::None, 7, true, {"PrimeRun 7D 8D 9D", "PrimeRun 4S 5S 6S"}, ""},
+    {"a spare joker joins a meld", "3H 4H 5H 7S 8S 9S KC KD KH PJ", 0, Throw::None, 0, true,
+     {"PrimeRun 3H 4H 5H", "PrimeRun 7S 8S 9S", "Set PJ KC KD KH"}, ""},
+    {"without a second sequence every card counts, capped", "5S 6S 7S 5H 5D 5C KH QC 2D 9C 4H 8D JS", 0, Throw::None,
+     80, false, {"PrimeRun 5S 6S 7S", "Set 5C 5D 5H"}, ""},
+    {"without the melding the thrown card is one of the most points", "2C 3C 4C 9D 7H 7S 5D 6H 8S 3D 4H 10S KD JD", 0,
+     Throw::Best, 78, false, {"PrimeRun 2C 3C 4C"}, "10S"},
+};
+
+TEST(HandSolverTest, ArrangementsWorkedOutByHand) {
+    eng::Log::setEnabled(false);
+    for (const Worked& w : kWorked) {
+        SCOPED_TRACE(w.name);
+        const Cards hand = parse(w.hand, w.wildRank);
+        const meld::HandSolution s = meld::solveHand(hand, w.wildRank, w.mode);
+        EXPECT_TRUE(validSolution(hand, w.mode == Throw::Best, s));
+        EXPECT_EQ(s.points, w.points) << describe(s);
+        EXPECT_EQ(s.requiredMelding, w.melded) << describe(s);
+        std::vector<std::string> melds;
+        for (const auto& g : s.melds) melds.push_back(shown(g));
+        std::sort(melds.begin(), melds.end());
+        std::vector<std::string> want = w.melds;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(melds, want) << describe(s);
+        EXPECT_EQ(s.discard ? cardToString(*s.discard) : "", w.thrown);
+    }
+}
+
+TEST(HandSolverTest, TheWildRankMakesJokersOfCardsNotYetMarked) {
+    // The caller's values keep their flags; the solver judges 9C as a joker.
+    const Cards hand = parse("4H 5H 6H 9C 7S 8S 2D", 0);
+    const meld::HandSolution s = meld::solveHand(hand, 9, Throw::None);
+    EXPECT_TRUE(s.requiredMelding) << describe(s);
+    EXPECT_EQ(s.points, 2);
+    EXPECT_FALSE(hand[3]->isJoker());
+}
+
+TEST(HandSolverTest, AHandLargerThanAnyTurnIsNotSolved) {
+    const Cards hand = parse("2C 3C 4C 5C 6C 7C 8C 9C 10C JC QC KC AC 2D 3D", 0);
+    const meld::HandSolution s = meld::solveHand(hand, 0, Throw::None);
+    EXPECT_FALSE(s.solved);
+    EXPECT_EQ(s.deadwood.size(), hand.size());
+    EXPECT_EQ(s.points, 80);
 }
 
 }  // namespace
