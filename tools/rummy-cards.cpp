@@ -14,6 +14,10 @@
 //   rummy-cards draw [--joker RANK] [--stake P] --waste CARD CARD...
 //       arranges the same way and prints the row of the bot's draw table
 //       (1 to 7) that takes the waste card
+//   rummy-cards solve [--joker RANK] CARD...
+//       the hand solver: the arrangement of fewest points as JSON (groups in
+//       display order, deadwood, points); a hand of 14 also names the card to
+//       throw
 // Exit status: 0 on success, 2 for a malformed command line.
 #include <cstdio>
 #include <iostream>
@@ -28,6 +32,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "human/CardGroup.h"
+#include "human/SolveCommand.h"
 #include "scenes/GameScene.h"
 #include "table/Card.h"
 #include "table/CardText.h"
@@ -93,6 +98,7 @@ int cmdClassify(const std::vector<std::string>& args) {
 
 int cmdArrange(const std::vector<std::string>& args) { return inspectArrange(args, std::cout, std::cerr); }
 int cmdDraw(const std::vector<std::string>& args) { return inspectDraw(args, std::cout, std::cerr); }
+int cmdSolve(const std::vector<std::string>& args) { return meld::inspectSolve(args, std::cout, std::cerr); }
 
 struct Command {
     const char* name;
@@ -104,6 +110,7 @@ const Command kCommands[] = {
     {"classify", "classify [--joker RANK] CARD...", cmdClassify},
     {"arrange", "arrange [--joker RANK] [--stake P] CARD...", cmdArrange},
     {"draw", "draw [--joker RANK] [--stake P] --waste CARD CARD...", cmdDraw},
+    {"solve", "solve [--joker RANK] CARD...", cmdSolve},
 };
 
 int usage() {

@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "human/HandSolverSupport.h"
+#include "human/SolveCommand.h"
 #include "table/CardText.h"
 
 using meld::Cards;
@@ -239,6 +240,50 @@ TEST(HandSolverTest, AHandLargerThanAnyTurnIsNotSolved) {
     EXPECT_FALSE(s.solved);
     EXPECT_EQ(s.deadwood.size(), hand.size());
     EXPECT_EQ(s.points, 80);
+}
+
+}  // namespace
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome solveCommand(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int rc = meld::inspectSolve(args, out, err);
+    return {rc, out.str(), err.str()};
+}
+
+TEST(SolveCommandTest, PrintsTheArrangementAndTheCardToThrowAsJson) {
+    eng::Log::setEnabled(false);
+    Outcome r = solveCommand({"--joker", "5", "2C", "3C", "4C", "7H", "8H", "9H", "KS", "KD", "KH", "5S", "PJ", "10D", "JD", "QS"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"points\":0,\"requiredMelding\":true,\"declarable\":true,\"discard\":\"QS\",\"groups\":["
+              "{\"cards\":[\"2C\",\"3C\",\"4C\"],\"meld\":\"PrimeRun\",\"points\":9},"
+              "{\"cards\":[\"7H\",\"8H\",\"9H\"],\"meld\":\"PrimeRun\",\"points\":24},"
+              "{\"cards\":[\"10D\",\"JD\",\"PJ\",\"KD\"],\"meld\":\"SecondRun\",\"points\":30},"
+              "{\"cards\":[\"KH\",\"5S*\",\"KS\"],\"meld\":\"Set\",\"points\":20}],\"deadwood\":[]}\n");
+    // Thirteen cards: no card to throw; groups in display order (the Ace first).
+    r = solveCommand({"AC", "2C", "3C", "5D", "6D", "PJ", "9S"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"points\":9,\"requiredMelding\":true,\"declarable\":false,\"discard\":null,\"groups\":["
+              "{\"cards\":[\"AC\",\"2C\",\"3C\"],\"meld\":\"PrimeRun\",\"points\":15},"
+              "{\"cards\":[\"5D\",\"6D\",\"PJ\"],\"meld\":\"SecondRun\",\"points\":11}],\"deadwood\":[\"9S\"]}\n");
+}
+
+TEST(SolveCommandTest, RefusesBadCommandLines) {
+    std::vector<std::string> fifteen(15, "2C");
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"1X"}, {"--joker"}, {"--joker", "1", "5S"}, fifteen}) {
+        Outcome r = solveCommand(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("rummy-cards: ", 0), 0u) << r.err;
+    }
 }
 
 }  // namespace
