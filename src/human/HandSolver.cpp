@@ -551,6 +551,7 @@ HandSolution Solver::answer() const {
         s.deadwood.push_back(hand_[static_cast<size_t>(i)]);
         deadPts += pointsOf(i);
     }
+    s.deadwoodPoints = deadPts;
     const int pts = s.requiredMelding ? deadPts : totalPoints_ - (thrown >= 0 ? pointsOf(thrown) : 0);
     s.points = std::min(pts, kMaxPoints);
     s.declarable = s.requiredMelding && (throw_ ? s.deadwood.empty() : pts == 0);

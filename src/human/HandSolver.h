@@ -57,6 +57,9 @@ struct HandSolution {
     Cards deadwood;            // cards in no meld, group order; never the discard
     CardValueRef discard;      // Throw::Best: the card to throw
     int points = 0;            // as the hand counts them, at most kMaxPoints
+    // The deadwood's card points, not capped: with the required melding the
+    // hand's points, without it what the hand would count once melded.
+    int deadwoodPoints = 0;
     bool requiredMelding = false;
     // The hand can be declared as arranged: the required melding and, with a
     // card to throw, every other card in a meld; without one, 0 points.

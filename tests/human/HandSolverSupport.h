@@ -105,6 +105,7 @@ inline ::testing::AssertionResult validSolution(const meld::Cards& hand, bool wi
     const int points = std::min(melded ? deadPoints : deadPoints + meldPoints, meld::kMaxPoints);
     if (melded != s.requiredMelding) return fail("the required melding is misreported");
     if (points != s.points) return fail("the groups count " + std::to_string(points) + " points");
+    if (deadPoints != s.deadwoodPoints) return fail("the deadwood counts " + std::to_string(deadPoints) + " points");
     const bool declarable = melded && (withThrow ? s.deadwood.empty() : points == 0);
     if (declarable != s.declarable) return fail("declarable is misreported");
     return ::testing::AssertionSuccess();
