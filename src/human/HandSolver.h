@@ -26,10 +26,13 @@
 //    Among equal choices a natural card is thrown before a joker, and of
 //    cards of equal points the one with the fewest neighbours left (cards of
 //    its suit up to two ranks away, cards of its rank).
-//  - Search space: groups whose natural cards all share one suit or all
-//    share one rank, each with any of the hand's jokers; every meld the
-//    rules accept has that shape (the solver's test compares it with a
-//    search over every partition of thousands of hands).
+//  - Search space: groups of three or more cards whose natural cards are
+//    either of one suit, no two alike, and fit with the group's jokers in a
+//    window of consecutive ranks (the Ace below the 2 or above the King), or
+//    of one rank in different suits, or none; each with every choice of the
+//    hand's jokers that may complete it. Every meld the rules accept has
+//    that shape; the solver's test compares it with a search over every
+//    partition of thousands of hands, each group judged by the rules.
 //  - Size: at most kMaxCards cards. A larger hand is not solved: the result
 //    has solved == false and every card in deadwood.
 #include <vector>
