@@ -21,6 +21,8 @@ constexpr Counts kGuards = 0x8888888888888888ull;
 constexpr Counts unit(int k) { return Counts{1} << (kFieldBits * k); }
 constexpr int field(Counts c, int k) { return static_cast<int>((c >> (kFieldBits * k)) & 0xF); }
 constexpr bool fits(Counts rem, Counts g) { return (((rem | kGuards) - g) & kGuards) == kGuards; }
+// All four bits of every field that holds a card.
+constexpr Counts present(Counts c) { return ((c | c >> 1 | c >> 2) & 0x1111111111111111ull) * 0xF; }
 
 // One kind of card: a value with its joker flag settled, and the positions
 // of its copies in the caller's hand.
@@ -33,6 +35,7 @@ struct Kind {
 // A group the rules accept as a meld.
 struct Candidate {
     Counts counts = 0;
+    Counts naturals = 0;  // the natural cards of counts
     int points = 0;
     int cards = 0;
     Enums::Meld meld = Enums::Meld::None;
@@ -124,7 +127,7 @@ private:
     enum class Shape { Run, Set, Jokers };
     void addFamily(const std::vector<int>& naturals, Shape shape);
     void tryGroup(Counts counts);
-    void search(int pos, size_t from, Counts rem, int covPts, int covCards, int flags);
+    void search(int pos, size_t from, Counts rem, int covPts, int covCards, int flags, int openPts, int openCards);
     bool canStillMeld(int pos, Counts rem, int flags) const;
     HandSolution answer() const;
     // A group of hand positions, sorted and judged.
@@ -151,11 +154,14 @@ private:
     std::vector<Candidate> cands_;
     std::vector<int> order_;                  // search position -> kind (points descending, jokers last)
     std::vector<std::vector<int>> byFirst_;   // candidates by the first search position of their kinds
+    std::vector<std::vector<size_t>> partEnd_;  // per byFirst_ entry: where the next natural part starts
+    Counts naturalFields_ = 0;                // all four bits of every natural kind's field
     // Run candidates, and PrimeRun candidates, by first search position;
     // those from position pos on start at runsFrom_[pos], primesFrom_[pos].
     std::vector<int> runs_, primes_;
     std::vector<size_t> runsFrom_, primesFrom_;
     std::vector<Counts> coverable_;           // kinds some candidate from position pos on holds (all field bits)
+    std::vector<std::vector<int>> dropped_;   // kinds held by candidates from pos on, none from pos + 1 on
 
     Cards scratch_;
     Visited visited_;
@@ -253,11 +259,13 @@ void Solver::tryGroup(Counts counts) {
     // gives the same verdict as the human's and writes no log line.
     const Enums::Meld m = classify(scratch_, Variant::Bot).meld;
     if (!isMeld(m)) return;
-    cands_.push_back({counts, pts, static_cast<int>(scratch_.size()), m});
+    cands_.push_back({counts, counts & naturalFields_, pts, static_cast<int>(scratch_.size()), m});
 }
 
 void Solver::buildCandidates() {
     if (kinds_.size() > static_cast<size_t>(kMaxKinds) || totalCards_ > kMaxCards) return;
+    for (size_t k = 0; k < kinds_.size(); ++k)
+        if (!kinds_[k].value.isJoker()) naturalFields_ |= Counts{0xF} << (kFieldBits * k);
     // Every choice of the hand's jokers (each kind from none to all its copies).
     jokerSets_ = {{0, 0}};
     for (size_t k = 0; k < kinds_.size(); ++k) {
@@ -289,27 +297,43 @@ void Solver::buildCandidates() {
     std::vector<int> first(cands_.size());
     for (size_t i = 0; i < cands_.size(); ++i) {
         int f = static_cast<int>(kinds_.size());
-        for (size_t k = 0; k < kinds_.size(); ++k)
-            if (field(cands_[i].counts, static_cast<int>(k))) f = std::min(f, posOf[k]);
+        for (Counts m = present(cands_[i].counts); m != 0;) {
+            const int bit = std::countr_zero(m);
+            f = std::min(f, posOf[static_cast<size_t>(bit / kFieldBits)]);
+            m &= ~(Counts{0xF} << bit);
+        }
         first[i] = f;
     }
     byFirst_.assign(kinds_.size() + 1, {});
     for (size_t i = 0; i < cands_.size(); ++i) byFirst_[static_cast<size_t>(first[i])].push_back(static_cast<int>(i));
-    for (auto& list : byFirst_)
+    // The groups of one natural part (its choices of jokers) stay together,
+    // so that the search passes over them at once when the part is gone.
+    partEnd_.assign(byFirst_.size(), {});
+    for (size_t p = 0; p < byFirst_.size(); ++p) {
+        auto& list = byFirst_[p];
         std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
             const Candidate& x = cands_[static_cast<size_t>(a)];
             const Candidate& y = cands_[static_cast<size_t>(b)];
             if (x.points != y.points) return x.points > y.points;
+            if (x.naturals != y.naturals) return x.naturals < y.naturals;
             return x.cards > y.cards;
         });
+        auto& ends = partEnd_[p];
+        ends.assign(list.size(), list.size());
+        for (size_t i = list.size(); i-- > 1;)
+            ends[i - 1] = cands_[static_cast<size_t>(list[i])].naturals == cands_[static_cast<size_t>(list[i - 1])].naturals
+                              ? ends[i]
+                              : i;
+    }
     coverable_.assign(kinds_.size() + 1, 0);
     for (size_t p = kinds_.size(); p-- > 0;) {
         coverable_[p] = coverable_[p + 1];
-        for (int i : byFirst_[p])
-            for (size_t k = 0; k < kinds_.size(); ++k)
-                if (field(cands_[static_cast<size_t>(i)].counts, static_cast<int>(k)))
-                    coverable_[p] |= Counts{0xF} << (kFieldBits * k);
+        for (int i : byFirst_[p]) coverable_[p] |= present(cands_[static_cast<size_t>(i)].counts);
     }
+    dropped_.assign(kinds_.size() + 1, {});
+    for (size_t p = 0; p < kinds_.size(); ++p)
+        for (size_t k = 0; k < kinds_.size(); ++k)
+            if (field(coverable_[p] & ~coverable_[p + 1], static_cast<int>(k))) dropped_[p].push_back(static_cast<int>(k));
     runsFrom_.assign(kinds_.size() + 1, 0);
     primesFrom_.assign(kinds_.size() + 1, 0);
     for (size_t p = kinds_.size() + 1; p-- > 0;) {
@@ -349,21 +373,22 @@ bool Solver::canStillMeld(int pos, Counts rem, int flags) const {
 // Depth first over the search positions: at position pos the copies of its
 // kind still in rem either join candidates that start there (from index
 // `from` on, so that no set of groups is tried twice) or stay out of melds.
-// covPts, covCards: points and cards in the groups placed.
-void Solver::search(int pos, size_t from, Counts rem, int covPts, int covCards, int flags) {
+// covPts, covCards: points and cards in the groups placed; openPts,
+// openCards: those of the cards left that some group from pos on holds, all
+// that can still join a meld.
+void Solver::search(int pos, size_t from, Counts rem, int covPts, int covCards, int flags, int openPts,
+                    int openCards) {
     if (!meldedPhase_ && ++relaxedNodes_ > kRelaxedNodes) return;
     if (from == 0 && visited_.seen(rem, pos, flags)) return;
 
-    // At most the cards some group from here on holds can still join one;
-    // the thrown card is any card left.
-    const Counts open = rem & coverable_[static_cast<size_t>(pos)];
-    int openPts = 0, openCards = 0, leftMax = 0;
-    for (size_t k = 0; k < kinds_.size(); ++k) {
-        const int n = field(open, static_cast<int>(k));
-        openPts += n * kinds_[k].points;
-        openCards += n;
-        if (field(rem, static_cast<int>(k))) leftMax = std::max(leftMax, kinds_[k].points);
-    }
+    // The thrown card is any card left: at most the points of the first kind
+    // left in search order (points descending).
+    int leftMax = 0;
+    for (int k : order_)
+        if (field(rem, k)) {
+            leftMax = kinds_[static_cast<size_t>(k)].points;
+            break;
+        }
     if (meldedPhase_) {
         const int bound = throw_ ? meldedKey(covPts + openPts + leftMax, covCards + openCards + 1, true)
                                  : meldedKey(covPts + openPts, covCards + openCards, false);
@@ -391,15 +416,26 @@ void Solver::search(int pos, size_t from, Counts rem, int covPts, int covCards, 
     const int kind = order_[static_cast<size_t>(pos)];
     if (field(rem, kind) > 0) {
         const auto& list = byFirst_[static_cast<size_t>(pos)];
+        const auto& ends = partEnd_[static_cast<size_t>(pos)];
         for (size_t i = from; i < list.size(); ++i) {
             const Candidate& c = cands_[static_cast<size_t>(list[i])];
+            if (!fits(rem, c.naturals)) {
+                i = ends[i] - 1;
+                continue;
+            }
             if (!fits(rem, c.counts)) continue;
             stack_.push_back(list[i]);
-            search(pos, i, rem - c.counts, covPts + c.points, covCards + c.cards, addMeld(flags, c.meld));
+            search(pos, i, rem - c.counts, covPts + c.points, covCards + c.cards, addMeld(flags, c.meld),
+                   openPts - c.points, openCards - c.cards);
             stack_.pop_back();
         }
     }
-    search(pos + 1, 0, rem, covPts, covCards, flags);
+    // The cards no group from the next position on holds are out of reach.
+    for (int k : dropped_[static_cast<size_t>(pos)]) {
+        openPts -= field(rem, k) * kinds_[static_cast<size_t>(k)].points;
+        openCards -= field(rem, k);
+    }
+    search(pos + 1, 0, rem, covPts, covCards, flags, openPts, openCards);
 }
 
 SolvedGroup Solver::makeGroup(std::vector<int> cards) const {
@@ -467,11 +503,17 @@ HandSolution Solver::run() {
     stack_.clear();
     meldedPhase_ = true;
     best_ = -1;
-    if (canStillMeld(0, all, 0)) search(0, 0, all, 0, 0, 0);
+    int openPts = 0, openCards = 0;
+    for (size_t k = 0; k < kinds_.size(); ++k) {
+        const int n = field(all & coverable_[0], static_cast<int>(k));
+        openPts += n * kinds_[k].points;
+        openCards += n;
+    }
+    if (canStillMeld(0, all, 0)) search(0, 0, all, 0, 0, 0, openPts, openCards);
     if (best_ < 0) {
         meldedPhase_ = false;
         visited_.clear();
-        search(0, 0, all, 0, 0, 0);
+        search(0, 0, all, 0, 0, 0, openPts, openCards);
     }
     return answer();
 }
