@@ -65,6 +65,10 @@ int inspectSolve(const std::vector<std::string>& args, std::ostream& out, std::o
             << " is a drawn hand, which also names the card to throw)\n";
         return 2;
     }
+    if (std::string why = impossibleCards(cards); !why.empty()) {
+        err << "rummy-cards: impossible hand: " << why << "\n";
+        return 2;
+    }
     for (auto& c : cards)
         if (wild && c->rank == wild) c->setJoker(true);
     const Throw mode = cards.size() == static_cast<size_t>(kMaxCards) ? Throw::Best : Throw::None;

@@ -14,9 +14,10 @@ namespace meld {
 // Group cards in display order, deadwood in group order.
 nlohmann::ordered_json solutionJson(const HandSolution& s);
 
-// solve [--joker RANK] CARD...: 1 to kMaxCards cards; a hand of kMaxCards
-// (a drawn hand) also names the card to throw. Prints one JSON line.
-// Exit status 0, or 2 for a bad command line (message on err).
+// solve [--joker RANK] CARD...: 1 to kMaxCards cards, at most two of each
+// card and four printed jokers; a hand of kMaxCards (a drawn hand) also
+// names the card to throw. Prints one JSON line. Exit status 0, or 2 for a
+// bad command line or an impossible hand (message on err).
 int inspectSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace meld

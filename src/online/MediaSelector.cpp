@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/ImageCodec.h"
@@ -121,16 +119,23 @@ std::shared_ptr<eng::Picture> MediaSelector::LoadPNG(const std::string& filePath
         eng::Log::info("No File Found");
         return nullptr;
     }
-    std::ifstream in(filePath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        lastFailure = "could not read " + filePath;
-        return nullptr;
+    Loaded now;
+    now.path = filePath;
+    now.size = std::filesystem::file_size(filePath, ec);
+    if (!ec) now.modified = std::filesystem::last_write_time(filePath, ec);
+    if (!ec && last_ && last_->path == now.path && last_->size == now.size && last_->modified == now.modified) {
+        if (!last_->picture) lastFailure = last_->failure;
+        return last_->picture;
     }
-    auto picture = eng::decodeImage(bytes);
-    if (!picture) {
-        lastFailure = "not a PNG or JPEG picture: " + filePath;
-        return nullptr;
-    }
-    return fitWithin(picture, kMaxPictureEdge);
+    ++decodes_;
+    std::string why;
+    if (auto picture = eng::loadImageFile(filePath, &why))
+        now.picture = fitWithin(picture, kMaxPictureEdge);  // the full-size pixels go here
+    else
+        lastFailure = now.failure = why + ": " + filePath;
+    if (ec)
+        last_.reset();
+    else
+        last_ = now;
+    return now.picture;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The custom profile picture: picked from the gallery through the platform's
-// picker, remembered by its path only ("userCustomAvatar"), and read again
-// from that path every time it is shown. A picture that cannot be loaded any
-// more falls back to avatar 0 ("DP" = 0) with a toast.
+// picker and remembered by its path only ("userCustomAvatar"). The file is
+// decoded once and kept shrunk; it is looked at again each time the picture
+// is shown and decoded anew only when it has changed. A picture that cannot
+// be loaded (gone, not a picture, beyond the picture limits) falls back to
+// avatar 0 ("DP" = 0) with a toast.
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +31,8 @@ public:
     void SetUserProfilePic(eng::Image* userImage);
     // The picture at imagePath (then "DP" = 4), or avatar 0 after a failure (then "DP" = 0).
     eng::Sprite LoadPicture(const std::string& imagePath);
-    // The decoded picture file, or nothing ("No File Found" for a missing file).
+    // The decoded picture file shrunk to kMaxPictureEdge, or nothing ("No
+    // File Found" for a missing file). The same unchanged file is not decoded twice.
     std::shared_ptr<eng::Picture> LoadPNG(const std::string& filePath);
 
     // Makes the shared selector (a kept object) when there is none yet.
@@ -37,4 +42,18 @@ public:
 
     // Pictures are kept at most this large on their longer side.
     static constexpr int kMaxPictureEdge = 512;
+    // Files decoded so far (for tests: a file shown again is not decoded again).
+    int decodes() const { return decodes_; }
+
+private:
+    // The last file loaded: what identifies its contents, and the outcome.
+    struct Loaded {
+        std::string path;
+        uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        std::shared_ptr<eng::Picture> picture;  // null when it could not be loaded
+        std::string failure;
+    };
+    std::optional<Loaded> last_;
+    int decodes_ = 0;
 };

@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <variant>
 
 #include "engine/Audio.h"
+#include "engine/DataLock.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -19,6 +26,7 @@
 #include "render/MixerAudio.h"
 #include "render/Options.h"
 #include "render/Renderer.h"
+#include "scenes/NoticeScene.h"
 #include "scenes/Scenes.h"
 
 namespace app {
@@ -36,15 +44,21 @@ bool limitReached(const AppOptions& o, long frames) {
 
 double now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
 
-void runHeadless(const AppOptions& o) {
+// Replays the input script, if any, for the frame about to run dt seconds.
+void replay(eng::InputScriptPlayer* script, double dt) {
+    if (script) script->step(eng::Time::realtimeSinceStartup() + dt);
+}
+
+void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
     while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+        replay(script, eng::Engine::kDefaultStep);
         eng::Engine::frame(eng::Engine::kDefaultStep);
         ++frames;
     }
 }
 
-int runWindowed(const AppOptions& o) {
+int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     render::FrontEnd window;
     if (!window.open()) {
         std::fprintf(stderr, "rummy: no window could be opened (is a display available? try --headless)\n");
@@ -72,6 +86,7 @@ int runWindowed(const AppOptions& o) {
         double period = 1.0 / std::max(1, eng::Engine::targetFrameRate());
         due += period;
         if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
+        replay(script, dt);
         eng::Engine::frame(dt);
         window.afterFrame();
         ++frames;
@@ -82,6 +97,58 @@ int runWindowed(const AppOptions& o) {
     audio.close();
     window.close();
     return 0;
+}
+
+// Saves the last frame when a screenshot was asked for; false when it could not be saved.
+bool saveAskedScreenshot(const AppOptions& o) {
+    if (o.screenshot.empty() || render::saveScreenshot(o.screenshot)) return true;
+    std::fprintf(stderr, "rummy: the screenshot '%s' could not be saved\n", o.screenshot.c_str());
+    return false;
+}
+
+void shutdownAll() {
+    eng::Http::shutdown();
+    eng::Engine::shutdown();
+    eng::Prefs::close();
+    eng::Log::setFile({});
+    SDL_Quit();
+}
+
+// Another copy of the game has the data folder: say so (in a window, too,
+// unless headless) and end with status 1, leaving the folder alone.
+int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
+    std::fprintf(stderr, "rummy: the game is already running with the data folder %s\n", dir.c_str());
+    if (!o.headless) {
+        eng::SceneManager::loadSceneNow(scenes::kAlreadyRunningScene);
+        runWindowed(o, nullptr);
+        saveAskedScreenshot(o);
+    }
+    shutdownAll();
+    return 1;
+}
+
+// Reads and checks the input script named by --input-script; nullptr with a
+// message on stderr when it cannot be used.
+std::unique_ptr<eng::InputScriptPlayer> loadInputScript(const std::string& path) {
+    constexpr std::streamoff kMaxBytes = 1 << 20;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "rummy: the input script '%s' cannot be read\n", path.c_str());
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (text.tellp() > kMaxBytes) {
+        std::fprintf(stderr, "rummy: the input script '%s' is larger than 1 MiB\n", path.c_str());
+        return nullptr;
+    }
+    auto parsed = eng::parseInputScript(text.str());
+    if (auto* err = std::get_if<eng::ScriptError>(&parsed)) {
+        std::fprintf(stderr, "rummy: %s line %d: %s\n", path.c_str(), err->line, err->message.c_str());
+        return nullptr;
+    }
+    return std::make_unique<eng::InputScriptPlayer>(std::get<std::vector<eng::ScriptStep>>(std::move(parsed)),
+                                                    [](const std::string& file) { return render::saveScreenshot(file); });
 }
 
 }  // namespace
@@ -111,8 +178,24 @@ int runApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "rummy: there is no scene '%s' (scenes: %s)\n", opts.scene.c_str(), known.c_str());
         return 2;
     }
+    std::unique_ptr<eng::InputScriptPlayer> script;
+    if (!opts.inputScript.empty()) {
+        script = loadInputScript(opts.inputScript);
+        if (!script) return 2;
+    }
     if (opts.seed) eng::Random::seed(*opts.seed);
     if (!opts.dataDir.empty()) eng::Paths::setDataDir(opts.dataDir);
+
+    // One copy of the game per data folder; the lock lasts for the run.
+    const std::filesystem::path dataDir = eng::Paths::dataDir();
+    eng::DataDirLock lock;
+    const auto locked = lock.acquire(dataDir);
+    if (locked == eng::DataDirLock::Result::HeldElsewhere) return alreadyRunning(opts, dataDir);
+    eng::Log::setFile(dataDir / "rummy.log");
+    if (locked == eng::DataDirLock::Result::Unavailable)
+        eng::Log::warning("The data folder " + dataDir.string() +
+                          " cannot be locked; another copy of the game could use it too");
+    eng::Prefs::open(eng::Prefs::defaultFile());
 
     static bool pumpAdded = false;
     if (!pumpAdded) {
@@ -123,17 +206,16 @@ int runApp(const std::vector<std::string>& args) {
 
     int status = 0;
     if (opts.headless)
-        runHeadless(opts);
+        runHeadless(opts, script.get());
     else
-        status = runWindowed(opts);
-
-    if (status == 0 && !opts.screenshot.empty() && !render::saveScreenshot(opts.screenshot)) {
-        std::fprintf(stderr, "rummy: the screenshot '%s' could not be saved\n", opts.screenshot.c_str());
+        status = runWindowed(opts, script.get());
+    if (status == 0 && script && script->failedShots() > 0) {
+        std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
         status = 1;
     }
-    eng::Http::shutdown();
-    eng::Engine::shutdown();
-    SDL_Quit();
+
+    if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
+    shutdownAll();
     return status;
 }
 

@@ -26,6 +26,7 @@ constexpr Builtin kBuiltins[] = {
     {"--seed", true, "N", "seed the random generator with N"},
     {"--data-dir", true, "DIR", "keep saved state in DIR instead of the default data folder"},
     {"--scene", true, "NAME", "start in the scene NAME"},
+    {"--input-script", true, "FILE", "replay the timed clicks, drags, keys and shots of FILE (see the README)"},
     {"--help", false, "", "show this text and exit"},
 };
 
@@ -70,11 +71,14 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         if (!parseUnsigned(v, n)) return "--seed needs a whole number (0 or more), not '" + v + "'";
         o.seed = n;
     } else if (name == "--screenshot") {
+        if (std::string why = outputFileProblem(v); !why.empty()) return "--screenshot " + v + ": " + why;
         o.screenshot = v;
     } else if (name == "--data-dir") {
         o.dataDir = v;
     } else if (name == "--scene") {
         o.scene = v;
+    } else if (name == "--input-script") {
+        o.inputScript = v;
     }
     return {};
 }

@@ -33,6 +33,7 @@
 #include "shell/HowToPlay.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
+#include "shell/SaveNotice.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
 #include "shell/SoundManager.h"
@@ -277,6 +278,20 @@ GameObject* buildNotice(GameObject* canvas) {
     return root;
 }
 
+// Shown once a run when the saved game cannot be written.
+void buildUnsavedNotice(GameObject* canvas) {
+    // Room for four lines of Hindi or Gujarati between the title and the button.
+    auto [root, panel] = modal(canvas, "UnsavedNotice", {700, 430}, "menu_unsaved_title");
+    GameObject* body = text(panel, "Text", "menu_unsaved_text", {620, 210}, {0, 4, 0}, 24, Palette::text());
+    body->getComponent<eng::Text>()->wrap = true;
+    eng::Button* ok = textButton(panel, "OK", "menu_ok", {200, 62}, {0, -160, 0}, Palette::green(), 26);
+    Ref<GameObject> self(root);
+    onClick(ok, [self] {
+        if (auto* n = self.get()) n->setActive(false);
+    });
+    canvas->addComponent<SaveNotice>()->panel = root;
+}
+
 GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     auto [root, panel] = modal(canvas, "ProfilePanel", {920, 580}, "menu_profile");
     Ref<GameObject> self(root);
@@ -295,7 +310,7 @@ GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     name->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
     b.profile->nameText = name->getComponent<eng::Text>();
     eng::InputField* input = kit::inputField(panel, "NameInput", {330, 54}, {-20, 170, 0}, 28);
-    input->characterLimit = 20;
+    input->characterLimit = UserPrefs::kNameCharacterLimit;
     input->go().setActive(false);
     b.profile->nameInput = &input->go();
     Ref<UserProfileManager> profile(b.profile);
@@ -511,6 +526,7 @@ void buildMainMenuScene() {
     b.menu->CoinExplosion = burst;
 
     buildCrossPromotion(b, canvas);
+    buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 
     // Every button of the menu clicks.

@@ -277,8 +277,10 @@ TEST(SolveCommandTest, PrintsTheArrangementAndTheCardToThrowAsJson) {
 }
 
 TEST(SolveCommandTest, RefusesBadCommandLines) {
-    std::vector<std::string> fifteen(15, "2C");
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"1X"}, {"--joker"}, {"--joker", "1", "5S"}, fifteen}) {
+    const std::vector<std::string> fifteen = {"2C", "3C", "4C", "5C", "6C", "7C", "8C", "9C",
+                                              "10C", "JC", "QC", "KC", "AC", "2D", "3D"};
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"1X"}, {"--joker"}, {"--joker", "1", "5S"}, fifteen, {"5S", "5S", "5S"}}) {
         Outcome r = solveCommand(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
