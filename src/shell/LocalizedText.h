@@ -18,6 +18,9 @@ public:
 
     std::string key;
     int fontSize = 0;  // the base size, taken from the label when it starts
+    // Added to the base size for Hindi and Gujarati. Labels in tight places
+    // (the menu's small tiles) take less.
+    int scriptSizeBonus = kScriptSizeBonus;
 
     void onEnable() override;
     void onDisable() override;

@@ -11,6 +11,8 @@
 #include "online/MenuFixture.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
+#include "rewards/AchievementInterface.h"
+#include "engine/PrefStore.h"
 #include "scenes/Scenes.h"
 #include "shell/AdManager.h"
 #include "shell/SceneController.h"
@@ -88,6 +90,13 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     EXPECT_EQ(label(inMenu("Coins")), "10000");
     const int64_t before = UserPrefs::Coins();
     ASSERT_EQ(before, 10000);
+    // The counters and today's quests exist from the first launch, with no
+    // panel ever opened.
+    EXPECT_EQ(AchievementInterface::readRecord("welcome"), AchievementInterface::makeRecord(0, false));
+    EXPECT_EQ(AchievementInterface::readRecord("Apprentice"), AchievementInterface::makeRecord(0, false));
+    EXPECT_FALSE(eng::Prefs::getString("QuestList").empty());
+    EXPECT_NE(eng::Prefs::getInt("LastDayQuest"), 0);
+    EXPECT_FALSE(inMenu("AchievementsPanel")->activeSelf());
 
     // A table of three at the stake shown (10).
     EXPECT_EQ(label(inMenu("Table3")->findChild("Stake")), "10* pt");
@@ -148,6 +157,8 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     EXPECT_EQ(label(inMenu("Coins")), std::to_string(before + chips));
     EXPECT_EQ(UserPrefs::GamesPlayed(), 1);
     EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
+    // The first round counted toward "Welcome".
+    EXPECT_EQ(AchievementInterface::readRecord("welcome"), AchievementInterface::makeRecord(1, false));
 }
 
 }  // namespace
