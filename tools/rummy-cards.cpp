@@ -15,6 +15,10 @@
 //   rummy-cards draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...
 //       arranges the same way and prints the row of the bot's draw table
 //       (1 to 7) that takes the waste card
+//   rummy-cards solve [--joker RANK] CARD...
+//       the hand solver: the arrangement of fewest points as JSON (groups in
+//       display order, deadwood, points); a hand of 14 also names the card to
+//       throw
 //   rummy-cards classify --batch
 //       the same for one group per line of standard input (a line holds the
 //       classify arguments), one result line per group, "Error" for a
@@ -40,6 +44,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "human/CardGroup.h"
+#include "human/SolveCommand.h"
 #include "human/MeldRules.h"
 #include "scenes/GameScene.h"
 #include "table/Card.h"
@@ -174,6 +179,7 @@ int cmdClassify(const std::vector<std::string>& args) {
 
 int cmdArrange(const std::vector<std::string>& args) { return inspectArrange(args, std::cout, std::cerr); }
 int cmdDraw(const std::vector<std::string>& args) { return inspectDraw(args, std::cout, std::cerr); }
+int cmdSolve(const std::vector<std::string>& args) { return meld::inspectSolve(args, std::cout, std::cerr); }
 
 struct Command {
     const char* name;
@@ -188,6 +194,7 @@ const Command kCommands[] = {
      cmdClassify},
     {"arrange", "arrange [--joker RANK] [--stake P] [--seed N] CARD...", cmdArrange},
     {"draw", "draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...", cmdDraw},
+    {"solve", "solve [--joker RANK] CARD...", cmdSolve},
 };
 
 std::string usageText() {

@@ -21,7 +21,60 @@ bool inMeld(const Card* c) {
     return grp && grp->isMeld();
 }
 
+std::vector<CardValueRef> handValues(const User& u) {
+    std::vector<CardValueRef> out;
+    for (const auto& r : u.cardsObj)
+        if (Card* c = r.get(); c && c->cardValue) out.push_back(c->cardValue);
+    return out;
+}
+
+// The cut rank, 0 before the cut.
+int wildRank() {
+    Dealer* d = Dealer::instance;
+    Card* j = d ? d->joker.get() : nullptr;
+    return j && j->cardValue ? j->cardValue->rank : 0;
+}
+
 }  // namespace
+
+bool AutoPlayer::solverTakes(const std::vector<CardValueRef>& hand, const CardValueRef& card, int wild) {
+    if (!card) return false;
+    const meld::HandSolution now = meld::solveHand(hand, wild, meld::Throw::None);
+    std::vector<CardValueRef> with = hand;
+    with.push_back(card);
+    const meld::HandSolution taken = meld::solveHand(with, wild, meld::Throw::Best);
+    if (taken.requiredMelding != now.requiredMelding) return taken.requiredMelding;
+    return taken.deadwoodPoints < now.deadwoodPoints;
+}
+
+void AutoPlayer::arrangeAs(User& u, const meld::HandSolution& s) {
+    std::map<const CardValue*, Card*> cardOf;
+    for (const auto& r : u.cardsObj)
+        if (Card* c = r.get(); c && c->cardValue) cardOf[c->cardValue.get()] = c;
+    auto group = [&](const std::vector<CardValueRef>& values) {
+        u.removeAllSelectedCards();
+        for (const auto& v : values)
+            if (auto it = cardOf.find(v.get()); it != cardOf.end()) u.addSelectedCards(it->second);
+        u.OnGroupCards();
+    };
+    for (const auto& g : s.melds) group(g.cards);
+    for (int suit = 0; suit <= 4; ++suit) {
+        std::vector<CardValueRef> same;
+        for (const auto& c : s.deadwood)
+            if (c->suit == suit) same.push_back(c);
+        if (!same.empty()) group(same);
+    }
+    if (s.discard) group({s.discard});
+    u.removeAllSelectedCards();
+}
+
+bool AutoPlayer::takeWaste(User& u, const CardValueRef& top) const {
+    if (!top) return false;
+    if (policy_ == Policy::Solver) return solverTakes(handValues(u), top, wildRank());
+    for (const auto& g : u.groupedCards)
+        if (g && groupWants(g->values(), top)) return true;
+    return false;
+}
 
 bool AutoPlayer::groupWants(const std::vector<CardValueRef>& group, const CardValueRef& card) {
     if (!card || group.size() < 2) return false;
@@ -145,6 +198,11 @@ std::vector<std::vector<int>> AutoPlayer::planGroups(const std::vector<CardValue
 }
 
 void AutoPlayer::arrange(User& u) {
+    if (policy_ == Policy::Solver) {
+        plan_ = meld::solveHand(handValues(u), wildRank(), meld::Throw::Best);
+        arrangeAs(u, plan_);
+        return;
+    }
     std::vector<eng::Ref<Card>> hand;
     std::vector<CardValueRef> values;
     for (const auto& r : u.cardsObj)
@@ -163,7 +221,13 @@ void AutoPlayer::arrange(User& u) {
 
 bool AutoPlayer::discard(User& u) {
     Card* pick = nullptr;
+    // A complete hand is declared by the button (offered once it is
+    // arranged); otherwise the solver's card goes.
+    if (policy_ == Policy::Solver && plan_.discard)
+        for (const auto& r : u.cardsObj)
+            if (Card* c = r.get(); c && c->cardValue == plan_.discard) pick = c;
     for (bool outsideMelds : {true, false}) {
+        if (pick) break;
         for (const auto& r : u.cardsObj) {
             Card* c = r.get();
             if (!c || !c->cardValue || (outsideMelds && inMeld(c))) continue;
@@ -182,6 +246,13 @@ bool AutoPlayer::step() {
     User* u = User::instance;
     BoardManager* bm = BoardManager::instance;
     if (!u || !bm || u->declared) return false;
+    // After another seat's declaration the hand is shown as the solver
+    // arranges it.
+    if (policy_ == Policy::Solver && bm->isDecalred && !shown_ && !u->cardInFlight()) {
+        shown_ = true;
+        arrangeAs(*u, meld::solveHand(handValues(*u), wildRank(), meld::Throw::None));
+        return true;
+    }
     // The button also shows for one frame after a discard that left one
     // unmelded card; a declaration needs the seat's own turn (or another
     // seat's declaration).
@@ -204,15 +275,7 @@ bool AutoPlayer::step() {
     if (Dealer* d = Dealer::instance; d && (!d->joker || !d->joker->cardValue)) return false;
     if (u->canDrawCard) {
         Waste* w = Waste::instance;
-        CardValueRef top = w ? w->getCardValue() : nullptr;
-        bool take = false;
-        if (top)
-            for (const auto& g : u->groupedCards)
-                if (g && groupWants(g->values(), top)) {
-                    take = true;
-                    break;
-                }
-        if (take)
+        if (takeWaste(*u, w ? w->getCardValue() : nullptr))
             u->OnDrawFromWastePile();
         else
             u->OnDrawFromStockPile();

@@ -206,7 +206,7 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
     eng::SceneManager::loadSceneNow("Game");
     eng::Audio::clearHistory();
 
-    AutoPlayer player;
+    AutoPlayer player(o.human);
     int lastTurn = 0;
     const double roundStarted = eng::Time::time();
     double turnStarted = roundStarted;

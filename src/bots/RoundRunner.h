@@ -1,6 +1,7 @@
 #pragma once
 // Plays whole rounds of the real "Game" scene headless with the fixed frame
-// step: the bots play themselves, the human seat is played by AutoPlayer.
+// step: the bots play themselves, the human seat is played by AutoPlayer
+// with the chosen policy.
 // Used by the simulator, the benchmarks and the tests.
 //
 // The caller prepares the process: a temporary data folder and preference
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bots/AutoPlayer.h"
 #include "table/CardValue.h"
 
 class RoundRunner {
@@ -20,6 +22,7 @@ public:
         int turnCap = 500;                 // a round still running after this many turns is stopped
         double maxTurnSeconds = 120;       // game time one turn may take before the round counts as stuck
         bool checkInvariants = true;       // after every turn and at the end
+        AutoPlayer::Policy human = AutoPlayer::Policy::Simple;  // who plays the human seat
         // Called after every frame with the game time since the round began.
         std::function<void(double)> afterFrame;
     };
