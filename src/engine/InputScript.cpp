@@ -1,6 +1,7 @@
 #include "engine/InputScript.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
 
 namespace eng {
 
@@ -91,10 +93,17 @@ std::string parseLine(std::string_view line, ScriptStep& step) {
         rest = {};
         if (step.text.size() < 5 || step.text.compare(step.text.size() - 4, 4, ".png") != 0)
             return "shot needs a picture file ending in .png";
+    } else if (verb == "wait") {
+        step.kind = ScriptStep::Kind::Wait;
+        step.text = std::string(nextWord(rest));
+        if (step.text.empty()) return "wait needs the name of an object";
+        step.limit = InputScriptPlayer::kDefaultWaitLimit;
+        if (std::string_view w = nextWord(rest); !w.empty() && (!toNumber(w, step.limit) || step.limit <= 0))
+            return "wait: the limit must be a number of seconds above 0, not '" + std::string(w) + "'";
     } else if (verb == "quit") {
         step.kind = ScriptStep::Kind::Quit;
     } else {
-        return "unknown step '" + std::string(verb) + "' (click, drag, key, shot or quit)";
+        return "unknown step '" + std::string(verb) + "' (click, drag, key, shot, wait or quit)";
     }
     if (!trim(rest).empty()) return "unexpected text '" + std::string(trim(rest)) + "' at the end of the line";
     return {};
@@ -155,10 +164,32 @@ void InputScriptPlayer::step(double now) {
         }
         return;
     }
+    if (waiting_) {
+        const double held = now - (wait_->at + shift_);
+        const bool shown = GameObject::find(wait_->text) != nullptr;
+        if (!shown && held < wait_->limit) return;
+        if (!shown) {
+            ++failedWaits_;
+            Log::error("Input script line " + std::to_string(wait_->line) + ": '" + wait_->text +
+                       "' did not show within " + std::to_string(static_cast<int>(wait_->limit)) + " s");
+        }
+        shift_ += std::max(0.0, held);
+        waiting_ = false;
+    }
     // A key press and its release need frames of their own, and so does a
-    // drag: each such step ends this frame's replay.
-    while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
+    // drag: each such step ends this frame's replay, and a wait holds it.
+    while (next_ < steps_.size() && steps_[next_].at + shift_ <= now + 1e-9) {
         const ScriptStep& s = steps_[next_++];
+        if (s.kind == ScriptStep::Kind::Wait) {
+            waiting_ = true;
+            wait_ = &s;
+            if (GameObject::find(s.text)) {
+                // Already there: no hold at all.
+                waiting_ = false;
+                continue;
+            }
+            break;
+        }
         start(s);
         if (dragFrame_ >= 0 || keyHeld_ || s.kind == ScriptStep::Kind::Quit) break;
     }
@@ -203,6 +234,8 @@ void InputScriptPlayer::start(const ScriptStep& s) {
             break;
         case ScriptStep::Kind::Quit:
             Engine::quit();
+            break;
+        case ScriptStep::Kind::Wait:
             break;
     }
 }

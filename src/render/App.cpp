@@ -170,6 +170,11 @@ int runApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
         status = 1;
     }
+    if (status == 0 && script && script->failedWaits() > 0) {
+        std::fprintf(stderr, "rummy: %d wait(s) of the input script ran out before the object showed\n",
+                     script->failedWaits());
+        status = 1;
+    }
 
     if (status == 0 && !opts.screenshot.empty() && !render::saveScreenshot(opts.screenshot)) {
         std::fprintf(stderr, "rummy: the screenshot '%s' could not be saved\n", opts.screenshot.c_str());

@@ -170,9 +170,12 @@ void FrontEnd::render() {
     if (renderer_->drawFrame(viewport(), force, software_ ? &changed : nullptr)) {
         if (software_) {
             // The software renderer draws into the window surface: hand only
-            // the changed part to the window system.
+            // the changed part to the window system, never a pixel outside
+            // the surface (X refuses the whole update and ends the program).
             SDL_RenderFlush(sdlRenderer_);
-            SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+            if (render::clipToOutput(changed, w, h)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
         } else {
             SDL_RenderPresent(sdlRenderer_);
         }

@@ -8,6 +8,7 @@
 #include "art/Avatars.h"
 #include "art/CardArt.h"
 #include "art/TableArt.h"
+#include "bots/AutoSeat.h"
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Scene.h"
@@ -406,6 +407,7 @@ void buildGameScene() {
 
     // The scene loader, adverts and the in-game settings panel with its exit.
     if (gameSceneWithShell()) shell::buildTableShell(canvas);
+    if (autoPlayHumanSeat()) managers->addComponent<AutoSeat>();
 }
 
 // ------------------------------------------------------------------- options
@@ -429,6 +431,11 @@ void registerGameScene() {
                              if (ok) p = std::stoi(v);
                              if (!ok || p < 1) return "--stake takes a whole number of coins of 1 or more, not '" + v + "'";
                              BoardManager::betPoints = p;
+                             return "";
+                         }});
+    app::registerOption({"--auto-play", false, "", "the computer plays your seat too (demonstrations, smoke tests)",
+                         [](const std::string&, app::AppOptions&) -> std::string {
+                             autoPlayHumanSeat() = true;
                              return "";
                          }});
     app::registerOption({"--dump-state", true, "FILE", "write the Game table's state as JSON at the end of the run",
