@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -89,8 +90,9 @@ std::string parseLine(std::string_view line, ScriptStep& step) {
             return "key needs Escape, Return, Backspace, Space or one character, not '" + step.text + "'";
     } else if (verb == "shot") {
         step.kind = ScriptStep::Kind::Shot;
-        step.text = std::string(rest);
-        rest = {};
+        const size_t comment = rest.find(" #");
+        step.text = std::string(trim(rest.substr(0, comment)));
+        rest = comment == std::string_view::npos ? std::string_view{} : rest.substr(comment);
         if (step.text.size() < 5 || step.text.compare(step.text.size() - 4, 4, ".png") != 0)
             return "shot needs a picture file ending in .png";
     } else if (verb == "wait") {
@@ -98,14 +100,19 @@ std::string parseLine(std::string_view line, ScriptStep& step) {
         step.text = std::string(nextWord(rest));
         if (step.text.empty()) return "wait needs the name of an object";
         step.limit = InputScriptPlayer::kDefaultWaitLimit;
-        if (std::string_view w = nextWord(rest); !w.empty() && (!toNumber(w, step.limit) || step.limit <= 0))
-            return "wait: the limit must be a number of seconds above 0, not '" + std::string(w) + "'";
+        if (!rest.empty() && rest.front() != '#') {
+            std::string_view w = nextWord(rest);
+            if (!toNumber(w, step.limit) || step.limit <= 0)
+                return "wait: the limit must be a number of seconds above 0, not '" + std::string(w) + "'";
+        }
     } else if (verb == "quit") {
         step.kind = ScriptStep::Kind::Quit;
     } else {
         return "unknown step '" + std::string(verb) + "' (click, drag, key, shot, wait or quit)";
     }
-    if (!trim(rest).empty()) return "unexpected text '" + std::string(trim(rest)) + "' at the end of the line";
+    rest = trim(rest);
+    if (!rest.empty() && rest.front() != '#')  // a '#' after the step starts a comment
+        return "unexpected text '" + std::string(rest) + "' at the end of the line";
     return {};
 }
 
@@ -141,6 +148,13 @@ Vec2 scriptToDesign(Vec2 p) { return {p.x - kDesignW * 0.5f, kDesignH * 0.5f - p
 InputScriptPlayer::InputScriptPlayer(std::vector<ScriptStep> steps, ShotHook shot)
     : steps_(std::move(steps)), shot_(std::move(shot)) {}
 
+void InputScriptPlayer::report(const std::string& line) const {
+    if (onReport)
+        onReport(line);
+    else
+        Log::info("Input script " + line);
+}
+
 void InputScriptPlayer::step(double now) {
     if (keyHeld_) {
         keyHeld_ = false;
@@ -170,8 +184,12 @@ void InputScriptPlayer::step(double now) {
         if (!shown && held < wait_->limit) return;
         if (!shown) {
             ++failedWaits_;
-            Log::error("Input script line " + std::to_string(wait_->line) + ": '" + wait_->text +
-                       "' did not show within " + std::to_string(static_cast<int>(wait_->limit)) + " s");
+            report("line " + std::to_string(wait_->line) + ": '" + wait_->text + "' did not show within " +
+                   std::to_string(static_cast<int>(wait_->limit)) + " s");
+        } else {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.1f", now);
+            report("line " + std::to_string(wait_->line) + ": '" + wait_->text + "' showed at " + at + " s");
         }
         shift_ += std::max(0.0, held);
         waiting_ = false;
@@ -228,8 +246,7 @@ void InputScriptPlayer::start(const ScriptStep& s) {
         case ScriptStep::Kind::Shot:
             if (!shot_ || !shot_(s.text)) {
                 ++failedShots_;
-                Log::error("Input script line " + std::to_string(s.line) + ": the picture '" + s.text +
-                           "' could not be saved");
+                report("line " + std::to_string(s.line) + ": the picture '" + s.text + "' could not be saved");
             }
             break;
         case ScriptStep::Kind::Quit:

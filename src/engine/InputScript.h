@@ -2,7 +2,8 @@
 // Scripted input: a text file of timed steps replayed through the same input
 // queue as the mouse and the keyboard, for driving the game from outside.
 //
-// One step per line; blank lines and lines starting with '#' are ignored:
+// One step per line; blank lines and lines starting with '#' are ignored,
+// and so is a '#' after a step and what follows it (a comment):
 //
 //   AT SECONDS click X Y
 //   AT SECONDS drag X1 Y1 X2 Y2
@@ -78,12 +79,17 @@ public:
 
     static constexpr double kDefaultWaitLimit = 60;
 
+    // Where the player's own lines go (a wait's outcome, a failed shot);
+    // the log when unset.
+    std::function<void(const std::string&)> onReport;
+
     bool finished() const { return next_ >= steps_.size() && dragFrame_ < 0 && !keyHeld_ && !waiting_; }
     int failedShots() const { return failedShots_; }
     int failedWaits() const { return failedWaits_; }
 
 private:
     void start(const ScriptStep& s);
+    void report(const std::string& line) const;
 
     std::vector<ScriptStep> steps_;
     ShotHook shot_;

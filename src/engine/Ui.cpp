@@ -1,5 +1,6 @@
 #include "engine/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Audio.h"
@@ -13,6 +14,32 @@ void Audio::play(const AudioClipPtr& clip, float volume) {
     if (history_.size() > 4096) history_.erase(history_.begin(), history_.begin() + 2048);
     history_.push_back(clip->name);
     if (backend_) backend_->play(clip, volume);
+}
+
+float TextMetrics::width(const std::string& text, FontFace font, int fontSize, bool rich) {
+    if (text.empty() || fontSize <= 0) return 0;
+    if (measurer_) return measurer_(text, font, fontSize, rich);
+    // An estimate: code points (combining marks included) at 0.55 em.
+    const std::string plain = rich ? plainText(text) : text;
+    size_t points = 0;
+    for (unsigned char c : plain)
+        if ((c & 0xC0) != 0x80) ++points;
+    return static_cast<float>(points) * static_cast<float>(fontSize) * 0.55f;
+}
+
+void FitToText::fit() {
+    Text* t = caption.get();
+    if (!t) return;
+    if (t->text == fittedText_ && t->font == fittedFont_ && t->fontSize == fittedSize_) return;
+    fittedText_ = t->text;
+    fittedFont_ = t->font;
+    fittedSize_ = t->fontSize;
+    const float w = std::clamp(std::ceil(TextMetrics::width(*t)) + 2 * padding, minWidth, maxWidth);
+    if (w == go().size.x) return;
+    go().size.x = w;
+    t->go().size.x = std::max(w - 2 * padding, 1.f);
+    if (redraw)
+        if (auto* img = go().getComponent<Image>()) img->sprite = redraw(go().size);
 }
 
 std::string plainText(const std::string& rich) {

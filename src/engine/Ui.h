@@ -42,6 +42,39 @@ public:
 // Strips rich-text tags (for tests and measurements).
 std::string plainText(const std::string& rich);
 
+// How wide a line of text is drawn, in design units, by the fonts' real
+// metrics (shaping included). The front end installs the measurer; without
+// one (bare engine tests) the width is estimated from the character count.
+class TextMetrics {
+public:
+    using Measurer = std::function<float(const std::string& text, FontFace font, int fontSize, bool rich)>;
+    static void setMeasurer(Measurer m) { measurer_ = std::move(m); }
+    static bool hasMeasurer() { return static_cast<bool>(measurer_); }
+    static float width(const std::string& text, FontFace font, int fontSize, bool rich = true);
+    static float width(const Text& t) { return width(t.text, t.font, t.fontSize, t.richText); }
+
+private:
+    static inline Measurer measurer_;
+};
+
+// Keeps its object as wide as its caption needs: the caption's measured
+// width plus padding on both sides, within [minWidth, maxWidth]. The caption
+// label follows the width. When the width changes, `redraw` (if set) gives
+// the object's picture for the new size, so rounded corners stay round.
+class FitToText : public ComponentOf<FitToText> {
+public:
+    Ref<Text> caption;
+    float padding = 12, minWidth = 0, maxWidth = 1e6f;
+    std::function<Sprite(Vec2 size)> redraw;
+    void update() override { fit(); }
+    void fit();  // now; also called by update()
+
+private:
+    std::string fittedText_;
+    FontFace fittedFont_ = FontFace::Latin;
+    int fittedSize_ = -1;
+};
+
 // A listener that may be bound to a component of the same template: when the
 // template is instantiated the target is redirected to the copy.
 class UnityEvent {
@@ -127,7 +160,9 @@ public:
     float paddingLeft = 0, paddingRight = 0;
     bool fitWidth = false;
     enum class Align { Left, Center, Right } align = Align::Center;
-    void rebuild();  // immediate
+    // Immediate. A row that places more than its children (labels over
+    // them, say) extends this; it runs after the children's own layouts.
+    virtual void rebuild();
     void update() override { rebuild(); }
 };
 

@@ -23,6 +23,7 @@
 #include "render/MixerAudio.h"
 #include "render/Options.h"
 #include "render/Renderer.h"
+#include "render/TextRenderer.h"
 #include "scenes/Scenes.h"
 
 namespace app {
@@ -77,7 +78,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         window.pumpEvents(0);
         if (eng::Engine::quitRequested()) break;
         double t = now();
-        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta);
+        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
         last = t;
         double period = 1.0 / std::max(1, eng::Engine::targetFrameRate());
         due += period;
@@ -115,8 +116,13 @@ std::unique_ptr<eng::InputScriptPlayer> loadInputScript(const std::string& path)
         std::fprintf(stderr, "rummy: %s line %d: %s\n", path.c_str(), err->line, err->message.c_str());
         return nullptr;
     }
-    return std::make_unique<eng::InputScriptPlayer>(std::get<std::vector<eng::ScriptStep>>(std::move(parsed)),
-                                                    [](const std::string& file) { return render::saveScreenshot(file); });
+    auto player = std::make_unique<eng::InputScriptPlayer>(
+        std::get<std::vector<eng::ScriptStep>>(std::move(parsed)),
+        [](const std::string& file) { return render::saveScreenshot(file); });
+    player->onReport = [path](const std::string& line) {
+        std::fprintf(stderr, "rummy: %s %s\n", path.c_str(), line.c_str());
+    };
+    return player;
 }
 
 }  // namespace
@@ -154,6 +160,8 @@ int runApp(const std::vector<std::string>& args) {
     if (opts.seed) eng::Random::seed(*opts.seed);
     if (!opts.dataDir.empty()) eng::Paths::setDataDir(opts.dataDir);
 
+    // Labels sized to their text measure with the real fonts.
+    auto measurer = std::make_unique<render::TextMeasurer>();
     static bool pumpAdded = false;
     if (!pumpAdded) {
         pumpAdded = true;
@@ -182,6 +190,7 @@ int runApp(const std::vector<std::string>& args) {
     }
     eng::Http::shutdown();
     eng::Engine::shutdown();
+    measurer.reset();
     SDL_Quit();
     return status;
 }

@@ -35,7 +35,7 @@ void LocalizedText::setFonts() {
     const int i = LocalizationManager::languageIndex(language);
     t->font = LocalizationManager::currentFont();
     if (i == 0) t->fontSize = fontSize;
-    if (i == 1 || i == 2) t->fontSize = fontSize + kScriptSizeBonus;
+    if (i == 1 || i == 2) t->fontSize = fontSize + scriptSizeBonus;
     setText();
 }
 

@@ -18,6 +18,9 @@ public:
 
     std::string key;
     int fontSize = 0;  // the base size, taken from the label when it starts
+    // Points added for Hindi and Gujarati; a tight label (a small button
+    // sized to its caption) may take less.
+    int scriptSizeBonus = kScriptSizeBonus;
 
     void onEnable() override;
     void onDisable() override;

@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"AT 1 shot pic.jpg", 1, ".png"}, LineCase{"AT 1 jump", 1, "unknown step 'jump'"},
                       LineCase{"AT 1 click 5 5 5", 1, "unexpected text"},
                       LineCase{"AT 1 wait ScoreBoard\nAT 1 wait Panel 2.5", 0, ""},
+                      LineCase{"AT 1 click 5 5 # the menu\nAT 2 key # # the hash key\nAT 3 wait A # c\nAT 3 wait A 2 #c\n"
+                               "AT 4 shot a.png   # picture",
+                               0, ""},
+                      LineCase{"AT 1 click 5 5 x # c", 1, "unexpected text 'x # c'"},
                       LineCase{"AT 1 wait", 1, "name of an object"}, LineCase{"AT 1 wait A 0", 1, "above 0"},
                       LineCase{"AT 1 wait A soon", 1, "'soon'"}, LineCase{"AT 1 wait A 3 4", 1, "unexpected text"},
                       LineCase{"AT 2 click 1 1\n\nAT 1 click 1 1", 3, "before the previous"}));
