@@ -1,8 +1,10 @@
 #pragma once
 // The custom profile picture: picked from the gallery through the platform's
 // picker, remembered by its path only ("userCustomAvatar"), and read again
-// from that path every time it is shown. A picture that cannot be loaded any
-// more falls back to avatar 0 ("DP" = 0) with a toast.
+// from that path every time it is shown, cropped to its centred square and
+// masked round for the round frames. A saved picture that cannot be loaded
+// any more falls back to avatar 0 ("DP" = 0) with a toast; a pick that
+// cannot be loaded shows the toast once and keeps the picture chosen before.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,9 @@ public:
     void OnClickLoadImage();
     // The picker's answer: a path, or nothing when the pick was cancelled.
     void MediaPickCallback(const std::optional<std::string>& path);
+    // The centred square of a picture, masked to a circle (transparent
+    // outside, an anti-aliased edge). Null for an empty picture.
+    static std::shared_ptr<eng::Picture> roundPortrait(const eng::Picture& src);
     // Applies the saved custom picture to userImage, or, when it is null, to
     // both profile images. Does nothing while no custom picture is saved.
     void SetUserProfilePic(eng::Image* userImage);
@@ -37,4 +42,7 @@ public:
 
     // Pictures are kept at most this large on their longer side.
     static constexpr int kMaxPictureEdge = 512;
+
+private:
+    void reportFailure();  // the toast and the log line
 };

@@ -58,11 +58,17 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
 int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     render::FrontEnd window;
     if (!window.open()) {
-        std::fprintf(stderr, "rummy: no window could be opened (is a display available? try --headless)\n");
+        if (window.noDisplay())
+            std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
+        else
+            std::fprintf(stderr, "rummy: no window could be opened on this display; try --headless\n");
         return 1;
     }
     render::MixerAudio audio;
-    if (audio.open()) eng::Audio::setBackend(&audio);
+    if (audio.open())
+        eng::Audio::setBackend(&audio);
+    else
+        std::fprintf(stderr, "rummy: no sound device was found; the game plays silently\n");
     eng::Engine::setRenderHook([&window] { window.render(); });
 
     long frames = 0;

@@ -1,6 +1,8 @@
 #include "render/FrontEnd.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -56,6 +58,18 @@ void FrontEnd::destroyWindow() {
 }
 
 bool FrontEnd::open(int width, int height) {
+    noDisplay_ = false;
+    if (const char* forced = SDL_getenv("SDL_VIDEODRIVER"); !forced || !*forced) {
+        std::string drivers;
+        for (auto [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}})
+            if (const char* v = SDL_getenv(var); v && *v) drivers += std::string(drivers.empty() ? "" : ",") + driver;
+        if (drivers.empty()) {
+            noDisplay_ = true;
+            eng::Log::error("No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     // The game decides whether the screen stays awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

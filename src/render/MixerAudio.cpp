@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,30 @@ void haltChunk(Mix_Chunk* c) {
 }
 }  // namespace
 
-MixerAudio::~MixerAudio() { close(); }
+MixerAudio::~MixerAudio() {
+    close();
+    if (alsa_) dlclose(alsa_);
+}
+
+namespace {
+// ALSA's own diagnostics, which it prints by the screenful when there is no
+// sound card; SDL reports the failure itself.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void MixerAudio::silenceAlsa() {
+    if (alsa_) return;
+    // The same library SDL loads: its error handler is the one SDL's calls meet.
+    alsa_ = dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa_) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa_, "snd_lib_error_set_handler"))) set(&quietAlsa);
+}
 
 bool MixerAudio::open() {
     if (open_) return true;
+    silenceAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             eng::Log::warning(std::string("No sound: the audio system did not start: ") + SDL_GetError());

@@ -401,11 +401,17 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
         if (a > 0.001f && s > 0.01f) {
             float q = std::clamp(std::round(s * 4) / 4, 0.25f, 8.f);
             float pxPerUnit = vp.scale * q;
-            int px = std::max(1, static_cast<int>(std::lround(label->fontSize * pxPerUnit)));
+            // A label that must fit its width may be drawn smaller or cut short.
+            eng::TextMetrics::Fitted fitted;
+            if (label->minFontSize > 0) fitted = eng::TextMetrics::fit(*label, g.size.x);
+            const std::string& shown = label->minFontSize > 0 ? fitted.text : label->text;
+            const int size = label->minFontSize > 0 ? fitted.fontSize : label->fontSize;
+            const bool rich = label->richText && (label->minFontSize <= 0 || shown == label->text);
+            int px = std::max(1, static_cast<int>(std::lround(size * pxPerUnit)));
             int wrapPx = label->wrap ? std::max(1, static_cast<int>(std::lround(g.size.x * pxPerUnit))) : 0;
             eng::Color tc = label->color;
-            TextTexture t = text_.get(label->text, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
-                                      label->align, label->richText);
+            TextTexture t = text_.get(shown, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
+                                      label->align, rich);
             if (t.texture) {
                 float w = t.w / pxPerUnit, h = t.h / pxPerUnit;
                 float x0 = label->align == eng::TextAlign::Left    ? -hw

@@ -19,6 +19,7 @@
 #include "human/DropZone.h"
 #include "human/User.h"
 #include "motion/MoveObject.h"
+#include "online/UserProfileManager.h"
 #include "render/Options.h"
 #include "rewards/CardSpriteHolder.h"
 #include "scenes/SceneKit.h"
@@ -199,6 +200,7 @@ std::shared_ptr<GameObject> makeBotSeatTemplate() {
     kit::panel(root.get(), "NamePlate", {150, 34}, {0, -64, 0}, Palette::panel());
     GameObject* name = kit::label(root.get(), "Name", "", {144, 30}, {0, -64, 0}, 22, Palette::text());
     bot->playerNameText = name->getComponent<eng::Text>();
+    bot->playerNameText->minFontSize = 14;
     GameObject* pts = kit::label(root.get(), "Points", "80", {120, 28}, {0, 64, 0}, 22, Palette::gold());
     bot->pointsText = pts->getComponent<eng::Text>();
 
@@ -231,6 +233,10 @@ std::shared_ptr<GameObject> makeDeclareBadgeTemplate() {
 // ---------------------------------------------------------------------- scene
 
 void buildGameScene() {
+    // A table started straight away (--scene Game) on a fresh data folder
+    // starts from the same first-launch profile as the menu.
+    UserProfileManager::seedFirstLaunch();
+
     // The first root: it writes the requested state dump when the table goes.
     if (!dumpStatePath().empty()) {
         GameObject* dumper = GameObject::create("StateDump");
@@ -312,6 +318,7 @@ void buildGameScene() {
     GameObject* avatar = kit::picture(player, "Avatar", nullptr, {96, 96}, {}, Color::white(), false);
     kit::panel(player, "NamePlate", {160, 34}, {0, -68, 0}, Palette::panel());
     GameObject* name = kit::label(player, "Name", "", {154, 30}, {0, -68, 0}, 22, Palette::text());
+    kit::textOf(name)->minFontSize = 14;  // a long name fits its plate
     GameObject* pointsPlate = kit::panel(player, "PointsPlate", {150, 40}, {0, 76, 0}, Palette::panel());
     localize(kit::label(pointsPlate, "Caption", "Points", {80, 34}, {-26, 0, 0}, 20, Palette::text()), "game_points");
     GameObject* points = kit::label(pointsPlate, "Points", "80", {60, 34}, {42, 0, 0}, 26, Palette::gold());

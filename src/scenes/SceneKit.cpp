@@ -98,6 +98,9 @@ eng::InputField* inputField(GameObject* parent, const std::string& name, Vec2 si
     GameObject* l = label(g, "Text", "", {size.x - 20, size.y}, {}, fontSize, Palette::darkText(), eng::TextAlign::Left);
     auto* f = g->addComponent<eng::InputField>();
     f->textComponent = l->getComponent<eng::Text>();
+    GameObject* caret = picture(g, "Caret", art::whitePixel(), {3, fontSize * 1.1f}, {}, Palette::darkText(), false);
+    caret->setActive(false);
+    f->caret = caret;
     return f;
 }
 

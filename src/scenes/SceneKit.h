@@ -61,7 +61,7 @@ eng::Button* iconButton(GameObject* parent, const std::string& name, eng::Sprite
 // A toggle: a box with a check mark child, and a caption to its right.
 eng::Toggle* toggle(GameObject* parent, const std::string& name, const std::string& caption, Vec3 pos, bool on);
 
-// A single-line text field.
+// A single-line text field with its caret.
 eng::InputField* inputField(GameObject* parent, const std::string& name, Vec2 size, Vec3 pos, int fontSize = 26);
 
 // A horizontal row that lays out its children.
