@@ -325,15 +325,16 @@ void buildGameScene() {
     eng::Button* infoButton = kit::button(player, "MeldInfoButton", "i", {40, 40}, {98, 76, 0}, Palette::blue(), 24);
 
     // The meld information panel with its two check marks.
-    GameObject* info = kit::panel(canvas, "MeldInfoPanel", {330, 110}, {-400, 0, 0}, Palette::panel());
-    GameObject* pureCheck = kit::picture(info, "PureRunCheckbox", art::crossMark(), {36, 36}, {-135, 24, 0},
+    // Left of the wild joker indicator, clear of it.
+    GameObject* info = kit::panel(canvas, "MeldInfoPanel", {300, 100}, {-440, 4, 0}, Palette::panel());
+    GameObject* pureCheck = kit::picture(info, "PureRunCheckbox", art::crossMark(), {36, 36}, {-120, 22, 0},
                                          Color::yellow(), false);
-    localize(kit::label(info, "PureRunText", "Pure sequence", {250, 34}, {20, 24, 0}, 22, Palette::text(),
+    localize(kit::label(info, "PureRunText", "Pure sequence", {230, 34}, {25, 22, 0}, 22, Palette::text(),
                         eng::TextAlign::Left),
              "game_pure_sequence");
-    GameObject* runCheck = kit::picture(info, "SeconRunCheckbox", art::crossMark(), {36, 36}, {-135, -24, 0},
+    GameObject* runCheck = kit::picture(info, "SeconRunCheckbox", art::crossMark(), {36, 36}, {-120, -22, 0},
                                         Color::yellow(), false);
-    localize(kit::label(info, "SeconRunText", "Two sequences", {250, 34}, {20, -24, 0}, 22, Palette::text(),
+    localize(kit::label(info, "SeconRunText", "Two sequences", {230, 34}, {25, -22, 0}, 22, Palette::text(),
                         eng::TextAlign::Left),
              "game_two_sequences");
 
