@@ -23,7 +23,8 @@ run: build
 	./$(BUILD)/rummy $(ARGS)
 
 # Builds and runs every test, once normally and once under the address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers, with leak checking (third-party leaks are
+# listed in scripts/lsan.supp).
 test: deps test-normal test-asan
 
 test-normal: $(BUILD)/CMakeCache.txt
@@ -33,7 +34,7 @@ test-normal: $(BUILD)/CMakeCache.txt
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Asan -DRUMMY_BENCH=OFF -DRUMMY_TOOLS=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

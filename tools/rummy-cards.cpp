@@ -6,15 +6,18 @@
 // CARD: rank 2-10, J, Q, K, A and suit C, D, H, S ("9C", "10H"), "PJ" for a
 // printed joker, a trailing '*' for a wild joker ("9C*"). --joker RANK marks
 // every card of that rank as a wild joker, as the cut does.
-//   rummy-cards arrange [--joker RANK] [--stake P] CARD...
+//   rummy-cards arrange [--joker RANK] [--stake P] [--seed N] CARD...
 //       gives the cards to one bot seat in this order, arranges them as after
 //       the deal (the wild rank marked as the cut does), re-arranges and
 //       prints the seat's groups and analysis as JSON; a hand of 14 counts as
-//       drawn and not yet discarded
-//   rummy-cards draw [--joker RANK] [--stake P] --waste CARD CARD...
+//       drawn and not yet discarded; the bot's random choices come from
+//       --seed N (0 when not given), so the same input gives the same answer
+//   rummy-cards draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...
 //       arranges the same way and prints the row of the bot's draw table
 //       (1 to 7) that takes the waste card
-// Exit status: 0 on success, 2 for a malformed command line.
+// A hand holds at most two of each card and four printed jokers (a shoe of
+// two decks); more is refused as an impossible hand.
+// Exit status: 0 on success, 2 for a malformed command line or an impossible hand.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -84,6 +87,7 @@ int cmdClassify(const std::vector<std::string>& args) {
         cards.push_back(*cv);
     }
     if (cards.empty()) return fail("classify needs at least one card");
+    if (std::string why = impossibleCards(cards); !why.empty()) return fail("impossible hand: " + why);
     if (jokerRank)
         for (auto& cv : cards)
             if (cv->rank == jokerRank) cv->setJoker(true);
@@ -102,8 +106,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"classify", "classify [--joker RANK] CARD...", cmdClassify},
-    {"arrange", "arrange [--joker RANK] [--stake P] CARD...", cmdArrange},
-    {"draw", "draw [--joker RANK] [--stake P] --waste CARD CARD...", cmdDraw},
+    {"arrange", "arrange [--joker RANK] [--stake P] [--seed N] CARD...", cmdArrange},
+    {"draw", "draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...", cmdDraw},
 };
 
 int usage() {

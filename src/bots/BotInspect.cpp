@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 
@@ -11,6 +13,7 @@
 #include "engine/Object.h"
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
+#include "engine/Random.h"
 #include "motion/MoveObject.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
@@ -173,6 +176,7 @@ namespace {
 struct InspectArgs {
     std::optional<int> joker;
     int stake = 10;
+    uint64_t seed = 0;
     CardValueRef waste;
     std::vector<CardValueRef> cards;
 };
@@ -201,6 +205,15 @@ bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs
                 return false;
             }
             a.stake = std::stoi(*v);
+        } else if (k == "--seed") {
+            auto v = next();
+            bool ok = v && !v->empty() && v->size() <= 19 &&
+                      std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!ok) {
+                err << "rummy-cards: --seed takes a whole number (0 or more)\n";
+                return false;
+            }
+            a.seed = std::stoull(*v);
         } else if (wantWaste && k == "--waste") {
             auto v = next();
             auto c = v ? parseCard(*v) : std::nullopt;
@@ -228,6 +241,12 @@ bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs
     }
     if (wantWaste && !a.waste) {
         err << "rummy-cards: --waste CARD is required\n";
+        return false;
+    }
+    std::vector<CardValueRef> all = a.cards;
+    if (a.waste) all.push_back(a.waste);
+    if (std::string why = impossibleCards(all); !why.empty()) {
+        err << "rummy-cards: impossible hand: " << why << "\n";
         return false;
     }
     return true;
@@ -275,6 +294,7 @@ int inspectArrange(const std::vector<std::string>& args, std::ostream& out, std:
     InspectArgs a;
     if (!parseArgs(args, false, a, err)) return 2;
     InspectorScope scope;
+    eng::Random::seed(a.seed);  // the bot's random choices: the same for the same input
     BotTable t(a.stake);
     t.arrange(a.cards, a.joker);
     out << t.describe().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
@@ -285,6 +305,7 @@ int inspectDraw(const std::vector<std::string>& args, std::ostream& out, std::os
     InspectArgs a;
     if (!parseArgs(args, true, a, err)) return 2;
     InspectorScope scope;
+    eng::Random::seed(a.seed);  // the bot's random choices: the same for the same input
     BotTable t(a.stake);
     t.arrange(a.cards, a.joker);
     if (a.joker && a.waste->rank == *a.joker) a.waste->setJoker(true);

@@ -49,8 +49,10 @@ public:
 };
 
 // Subcommands of the rules inspector (args without the subcommand name).
-// Exit status 0, or 2 for a bad command line (message on err).
-//   arrange [--joker RANK] [--stake P] CARD...
-//   draw [--joker RANK] [--stake P] --waste CARD CARD...
+// Exit status 0, or 2 for a bad command line or an impossible hand (message
+// on err). The shared random generator is seeded with --seed (0 by default)
+// first, so an answer depends on the arguments alone.
+//   arrange [--joker RANK] [--stake P] [--seed N] CARD...
+//   draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...
 int inspectArrange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int inspectDraw(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

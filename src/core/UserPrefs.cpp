@@ -28,8 +28,22 @@ INT_PROPERTY(RateUs, rate)
 INT_PROPERTY(Points2Player, point2p)
 INT_PROPERTY(Points3Player, point3p)
 INT_PROPERTY(Points4Player, point4p)
-STRING_PROPERTY(UserName, userName)
 STRING_PROPERTY(Language, language)
+
+std::string UserPrefs::UserName() {
+    std::string name = Prefs::getString(Constants::userName);
+    // Cut before the first byte that starts a code point past the limit.
+    size_t points = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+        if (++points > kNameCharacterLimit) {
+            name.resize(i);
+            break;
+        }
+    }
+    return name;
+}
+void UserPrefs::UserName(const std::string& v) { Prefs::setString(Constants::userName, v); }
 
 #undef INT_PROPERTY
 #undef STRING_PROPERTY

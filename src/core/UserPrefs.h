@@ -1,6 +1,7 @@
 #pragma once
 // Typed player settings over the preference store. Stateless: every getter
 // reads the store and every setter writes it at once.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,8 +28,11 @@ public:
     static void GamesPlayed(int v);
     static int GamesWon();
     static void GamesWon(int v);
+    // The name is read back cut to kNameCharacterLimit characters (code
+    // points), the name field's own limit, however long the stored text is.
     static std::string UserName();
     static void UserName(const std::string& v);
+    static constexpr size_t kNameCharacterLimit = 20;
     // 1 = on, 0 = off.
     static int Sound();
     static void Sound(int v);

@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -96,44 +98,69 @@ SDL_RWops* openSink(ByteSink* sink) {
 
 }  // namespace
 
-std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) {
-        Log::warning("Could not decode picture: no data");
-        return nullptr;
+std::optional<PictureHeader> readPictureHeader(const uint8_t* d, size_t n) {
+    auto be16 = [d](size_t i) { return static_cast<uint32_t>(d[i]) << 8 | d[i + 1]; };
+    auto be32 = [&](size_t i) { return be16(i) << 16 | be16(i + 2); };
+    static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 8 && std::memcmp(d, kPng, 8) == 0) {
+        // The first chunk is IHDR: its width and height come first.
+        if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return std::nullopt;
+        return PictureHeader{"PNG", be32(16), be32(20)};
     }
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        Log::warning("Could not decode picture: data too large");
-        return nullptr;
+    if (n < 4 || d[0] != 0xff || d[1] != 0xd8) return std::nullopt;
+    // JPEG: walk the marker segments up to the frame header (SOFn).
+    size_t i = 2;
+    while (i < n) {
+        if (d[i] != 0xff) return std::nullopt;
+        while (i < n && d[i] == 0xff) ++i;  // fill bytes
+        if (i >= n) break;
+        const uint8_t marker = d[i++];
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no length
+        if (marker == 0xd9 || marker == 0xda) break;  // the image ends or starts without a frame
+        if (i + 2 > n) break;
+        const uint32_t length = be16(i);
+        if (length < 2) return std::nullopt;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 7 || i + 7 > n) return std::nullopt;
+            return PictureHeader{"JPG", be16(i + 5), be16(i + 3)};
+        }
+        i += length;
     }
+    return std::nullopt;
+}
+
+std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::string* why) {
+    auto refuse = [why](const std::string& reason) -> std::shared_ptr<Picture> {
+        Log::warning("Could not decode picture: " + reason);
+        if (why) *why = reason;
+        return nullptr;
+    };
+    if (bytes.empty()) return refuse("no data");
+    if (bytes.size() > kMaxPictureBytes)
+        return refuse("data of " + std::to_string(bytes.size()) + " bytes, more than the " +
+                      std::to_string(kMaxPictureBytes) + " allowed");
+    // Only the two formats pictures come in; other decoders stay out of reach.
+    const auto header = readPictureHeader(bytes.data(), bytes.size());
+    if (!header) return refuse("data is neither PNG nor JPEG (" + std::to_string(bytes.size()) + " bytes)");
+    const std::string size = std::to_string(header->width) + " x " + std::to_string(header->height) + " pixels";
+    if (header->width == 0 || header->height == 0) return refuse(std::string(header->format) + " of " + size);
+    if (uint64_t{header->width} * header->height > kMaxPicturePixels)
+        return refuse(std::string(header->format) + " of " + size + ", more than the " +
+                      std::to_string(kMaxPicturePixels) + " pixels allowed");
     initCodecs();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        Log::warning(std::string("Could not decode picture: ") + SDL_GetError());
-        return nullptr;
-    }
-    // Only the two formats pictures come in; other decoders stay out of reach.
-    const char* type = IMG_isPNG(rw) ? "PNG" : IMG_isJPG(rw) ? "JPG" : nullptr;
-    if (!type) {
-        SDL_RWclose(rw);
-        Log::warning("Could not decode picture: data is neither PNG nor JPEG (" + std::to_string(bytes.size()) +
-                     " bytes)");
-        return nullptr;
-    }
-    SurfacePtr loaded(IMG_LoadTyped_RW(rw, /*freesrc=*/1, type));
-    if (!loaded) {
-        Log::warning(std::string("Could not decode ") + type + " picture: " + IMG_GetError());
-        return nullptr;
-    }
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) {
-        Log::warning(std::string("Could not convert picture: ") + SDL_GetError());
-        return nullptr;
-    }
+    if (!rw) return refuse(SDL_GetError());
+    SurfacePtr loaded(IMG_LoadTyped_RW(rw, /*freesrc=*/1, header->format));
+    if (!loaded) return refuse(std::string(header->format) + ": " + IMG_GetError());
+    if (loaded->w != static_cast<int>(header->width) || loaded->h != static_cast<int>(header->height))
+        return refuse(std::string(header->format) + " decoded at another size than its header states");
+    SurfacePtr rgba(loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                        ? loaded.release()
+                        : SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    loaded.reset();  // at most two copies of the pixels at a time
+    if (!rgba) return refuse(std::string("could not convert: ") + SDL_GetError());
     const int w = rgba->w, h = rgba->h;
-    if (w <= 0 || h <= 0) {
-        Log::warning("Could not decode picture: empty image");
-        return nullptr;
-    }
     auto pic = std::make_shared<Picture>(w, h);
     if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
@@ -144,27 +171,44 @@ std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes) {
     return pic;
 }
 
-std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path) {
+std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::string* why) {
+    auto refuse = [&](const std::string& reason) -> std::shared_ptr<Picture> {
+        Log::warning("Picture file " + path.string() + ": " + reason);
+        if (why) *why = reason;
+        return nullptr;
+    };
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        Log::warning("Picture file not found: " + path.string());
-        return nullptr;
-    }
+    if (!std::filesystem::is_regular_file(path, ec)) return refuse("not found");
+    const auto fileSize = std::filesystem::file_size(path, ec);
+    if (!ec && fileSize > kMaxPictureBytes)
+        return refuse("file of " + std::to_string(fileSize) + " bytes, more than the " +
+                      std::to_string(kMaxPictureBytes) + " allowed");
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::warning("Could not open picture file: " + path.string());
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Log::warning("Could not read picture file: " + path.string());
-        return nullptr;
-    }
-    auto pic = decodeImage(bytes);
-    if (!pic) {
-        Log::warning("Picture file could not be decoded: " + path.string());
-        return nullptr;
-    }
+    if (!in) return refuse("could not be opened");
+    // Enough of the start to tell a picture, then the rest up to the limit
+    // (the file may have grown since its size was looked at).
+    std::vector<uint8_t> bytes;
+    auto readMore = [&](size_t upTo) {
+        while (bytes.size() < upTo && in) {
+            const size_t have = bytes.size();
+            bytes.resize(std::min(upTo, have + (size_t{64} << 10)));
+            in.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(bytes.size() - have));
+            bytes.resize(have + static_cast<size_t>(in.gcount()));
+        }
+    };
+    readMore(8);
+    static constexpr uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+    const bool png = bytes.size() >= 4 && std::memcmp(bytes.data(), kPng, 4) == 0;
+    const bool jpeg = bytes.size() >= 2 && bytes[0] == 0xff && bytes[1] == 0xd8;
+    if (!png && !jpeg) return refuse(in.bad() ? "could not be read" : "not a PNG or JPEG picture");
+    if (!ec) bytes.reserve(static_cast<size_t>(fileSize) + 1);
+    readMore(kMaxPictureBytes + 1);
+    if (in.bad()) return refuse("could not be read");
+    if (bytes.size() > kMaxPictureBytes)
+        return refuse("more than the " + std::to_string(kMaxPictureBytes) + " bytes allowed");
+    std::string reason;
+    auto pic = decodeImage(bytes, &reason);
+    if (!pic) return refuse(reason);
     pic->name = path.filename().string();
     return pic;
 }

@@ -1,6 +1,10 @@
 #pragma once
-// Diagnostic log. Lines go to stderr while the log is enabled; the game
-// switches it off at start-up. Tests install a capture to read the lines.
+// Diagnostic log. Warnings and errors always go to stderr and, once a log
+// file is set, to that file, whatever the switch says; info lines follow the
+// switch (the game switches it off at start-up). Tests install a capture to
+// read the lines.
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,8 +21,18 @@ public:
     static void error(std::string_view line) { write(LogLevel::Error, line); }
     static void write(LogLevel level, std::string_view line);
 
+    // Switches the info lines on or off.
     static void setEnabled(bool on);
     static bool enabled();
+
+    // Also appends the lines that reach stderr, dated, to `file`. When the
+    // file would grow past maxBytes it is renamed to "<file>.1" (replacing an
+    // older one) and a new file is started, so the two never hold much more
+    // than twice maxBytes. A file that cannot be opened is reported on stderr
+    // and the log goes on without it. An empty path stops the file.
+    static void setFile(const std::filesystem::path& file, size_t maxBytes = kDefaultMaxFileBytes);
+    static std::filesystem::path file();
+    static constexpr size_t kDefaultMaxFileBytes = 256 * 1024;
 
     // Every line, enabled or not, is also handed to the capture while one is set.
     using Sink = std::function<void(LogLevel, std::string_view)>;

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -62,6 +66,11 @@ std::mutex g_mutex;
 Connection g_conn;
 fs::path g_file;        // file of the open store; empty for the memory store
 bool g_tried = false;   // an open has been attempted since the last close()
+Prefs::Mode g_mode = Prefs::Mode::Memory;
+bool g_notice = false;      // the not-saving notice is due
+int g_depth = 0;            // open Transaction objects
+bool g_rollback = false;    // the running transaction is to be rolled back
+uint64_t g_generation = 0;  // bumped by every open and close: ends transactions
 
 std::string describe(sqlite3* db, int rc) {
     if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
@@ -124,61 +133,78 @@ bool checkIntegrity(sqlite3* db, Failure& fail) {
     return true;
 }
 
-// Examines an existing store file without changing a byte of it: a read-only
-// connection that never checkpoints, so that a file found unusable is moved
-// aside exactly as it was (SQLite would otherwise fold or truncate its WAL
-// when the last connection closes).
-bool probe(const fs::path& file, Failure& fail) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    bool ok = rc == SQLITE_OK;
-    if (!ok) {
-        fail.code = rc & 0xff;
-        fail.message = describe(db, rc);
-    } else {
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_busy_timeout(db, 2000);
-        // The first read of the header is where a file that is not a
-        // database is found out.
-        ok = checkIntegrity(db, fail);
-    }
-    if (ok) {
-        // A "prefs" table of some other shape cannot be used either.
-        auto count = pragmaText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", fail);
-        ok = count.has_value();
-        for (const char* sql : {kSelect, kUpsert}) {
-            if (!ok || *count == "0") break;
-            sqlite3_stmt* st = nullptr;
-            rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-            sqlite3_finalize(st);
-            if (rc != SQLITE_OK) {
-                fail.code = SQLITE_FORMAT;
-                fail.message = "unexpected table layout: " + describe(db, rc);
-                ok = false;
-            }
+// Failures that say the file itself is damaged, as opposed to a passing or
+// local condition (read-only, busy, out of memory, disk full, I/O error, a
+// journal that needs a writer) that must not cost the player a healthy store.
+bool fileIsDamaged(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT; }
+
+// Checks an open connection: the pages are sound and a "prefs" table, if
+// there is one, has the layout the statements need.
+bool checkStore(sqlite3* db, Failure& fail) {
+    // The first read of the header is where a file that is not a database is
+    // found out.
+    if (!checkIntegrity(db, fail)) return false;
+    auto count = pragmaText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", fail);
+    if (!count) return false;
+    if (*count == "0") return true;
+    for (const char* sql : {kSelect, kUpsert}) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) {
+            // A write statement refused for want of write access says nothing about the layout.
+            if ((rc & 0xff) == SQLITE_READONLY) continue;
+            fail.code = SQLITE_FORMAT;
+            fail.message = "unexpected table layout: " + describe(db, rc);
+            return false;
         }
     }
+    return true;
+}
+
+// Opens `name` (a path, or a URI with SQLITE_OPEN_URI) with `flags`, leaving the file exactly as it
+// is when the connection closes (no checkpoint on close).
+sqlite3* openConnection(const std::string& name, int flags, Failure& fail) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        fail.code = rc & 0xff;
+        fail.message = describe(db, rc);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+// Examines an existing store file without changing a byte of it: a read-only
+// connection that never checkpoints, so that a damaged file is moved aside
+// exactly as it was. Only a damaged verdict is final: a read-only connection
+// also fails where a writer would succeed (a journal to roll back, a WAL
+// index to create), and those cases are left to the writable open.
+bool probe(const fs::path& file, Failure& fail) {
+    sqlite3* db = openConnection(file.string(), SQLITE_OPEN_READONLY, fail);
+    if (!db) return false;
+    bool ok = checkStore(db, fail);
     sqlite3_close_v2(db);
     return ok;
 }
 
-// Opens the store file, checking first that an existing file is a healthy store.
+// Opens the store file for writing, checking first that it is a healthy
+// store. Fails with SQLITE_READONLY when the file can be read but not written.
 std::optional<Connection> openFile(const fs::path& file, Failure& fail) {
-    if (pathExists(file) && !probe(file, fail)) return std::nullopt;
+    if (pathExists(file) && !probe(file, fail) && fileIsDamaged(fail.code)) return std::nullopt;
     Connection c;
-    int rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    bool ok = rc == SQLITE_OK;
-    if (!ok) {
-        fail.code = rc & 0xff;
-        fail.message = describe(c.db, rc);
-    } else {
-        sqlite3_busy_timeout(c.db, 2000);
-        if (sqlite3_db_readonly(c.db, "main") == 1) {
-            fail.code = SQLITE_READONLY;
-            fail.message = "the file is read-only";
-            ok = false;
-        }
+    c.db = openConnection(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fail);
+    bool ok = c.db != nullptr;
+    if (ok && sqlite3_db_readonly(c.db, "main") == 1) {
+        fail.code = SQLITE_READONLY;
+        fail.message = "the file is read-only";
+        ok = false;
     }
+    // A stale journal is rolled back or cleared here, by the first read.
+    ok = ok && checkStore(c.db, fail);
     if (ok) {
         auto mode = pragmaText(c.db, "PRAGMA journal_mode=WAL", fail);
         if (!mode)
@@ -189,10 +215,11 @@ std::optional<Connection> openFile(const fs::path& file, Failure& fail) {
     }
     ok = ok && exec(c.db, "PRAGMA synchronous=FULL", fail) && prepare(c, fail);
     if (!ok) {
-        if (c.db) sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         c.close();
         return std::nullopt;
     }
+    // A healthy store folds its WAL back into the file when it closes.
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return c;
 }
 
@@ -212,21 +239,59 @@ std::optional<Connection> openMemory(Failure& fail) {
     return c;
 }
 
-// Failures that say the file itself is unusable, as opposed to a passing
-// condition (busy, out of memory, disk full, I/O error) that must not cost the
-// player a healthy store.
-bool fileIsUnusable(int code) {
-    switch (code) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:  // also: a "prefs" table of another shape
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-        return true;
-    default:
-        return false;
+// A URI naming `file` for sqlite3_open_v2 with SQLITE_OPEN_URI.
+std::string fileUri(const fs::path& file, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char ch : fs::absolute(file).string()) {
+        if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+            uri += static_cast<char>(ch);
+        } else {
+            char esc[4];
+            std::snprintf(esc, sizeof esc, "%%%02X", ch);
+            uri += esc;
+        }
     }
+    return uri + "?" + query;
+}
+
+// A memory store holding a copy of the readable but unwritable store file.
+std::optional<Connection> openReadOnlyCopy(const fs::path& file, Failure& fail) {
+    // A plain reader sees a WAL's committed pages too; where not even a
+    // reader can set up (no WAL index, folder not writable) the file is
+    // read as it lies on the disk.
+    sqlite3* src = openConnection(file.string(), SQLITE_OPEN_READONLY, fail);
+    Failure check;
+    if (src && !checkStore(src, check)) {
+        sqlite3_close_v2(src);
+        src = nullptr;
+    }
+    if (!src) {
+        src = openConnection(fileUri(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fail);
+        if (src && !checkStore(src, fail)) {
+            sqlite3_close_v2(src);
+            src = nullptr;
+        }
+    }
+    if (!src) return std::nullopt;
+    Connection c;
+    int rc = sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* copy = sqlite3_backup_init(c.db, "main", src, "main");
+        rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(c.db);
+        if (copy && sqlite3_backup_finish(copy) != SQLITE_OK && rc == SQLITE_DONE) rc = sqlite3_errcode(c.db);
+    }
+    sqlite3_close_v2(src);
+    if (rc != SQLITE_DONE) {
+        fail.code = rc & 0xff;
+        fail.message = std::string("could not copy the store into memory: ") + sqlite3_errstr(rc);
+        c.close();
+        return std::nullopt;
+    }
+    if (!prepare(c, fail)) {
+        c.close();
+        return std::nullopt;
+    }
+    return c;
 }
 
 // Renames without ever replacing an existing file. EEXIST in errno when the
@@ -283,52 +348,91 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
     return std::nullopt;
 }
 
-// Opens the store in `file`, recovering from an unusable file. Caller holds g_mutex.
+// The first of the store's files that exists and is not a regular file.
+std::optional<fs::path> nonRegularFile(const fs::path& file) {
+    std::vector<fs::path> paths{file};
+    for (const char* suffix : kCompanions) paths.emplace_back(file.string() + suffix);
+    for (const auto& p : paths) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return p;
+    }
+    return std::nullopt;
+}
+
+// Makes `c` the open store in `mode`. Caller holds g_mutex.
+bool adopt(Connection c, Prefs::Mode mode, const fs::path& file) {
+    g_conn = c;
+    g_mode = mode;
+    g_file = mode == Prefs::Mode::Saving ? file : fs::path();
+    g_notice = mode != Prefs::Mode::Saving;
+    return mode == Prefs::Mode::Saving;
+}
+
+// Falls back to an empty store in memory. Caller holds g_mutex.
+bool openEmptyMemory(const fs::path& file, const std::string& reason) {
+    Failure mem;
+    if (auto c = openMemory(mem)) {
+        Log::error("Preference store " + file.string() + " could not be opened (" + reason +
+                   "); preferences are kept in memory and will not be saved");
+        return adopt(*c, Prefs::Mode::Memory, file);
+    }
+    Log::error("Preference store could not be opened at all (" + reason + ", in memory: " + mem.message +
+               "); preferences read as unset");
+    g_mode = Prefs::Mode::Memory;
+    g_notice = true;
+    return false;
+}
+
+// Opens the store in `file`, recovering from a damaged file. Caller holds g_mutex.
 bool openLocked(const fs::path& file) {
     g_conn.close();
     g_file.clear();
+    g_mode = Prefs::Mode::Memory;
+    g_notice = false;
+    g_depth = 0;
+    ++g_generation;
     g_tried = true;
 
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
+    // Opening a FIFO would wait for a writer forever, and a folder or device
+    // is no store either: such a path is left alone.
+    if (auto odd = nonRegularFile(file)) return openEmptyMemory(file, odd->string() + " is not a regular file");
+
     Failure fail;
-    if (auto c = openFile(file, fail)) {
-        g_conn = *c;
-        g_file = file;
-        return true;
-    }
+    if (auto c = openFile(file, fail)) return adopt(*c, Prefs::Mode::Saving, file);
     std::string reason = fail.message;
-    if (fileIsUnusable(fail.code) && pathExists(file)) {
+    if (fileIsDamaged(fail.code) && pathExists(file)) {
         std::string why;
         if (auto moved = moveAside(file, why)) {
             Failure fresh;
             if (auto c = openFile(file, fresh)) {
-                Log::error("Preference store " + file.string() + " is unusable (" + reason + "); moved it to " +
+                Log::error("Preference store " + file.string() + " is damaged (" + reason + "); moved it to " +
                            moved->string() + " and started a fresh store");
-                g_conn = *c;
-                g_file = file;
-                return true;
+                return adopt(*c, Prefs::Mode::Saving, file);
             }
-            Log::error("Preference store " + file.string() + " is unusable (" + reason + "); moved it to " +
+            Log::error("Preference store " + file.string() + " is damaged (" + reason + "); moved it to " +
                        moved->string() + " but a fresh store could not be created either (" + fresh.message +
                        ")");
             reason = fresh.message;
         } else {
-            Log::error("Preference store " + file.string() + " is unusable (" + reason +
+            Log::error("Preference store " + file.string() + " is damaged (" + reason +
                        ") and could not be moved aside (" + why + ")");
         }
+        return openEmptyMemory(file, reason);
     }
-    Failure mem;
-    if (auto c = openMemory(mem)) {
-        g_conn = *c;
-        Log::error("Preference store " + file.string() + " could not be opened (" + reason +
-                   "); preferences are kept in memory and will not be saved");
-    } else {
-        Log::error("Preference store could not be opened at all (" + reason + ", in memory: " + mem.message +
-                   "); preferences read as unset");
+    if (pathExists(file)) {
+        // Healthy, as far as it can be read, but not writable: play on with its values.
+        Failure copy;
+        if (auto c = openReadOnlyCopy(file, copy)) {
+            Log::warning("Preference store " + file.string() + " cannot be written (" + reason +
+                         "); its values are used, but progress will not be saved");
+            return adopt(*c, Prefs::Mode::ReadOnly, file);
+        }
+        reason += "; reading it: " + copy.message;
     }
-    return false;
+    return openEmptyMemory(file, reason);
 }
 
 // Opens the default store on first use. Caller holds g_mutex.
@@ -407,9 +511,76 @@ bool Prefs::open(const fs::path& file) {
 
 void Prefs::close() {
     std::lock_guard lock(g_mutex);
+    if (g_conn.db && !sqlite3_get_autocommit(g_conn.db))
+        Log::error("Preference store closed inside a transaction; the transaction's writes are rolled back");
     g_conn.close();
     g_file.clear();
     g_tried = false;
+    g_mode = Mode::Memory;
+    g_notice = false;
+    g_depth = 0;
+    ++g_generation;
+}
+
+Prefs::Transaction::Transaction() : exceptions_(std::uncaught_exceptions()) {
+    std::lock_guard lock(g_mutex);
+    const bool open = ensureOpen();
+    generation_ = g_generation;
+    if (g_depth++ > 0 || !open) return;
+    g_rollback = false;
+    Failure fail;
+    // IMMEDIATE takes the write lock now, so the group cannot fail half-way for want of it.
+    if (!exec(g_conn.db, "BEGIN IMMEDIATE", fail))
+        Log::error("Preference transaction could not begin (" + fail.message + "); its writes are saved one by one");
+}
+
+Prefs::Transaction::~Transaction() {
+    std::lock_guard lock(g_mutex);
+    if (generation_ != g_generation || g_depth == 0) return;
+    if (std::uncaught_exceptions() > exceptions_) g_rollback = true;
+    if (--g_depth > 0) return;
+    if (!g_conn.db || sqlite3_get_autocommit(g_conn.db)) return;  // no transaction began
+    Failure fail;
+    if (g_rollback) {
+        exec(g_conn.db, "ROLLBACK", fail);
+        Log::warning("Preference transaction rolled back");
+    } else if (!exec(g_conn.db, "COMMIT", fail)) {
+        Log::error("Preference transaction could not be saved (" + fail.message + "); none of its writes are kept");
+        Failure ignore;
+        exec(g_conn.db, "ROLLBACK", ignore);
+    }
+}
+
+Prefs::Mode Prefs::mode() {
+    std::lock_guard lock(g_mutex);
+    ensureOpen();
+    return g_mode;
+}
+
+bool Prefs::takeNotSavingNotice() {
+    std::lock_guard lock(g_mutex);
+    ensureOpen();
+    return std::exchange(g_notice, false);
+}
+
+std::string Prefs::peekString(const fs::path& file, const std::string& key) {
+    std::string out;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || nonRegularFile(file)) return out;
+    Failure fail;
+    sqlite3* db = openConnection(file.string(), SQLITE_OPEN_READONLY, fail);
+    if (!db) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == static_cast<int>(Type::String)) {
+        const void* p = sqlite3_column_blob(st, 1);
+        int n = sqlite3_column_bytes(st, 1);
+        if (p && n > 0) out.assign(static_cast<const char*>(p), static_cast<size_t>(n));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return out;
 }
 
 fs::path Prefs::defaultFile() { return Paths::dataDir() / "prefs.sqlite"; }

@@ -10,14 +10,27 @@
 //   killed and, as far as the disk honours fsync, a power cut.
 // - Nothing is cached here: every read queries the database.
 // - Keys and values are always bound as statement parameters.
-// - A store file that cannot be used (not a database, corrupt, unreadable,
-//   read-only) is renamed to "<file>.corrupt-YYYYMMDD-HHMMSS" (with "-2",
-//   "-3", ... appended when that name is taken; its -wal/-shm companions move
-//   along) and a fresh store is started in its place; the renamed file is
-//   never deleted or overwritten. When no file store can be had at all the
-//   store lives in memory for the rest of the run, so the game keeps working
-//   but nothing is saved. Both cases write a line to eng::Log.
+// - Only a store file that SQLite itself finds damaged (not a database,
+//   corrupt pages, or a "prefs" table of another shape) is renamed to
+//   "<file>.corrupt-YYYYMMDD-HHMMSS" (with "-2", "-3", ... appended when that
+//   name is taken; its -wal/-shm/-journal companions move along) and a fresh
+//   store is started in its place; the renamed file is never deleted or
+//   overwritten.
+// - A healthy store that cannot be written (the file or its folder is
+//   read-only, a stale journal cannot be cleared) is read into memory: the
+//   saved values are all there, changes work for the rest of the run, and
+//   nothing is saved or moved (mode() == ReadOnly).
+// - Something other than a regular file at the store's path or at one of its
+//   companions' (a FIFO, a folder, a device) is refused at once, never opened.
+//   Then, and when no file store can be had at all, the store starts empty in
+//   memory (mode() == Memory).
+// - Every one of these cases writes a line to eng::Log; the two modes that do
+//   not save are also reported once through takeNotSavingNotice(), so the
+//   player can be told.
+// - Transaction groups writes that belong together (a reward and the record
+//   that it was paid): they reach the file all at once or not at all.
 // - Main-thread use is expected; the calls are serialised internally anyway.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +38,12 @@ namespace eng {
 
 class Prefs {
 public:
+    enum class Mode {
+        Saving,    // backed by the file: every write is saved
+        ReadOnly,  // the file's values, copied into memory: nothing is saved
+        Memory,    // no file could be used: starts empty, nothing is saved
+    };
+
     // Opens (or creates) the store in `file`, closing any store open before.
     // Returns true when the store is backed by a file (possibly a fresh one
     // after moving an unusable file aside), false when it fell back to memory.
@@ -44,9 +63,37 @@ public:
     // True when the key has been written, whatever the type.
     static bool hasKey(const std::string& key);
 
+    // Groups the writes made while it lives into one
+    // transaction, committed when the outermost one ends; nested ones join
+    // the outermost. Reads inside see the group's own writes. Unwinding by an
+    // exception rolls the whole group back.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        int exceptions_;
+        uint64_t generation_;
+    };
+
+    static Mode mode();
+    // True exactly once after an open that left the store unable to save
+    // (ReadOnly or Memory); false otherwise.
+    static bool takeNotSavingNotice();
+
+    // Reads a string from the store file without opening it as the store:
+    // read-only, nothing is created, moved or recovered. "" when the file,
+    // the key or a string value is missing. For a look at a store that
+    // another program has open.
+    static std::string peekString(const std::filesystem::path& file, const std::string& key);
+
     // Paths::dataDir() / "prefs.sqlite".
     static std::filesystem::path defaultFile();
-    // The file of the open store; empty when the store is in memory or closed.
+    // The file of the open store; empty when the store is in memory (Memory or
+    // ReadOnly) or closed.
     static std::filesystem::path currentFile();
 };
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/ImageCodec.h"
@@ -97,15 +95,12 @@ void MediaSelector::MediaPickCallback(const std::optional<std::string>& path) {
     // Read once. A pick that cannot be used (cancelled, not a picture) says so
     // once and changes nothing: the picture chosen before stays, and no path
     // is saved.
-    std::shared_ptr<eng::Picture> image = path && !path->empty() ? LoadPNG(*path) : nullptr;
-    std::shared_ptr<eng::Picture> round = image && !image->empty() ? roundPortrait(*image) : nullptr;
-    if (!round) {
+    const eng::Sprite picture = path && !path->empty() ? loadPortrait(*path) : nullptr;
+    if (!picture) {
         if (!path || path->empty()) lastFailure = "No File Found";
         reportFailure();
         return;
     }
-    round->name = "custom-avatar";
-    const eng::Sprite picture = round;
     eng::Prefs::setString("userCustomAvatar", *path);
     eng::Prefs::setInt("DP", 4);
     if (auto* m = UserProfileManager::instance) {
@@ -134,11 +129,19 @@ void MediaSelector::SetUserProfilePic(eng::Image* userImage) {
     if (userImage) userImage->sprite = picture;
 }
 
+std::shared_ptr<eng::Picture> MediaSelector::loadPortrait(const std::string& path) {
+    std::shared_ptr<eng::Picture> image = LoadPNG(path);
+    if (!image || image->empty()) return nullptr;
+    const bool cached = last_ && last_->picture == image;
+    if (cached && last_->portrait) return last_->portrait;
+    std::shared_ptr<eng::Picture> round = roundPortrait(*image);
+    round->name = "custom-avatar";
+    if (cached) last_->portrait = round;
+    return round;
+}
+
 eng::Sprite MediaSelector::LoadPicture(const std::string& imagePath) {
-    std::shared_ptr<eng::Picture> image = LoadPNG(imagePath);
-    if (image && !image->empty()) {
-        image = roundPortrait(*image);
-        image->name = "custom-avatar";
+    if (std::shared_ptr<eng::Picture> image = loadPortrait(imagePath)) {
         eng::Prefs::setInt("DP", 4);
         return image;
     }
@@ -154,16 +157,23 @@ std::shared_ptr<eng::Picture> MediaSelector::LoadPNG(const std::string& filePath
         eng::Log::info("No File Found");
         return nullptr;
     }
-    std::ifstream in(filePath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        lastFailure = "could not read " + filePath;
-        return nullptr;
+    Loaded now;
+    now.path = filePath;
+    now.size = std::filesystem::file_size(filePath, ec);
+    if (!ec) now.modified = std::filesystem::last_write_time(filePath, ec);
+    if (!ec && last_ && last_->path == now.path && last_->size == now.size && last_->modified == now.modified) {
+        if (!last_->picture) lastFailure = last_->failure;
+        return last_->picture;
     }
-    auto picture = eng::decodeImage(bytes);
-    if (!picture) {
-        lastFailure = "not a PNG or JPEG picture: " + filePath;
-        return nullptr;
-    }
-    return fitWithin(picture, kMaxPictureEdge);
+    ++decodes_;
+    std::string why;
+    if (auto picture = eng::loadImageFile(filePath, &why))
+        now.picture = fitWithin(picture, kMaxPictureEdge);  // the full-size pixels go here
+    else
+        lastFailure = now.failure = why + ": " + filePath;
+    if (ec)
+        last_.reset();
+    else
+        last_ = now;
+    return now.picture;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "online/MediaSelector.h"
 #include "online/UserDP.h"
@@ -14,12 +15,22 @@ void setLabel(const eng::Ref<eng::Text>& label, const std::string& text) {
 
 void UserProfileManager::seedFirstLaunch() {
     if (eng::Prefs::getInt("isFirstGameLaunch") != 0) return;
+    // All or nothing: a start cut short leaves the store as it was, and the
+    // next start seeds it whole.
+    eng::Prefs::Transaction seeding;
+    // A damaged flag in a played profile must not cost the player the rest:
+    // only what was never written gets its starting value.
+    const bool damagedFlag = eng::Prefs::hasKey("isFirstGameLaunch");
+    if (damagedFlag) eng::Log::warning("The first-launch flag is damaged; keeping the saved profile");
+    auto seed = [damagedFlag](const char* key, auto write) {
+        if (!damagedFlag || !eng::Prefs::hasKey(key)) write();
+    };
     eng::Prefs::setInt("isFirstGameLaunch", 1);
-    UserPrefs::Coins(Constants::INIT_CHIPS);
-    UserPrefs::UserName(_userName);
-    UserPrefs::Background(0);
-    UserPrefs::Sound(1);
-    UserPrefs::Notification(1);
+    seed(Constants::coin, [] { UserPrefs::Coins(Constants::INIT_CHIPS); });
+    seed(Constants::userName, [] { UserPrefs::UserName(_userName); });
+    seed(Constants::background, [] { UserPrefs::Background(0); });
+    seed(Constants::sound, [] { UserPrefs::Sound(1); });
+    seed(Constants::notification, [] { UserPrefs::Notification(1); });
 }
 
 void UserProfileManager::awake() {

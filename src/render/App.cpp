@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <variant>
 
 #include "engine/Audio.h"
+#include "engine/DataLock.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -24,6 +27,7 @@
 #include "render/Options.h"
 #include "render/Renderer.h"
 #include "render/TextRenderer.h"
+#include "scenes/NoticeScene.h"
 #include "scenes/Scenes.h"
 
 namespace app {
@@ -65,10 +69,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         return 1;
     }
     render::MixerAudio audio;
-    if (audio.open())
-        eng::Audio::setBackend(&audio);
-    else
-        std::fprintf(stderr, "rummy: no sound device was found; the game plays silently\n");
+    if (audio.open()) eng::Audio::setBackend(&audio);  // otherwise one warning line, and silence
     eng::Engine::setRenderHook([&window] { window.render(); });
 
     long frames = 0;
@@ -100,6 +101,34 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     audio.close();
     window.close();
     return 0;
+}
+
+// Saves the last frame when a screenshot was asked for; false when it could not be saved.
+bool saveAskedScreenshot(const AppOptions& o) {
+    if (o.screenshot.empty() || render::saveScreenshot(o.screenshot)) return true;
+    std::fprintf(stderr, "rummy: the screenshot '%s' could not be saved\n", o.screenshot.c_str());
+    return false;
+}
+
+void shutdownAll() {
+    eng::Http::shutdown();
+    eng::Engine::shutdown();
+    eng::Prefs::close();
+    eng::Log::setFile({});
+    SDL_Quit();
+}
+
+// Another copy of the game has the data folder: say so (in a window, too,
+// unless headless) and end with status 1, leaving the folder alone.
+int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
+    std::fprintf(stderr, "rummy: the game is already running with the data folder %s\n", dir.c_str());
+    if (!o.headless) {
+        eng::SceneManager::loadSceneNow(scenes::kAlreadyRunningScene);
+        runWindowed(o, nullptr);
+        saveAskedScreenshot(o);
+    }
+    shutdownAll();
+    return 1;
 }
 
 // Reads and checks the input script named by --input-script; nullptr with a
@@ -166,6 +195,17 @@ int runApp(const std::vector<std::string>& args) {
     if (opts.seed) eng::Random::seed(*opts.seed);
     if (!opts.dataDir.empty()) eng::Paths::setDataDir(opts.dataDir);
 
+    // One copy of the game per data folder; the lock lasts for the run.
+    const std::filesystem::path dataDir = eng::Paths::dataDir();
+    eng::DataDirLock lock;
+    const auto locked = lock.acquire(dataDir);
+    if (locked == eng::DataDirLock::Result::HeldElsewhere) return alreadyRunning(opts, dataDir);
+    eng::Log::setFile(dataDir / "rummy.log");
+    if (locked == eng::DataDirLock::Result::Unavailable)
+        eng::Log::warning("The data folder " + dataDir.string() +
+                          " cannot be locked; another copy of the game could use it too");
+    eng::Prefs::open(eng::Prefs::defaultFile());
+
     // Labels sized to their text measure with the real fonts.
     auto measurer = std::make_unique<render::TextMeasurer>();
     static bool pumpAdded = false;
@@ -190,14 +230,9 @@ int runApp(const std::vector<std::string>& args) {
         status = 1;
     }
 
-    if (status == 0 && !opts.screenshot.empty() && !render::saveScreenshot(opts.screenshot)) {
-        std::fprintf(stderr, "rummy: the screenshot '%s' could not be saved\n", opts.screenshot.c_str());
-        status = 1;
-    }
-    eng::Http::shutdown();
-    eng::Engine::shutdown();
+    if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
     measurer.reset();
-    SDL_Quit();
+    shutdownAll();
     return status;
 }
 

@@ -65,7 +65,7 @@ bool FrontEnd::open(int width, int height) {
             if (const char* v = SDL_getenv(var); v && *v) drivers += std::string(drivers.empty() ? "" : ",") + driver;
         if (drivers.empty()) {
             noDisplay_ = true;
-            eng::Log::error("No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            eng::Log::info("No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -73,6 +73,10 @@ bool FrontEnd::open(int width, int height) {
     // The game decides whether the screen stays awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Software rendering asked for: the window's pixels go to the screen
+    // directly, not through an OpenGL texture (which would load the GL driver).
+    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && std::strcmp(asked, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         eng::Log::error(std::string("The window could not be opened: ") + SDL_GetError());
         return false;

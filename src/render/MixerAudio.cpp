@@ -46,13 +46,13 @@ bool MixerAudio::open() {
     silenceAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            eng::Log::warning(std::string("No sound: the audio system did not start: ") + SDL_GetError());
+            eng::Log::warning(std::string("No sound device was found; the game plays silently (") + SDL_GetError() + ")");
             return false;
         }
         initedAudio_ = true;
     }
     if (Mix_OpenAudio(eng::AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        eng::Log::warning(std::string("No sound: the audio device could not be opened: ") + Mix_GetError());
+        eng::Log::warning(std::string("No sound device was found; the game plays silently (") + Mix_GetError() + ")");
         if (initedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initedAudio_ = false;
         return false;

@@ -72,6 +72,7 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         if (!parseUnsigned(v, n)) return "--seed needs a whole number (0 or more), not '" + v + "'";
         o.seed = n;
     } else if (name == "--screenshot") {
+        if (std::string why = outputFileProblem(v); !why.empty()) return "--screenshot " + v + ": " + why;
         o.screenshot = v;
     } else if (name == "--data-dir") {
         o.dataDir = v;

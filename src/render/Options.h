@@ -14,7 +14,10 @@
 // value, or "" for a flag), so a module may simply read it after parsing.
 // This header needs no SDL and no render library: the registry is inline, so
 // code in any layer may include it.
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,6 +60,26 @@ std::variant<AppOptions, OptionError> parseOptions(const std::vector<std::string
 
 // The usage text printed by --help.
 std::string usage(const std::vector<ExtraOption>& extras = {});
+
+// Why a file the program is asked to write at the end of a run (a picture, a
+// dump) could not be written there: its folder is missing or not writable, or
+// the name is taken by something other than a writable file. "" when it can
+// be written. Looks only: nothing is created.
+inline std::string outputFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    const auto status = fs::status(file, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) return path + " is not a file";
+        if (::access(file.c_str(), W_OK) != 0) return path + " cannot be written";
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "the folder " + folder.string() + " cannot be written";
+    }
+    return {};
+}
 
 // Options added by game modules; runApp passes these to parseOptions().
 inline std::vector<ExtraOption>& registeredOptions() {

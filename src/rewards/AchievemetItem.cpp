@@ -4,6 +4,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Saturating.h"
 #include "online/UserProfileManager.h"
 #include "rewards/AchievementInterface.h"
 #include "rewards/MenuBehavior.h"
@@ -88,9 +89,14 @@ void AchievemetItem::claimAchivement() {
     if (!isDone || isClaimed) return;
     markClaimed();
     isClaimed = true;
-    UserPrefs::Coins(UserPrefs::Coins() + reward);
+    {
+        // The reward and the record that it was paid are saved together, so
+        // a crash can neither pay it twice nor lose it.
+        eng::Prefs::Transaction claim;
+        UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{reward}));
+        AchievementInterface::writeRecord(nameId, achivemet.condition, true);
+    }
     if (UserProfileManager::instance) UserProfileManager::instance->UpdateProfile();
-    AchievementInterface::writeRecord(nameId, achivemet.condition, true);
     if (MenuBehavior::instance) MenuBehavior::instance->ShowCoinExplosion();
 }
 

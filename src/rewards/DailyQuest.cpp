@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
+#include "engine/Saturating.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ void DailyQuest::onDestroy() {
 
 void DailyQuest::start() {
     if (instance != this) return;
+    // The day change (the draw, the resets, the chest) and the rounds counted
+    // since the last look are saved as one.
+    eng::Prefs::Transaction update;
     TodayQuest.clear();
     isNewDay = CheckDate();
     if (isNewDay) {
@@ -123,8 +127,8 @@ void DailyQuest::CountRounds() {
         eng::Prefs::setInt(kWinsSeen, wins);
         return;
     }
-    const int newGames = games - eng::Prefs::getInt(kGamesSeen);
-    const int newWins = wins - eng::Prefs::getInt(kWinsSeen);
+    const int newGames = eng::saturatingSub(games, eng::Prefs::getInt(kGamesSeen));
+    const int newWins = eng::saturatingSub(wins, eng::Prefs::getInt(kWinsSeen));
     eng::Prefs::setInt(kGamesSeen, games);
     eng::Prefs::setInt(kWinsSeen, wins);
     if (newGames <= 0 && newWins <= 0) return;

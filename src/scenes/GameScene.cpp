@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "art/Avatars.h"
@@ -481,9 +480,10 @@ void registerGameScene() {
     app::registerOption({"--dump-state", true, "FILE", "write the Game table's state as JSON at the end of the run",
                          [](const std::string& v, app::AppOptions&) -> std::string {
                              if (v.empty()) return "--dump-state needs a file name";
-                             // Refuse a place that cannot be written now rather than after the run.
-                             std::ofstream probe(v, std::ios::app);
-                             if (!probe) return "--dump-state: '" + v + "' cannot be written";
+                             // Refuse a place that cannot be written now rather than after the
+                             // run; the file itself is written only at the end.
+                             if (std::string why = app::outputFileProblem(v); !why.empty())
+                                 return "--dump-state " + v + ": " + why;
                              dumpStatePath() = v;
                              return "";
                          }});

@@ -33,6 +33,7 @@
 #include "shell/HowToPlay.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
+#include "shell/SaveNotice.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
 #include "shell/SoundManager.h"
@@ -54,7 +55,6 @@ constexpr float kTablesY = 56;
 constexpr float kTableCardX = 340;
 constexpr Vec2 kTableCard{300, 296};
 constexpr float kPresetsY = -240;
-constexpr size_t kNameLimit = 20;  // characters of a player's name
 
 Color stripColor() { return Color::rgba8(12, 22, 36, 215); }
 Color cardColor() { return Color::rgba8(20, 34, 54, 225); }
@@ -280,6 +280,20 @@ GameObject* buildNotice(GameObject* canvas) {
     return root;
 }
 
+// Shown once a run when the saved game cannot be written.
+void buildUnsavedNotice(GameObject* canvas) {
+    // Room for four lines of Hindi or Gujarati between the title and the button.
+    auto [root, panel] = modal(canvas, "UnsavedNotice", {700, 430}, "menu_unsaved_title");
+    GameObject* body = text(panel, "Text", "menu_unsaved_text", {620, 210}, {0, 4, 0}, 24, Palette::text());
+    body->getComponent<eng::Text>()->wrap = true;
+    eng::Button* ok = textButton(panel, "OK", "menu_ok", {200, 62}, {0, -160, 0}, Palette::green(), 26);
+    Ref<GameObject> self(root);
+    onClick(ok, [self] {
+        if (auto* n = self.get()) n->setActive(false);
+    });
+    canvas->addComponent<SaveNotice>()->panel = root;
+}
+
 GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     auto [root, panel] = modal(canvas, "ProfilePanel", {920, 580}, "menu_profile");
     Ref<GameObject> self(root);
@@ -299,7 +313,7 @@ GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     name->getComponent<eng::Text>()->minFontSize = 20;
     b.profile->nameText = name->getComponent<eng::Text>();
     eng::InputField* input = kit::inputField(panel, "NameInput", {330, 54}, {-20, 170, 0}, 28);
-    input->characterLimit = kNameLimit;
+    input->characterLimit = UserPrefs::kNameCharacterLimit;
     // Said, not cut silently: a character past the limit shows this line.
     GameObject* tooLong = text(panel, "NameTooLong", "menu_name_too_long", {600, 26}, {-20, 214, 0}, 18,
                                Color::rgba8(255, 150, 120), eng::TextAlign::Center);
@@ -521,6 +535,7 @@ void buildMainMenuScene() {
     b.menu->CoinExplosion = burst;
 
     buildCrossPromotion(b, canvas);
+    buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 
     // Every button of the menu clicks.

@@ -2,8 +2,10 @@
 
 #include "scenes/GameScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/NoticeScene.h"
 
 void registerScenes() {
     scenes::registerGameScene();
     scenes::registerMainMenuScene();
+    scenes::registerAlreadyRunningScene();
 }

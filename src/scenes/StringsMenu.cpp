@@ -32,6 +32,15 @@ std::vector<LocalizationData> menuStrings() {
         {"menu_name_too_long", "A name has at most 20 characters", "नाम में अधिकतम 20 अक्षर हो सकते हैं",
          "નામમાં વધુમાં વધુ 20 અક્ષર હોઈ શકે"},
         {"menu_ok", "OK", "ठीक है", "બરાબર"},
+        // ---- notice: the saved game cannot be written ----
+        {"menu_unsaved_title", "Progress will not be saved", "प्रगति सहेजी नहीं जाएगी", "પ્રગતિ સાચવવામાં નહીં આવે"},
+        {"menu_unsaved_text",
+         "Your saved game cannot be written. You can play on, but coins and changes from this session will be lost "
+         "when you quit.",
+         "आपका सहेजा गया गेम लिखा नहीं जा सकता। आप खेलते रह सकते हैं, पर इस बार के सिक्के और बदलाव गेम बंद करते ही खो "
+         "जाएँगे।",
+         "તમારી સાચવેલી ગેમમાં લખી શકાતું નથી. તમે રમવાનું ચાલુ રાખી શકો છો, પણ આ વખતના સિક્કા અને ફેરફારો ગેમ બંધ "
+         "કરતાં જ ખોવાઈ જશે."},
         {"menu_close", "Close", "बंद करें", "બંધ કરો"},
         // ---- profile ----
         {"menu_profile", "Profile", "प्रोफ़ाइल", "પ્રોફાઇલ"},

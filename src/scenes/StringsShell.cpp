@@ -58,6 +58,14 @@ std::vector<LocalizationData> shellStrings() {
         {"house_advert_close", "Close", "बंद करें", "બંધ કરો"},
         {"house_banner", "House banner", "हाउस बैनर", "હાઉસ બેનર"},
 
+        // ---- a second copy of the game on the same data folder ----
+        {"already_running_title", "Already running", "गेम पहले से चल रहा है", "ગેમ પહેલેથી ચાલુ છે"},
+        {"already_running_text",
+         "The game is already running with this data folder. Close the other window first, then start the game again.",
+         "गेम इसी डेटा फ़ोल्डर के साथ पहले से चल रहा है। पहले दूसरी विंडो बंद करें, फिर गेम दोबारा शुरू करें।",
+         "ગેમ આ જ ડેટા ફોલ્ડર સાથે પહેલેથી ચાલી રહી છે. પહેલાં બીજી વિન્ડો બંધ કરો, પછી ગેમ ફરી શરૂ કરો."},
+        {"already_running_close", "Close", "बंद करें", "બંધ કરો"},
+
         // ---- picture path entry (desktop gallery picker) ----
         {"picker_hint", "Type the full path of a PNG or JPEG picture", "PNG या JPEG तस्वीर का पूरा पाथ लिखें",
          "PNG અથવા JPEG ચિત્રનો પૂરો પાથ લખો"},

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/PrefStore.h"
+#include "engine/Saturating.h"
 #include "engine/Time.h"
 #include "online/UserProfileManager.h"
 #include "platform/Network.h"
@@ -343,7 +344,7 @@ void AdManager::ShowVideoAd() {
 void AdManager::OnAdMobRewardedAdRewarded() {
     eng::Log::info("AdMob Rewarded Video Ad Rewarded");
     IsRewarded = true;
-    if (watchForSpin) eng::Prefs::setInt("isSpinAvailable", eng::Prefs::getInt("isSpinAvailable") + 1);
+    if (watchForSpin) eng::Prefs::setInt("isSpinAvailable", eng::saturatingAdd(eng::Prefs::getInt("isSpinAvailable"), 1));
 }
 
 void AdManager::OnAdMobRewardedAdFailedToLoad() {
@@ -365,7 +366,7 @@ void AdManager::RewardedVideoSucesess() {
             "Congratulation You've Got Free " + std::to_string(Constants::AD_REWARD) + " Coins";
         eng::Log::info(msg);
         platform::showToast(msg);
-        UserPrefs::Coins(UserPrefs::Coins() + Constants::AD_REWARD);
+        UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{Constants::AD_REWARD}));
     } else if (watchForSpin) {
         const std::string msg = "You've Got 1 free Spin";
         eng::Log::info(msg);

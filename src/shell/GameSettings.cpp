@@ -7,6 +7,7 @@
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
 #include "engine/Input.h"
+#include "engine/Saturating.h"
 #include "engine/Time.h"
 #include "human/User.h"
 #include "scenes/SceneKit.h"
@@ -116,7 +117,7 @@ void GameSettings::OnExitClick() {
 void GameSettings::DoConfirmQuitYes() {
     eng::Time::setTimeScale(1);
     const int64_t cost = exitCost();
-    if (cost != 0) UserPrefs::Coins(UserPrefs::Coins() - cost);
+    if (cost != 0) UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), int64_t{cost}));
     if (auto* sc = SceneController::instance)
         sc->LoadScene(SceneController::MAINMENU);
     if (auto* ad = AdManager::instance) ad->DestroyBanner();

@@ -7,6 +7,8 @@
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/Saturating.h"
 #include "engine/Scene.h"
 #include "human/User.h"
 #include "shell/SoundManager.h"
@@ -99,9 +101,14 @@ eng::Co BoardManager::StartGame() {
     const eng::WaitUntil humanDeclared([] { return !User::instance || User::instance->declared; });
     co_await humanDeclared;
     co_await eng::WaitForSecondsRealtime(1.0);
-    if (ScoreBoard* sb = ScoreBoard::instance) sb->ShowScoreBoard();
-    if (onRoundFinished) onRoundFinished();
-    UserPrefs::GamesPlayed(UserPrefs::GamesPlayed() + 1);
+    {
+        // The round's result is saved as one: the chips, the counts and the
+        // counters it advances.
+        eng::Prefs::Transaction result;
+        if (ScoreBoard* sb = ScoreBoard::instance) sb->ShowScoreBoard();
+        if (onRoundFinished) onRoundFinished();
+        UserPrefs::GamesPlayed(eng::saturatingAdd(UserPrefs::GamesPlayed(), 1));
+    }
     if (internetAvailable && internetAvailable()) {
         int played = UserPrefs::GamesPlayed();
         if (played % 7 == 0 && UserPrefs::RateUs() == 0) {

@@ -1,6 +1,8 @@
 #include "table/CardText.h"
 
 #include <cctype>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -82,4 +84,27 @@ std::optional<CardValueRef> parseCard(std::string_view text) {
     auto cv = makeCard(suit, *rank);
     cv->setJoker(star);
     return cv;
+}
+
+std::string impossibleCards(const std::vector<CardValueRef>& cards, int decks) {
+    const std::string shoe = decks == 1 ? "one deck holds" : std::to_string(decks) + " decks hold";
+    int printed = 0;
+    std::map<std::pair<int, int>, int> copies;
+    for (const auto& cv : cards) {
+        if (!cv) continue;
+        if (cv->suit == 0) {
+            ++printed;
+            continue;
+        }
+        if (++copies[{cv->suit, cv->rank}] > decks) {
+            CardValue plain(cv->suit, cv->rank);
+            int n = 0;
+            for (const auto& other : cards) n += other && other->suit == cv->suit && other->rank == cv->rank;
+            return cardToString(plain) + " appears " + std::to_string(n) + " times, but " + shoe + " only " +
+                   std::to_string(decks) + " of it";
+        }
+    }
+    if (printed > 2 * decks)
+        return std::to_string(printed) + " printed jokers, but " + shoe + " only " + std::to_string(2 * decks);
+    return "";
 }

@@ -25,5 +25,10 @@ std::optional<CardValueRef> parseCard(std::string_view text);
 // "2".."10", "J", "Q", "K", "A" (case-insensitive) -> 2..14; nothing otherwise.
 std::optional<int> parseRank(std::string_view text);
 
+// Why these cards cannot all be in one hand dealt from a shoe of `decks`
+// decks: a card (suit and rank, whatever its joker mark) more than `decks`
+// times, or more than 2 x `decks` printed jokers. "" when they can.
+std::string impossibleCards(const std::vector<CardValueRef>& cards, int decks = 2);
+
 // The rank part of the notation ("2".."10", "J", "Q", "K", "A"); "?" for other ranks.
 std::string rankText(int rank);

@@ -8,6 +8,7 @@
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
+#include "engine/Saturating.h"
 #include "human/CardGroup.h"
 #include "human/User.h"
 #include "rewards/AchievementInterface.h"
@@ -107,7 +108,7 @@ void ScoreBoard::calculateChips() {
     User* human = User::instance;
     if (!human || human->playerID < 1 || human->playerID > seats) return;
     const int32_t delta = human->playerID == winner ? total : chips[static_cast<size_t>(human->playerID - 1)];
-    UserPrefs::Coins(UserPrefs::Coins() + delta);
+    UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{delta}));
 }
 
 void ScoreBoard::ShowScoreBoard() {
@@ -143,7 +144,7 @@ void ScoreBoard::ShowScoreBoard() {
         kit::setText(stake, "Stake " + std::to_string(BoardManager::betPoints) + " / point");
 
     if (bm && humanSeat != 0 && bm->winner == humanSeat) {
-        UserPrefs::GamesWon(UserPrefs::GamesWon() + 1);
+        UserPrefs::GamesWon(eng::saturatingAdd(UserPrefs::GamesWon(), 1));
         startCoroutine(ShowWinnerAnimation());
         AchievementInterface::Increment("won250");
         UpdateAchievements(BoardManager::betPoints);

@@ -39,6 +39,9 @@ public:
     // winner's seat and the stake; entries as calculateChips makes them,
     // in 32-bit arithmetic.
     static std::vector<int32_t> settle(const std::vector<int>& points, int winner, int betPoints);
+    // The largest stake per point whose payout settle() can hold at a table
+    // of `seats` (2 to 4): every loser paying the most, 80 points.
+    static constexpr int maxStake(int seats) { return INT32_MAX / (80 * (seats > 1 ? seats - 1 : 1)); }
 
     // Builds the score board into the game scene's canvas: the panel (hidden)
     // with its title, column heads and row container, the row template, the

@@ -1,6 +1,7 @@
 // The rules inspector's bot subcommands.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "bots/BotInspect.h"
@@ -74,6 +75,50 @@ TEST(InspectorTest, BadCommandLines) {
     }
     EXPECT_EQ(draw({"5S", "6S"}).status, 2);  // no waste card
     EXPECT_EQ(draw({"--waste", "ZZ", "5S"}).status, 2);
+    EXPECT_EQ(arrange({"--seed", "-1", "5S"}).status, 2);
+}
+
+TEST(InspectorTest, ImpossibleHandsAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"9C", "9C", "9C", "2D"}, "9C appears 3 times"},
+        {{"--joker", "9", "9C", "9C*", "9C", "2D"}, "9C appears 3 times"},  // the wild mark is the same card
+        {{"PJ", "PJ", "PJ", "PJ", "PJ", "2D"}, "5 printed jokers"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = arrange(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(std::string("impossible hand: ") + c.why), std::string::npos) << r.err;
+    }
+    // The waste card is one of the shoe's cards too.
+    Outcome r = draw({"--waste", "7S", "7S", "7S", "2D"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("7S appears 3 times"), std::string::npos) << r.err;
+    EXPECT_EQ(arrange({"9C", "9C", "PJ", "PJ", "PJ", "PJ", "2D"}).status, 0);  // two of a card, four jokers: fine
+}
+
+TEST(InspectorTest, ArrangeGivesTheSameAnswerForTheSameInput) {
+    // Every card here is a joker or melded, so the discard is a random pick.
+    const std::vector<std::string> hand = {"--joker", "9", "9C", "9C", "9D", "9D", "9H", "9H",
+                                           "9S", "9S", "PJ", "PJ", "PJ", "PJ", "2C", "2D"};
+    const Outcome first = arrange(hand);
+    ASSERT_EQ(first.status, 0) << first.err;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(arrange(hand).out, first.out);
+    std::vector<std::string> seeded = hand;
+    seeded.insert(seeded.begin(), {"--seed", "0"});
+    EXPECT_EQ(arrange(seeded).out, first.out);  // seed 0 is the default
+    std::set<std::string> discards;
+    for (const char* seed : {"1", "2", "3", "4", "5", "6", "7", "8"}) {
+        seeded[1] = seed;
+        const Outcome r = arrange(seeded);
+        EXPECT_EQ(arrange(seeded).out, r.out) << "seed " << seed;
+        discards.insert(eng::Json::parse(r.out)["discard"].get<std::string>());
+    }
+    EXPECT_GT(discards.size(), 1u);  // the seed does choose
 }
 
 }  // namespace

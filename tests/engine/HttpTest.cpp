@@ -90,6 +90,11 @@ protected:
             // A real PNG signature followed by a cut-off stream.
             res.set_content(std::string(pngBytes_.begin(), pngBytes_.begin() + 20), "image/png");
         });
+        server_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+            // The header of a 20000 x 20000 picture: refused before any pixel is decoded.
+            std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+            res.set_content(b + std::string(4, '\0'), "image/png");
+        });
         server_.Get("/text.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>not a picture</html>", "image/png");
         });
@@ -316,7 +321,7 @@ TEST_F(HttpTest, PictureDownloadIsDecoded) {
 }
 
 TEST_F(HttpTest, UndecodablePictureGivesNullAndFailure) {
-    for (const char* path : {"/broken.png", "/text.png", "/missing"}) {
+    for (const char* path : {"/broken.png", "/text.png", "/huge.png", "/missing"}) {
         SCOPED_TRACE(path);
         eng::LogCapture log;
         int calls = 0;

@@ -115,6 +115,75 @@ TEST(ImageCodec, UndecodableBytesGiveNullAndALogLine) {
     }
 }
 
+// The first bytes of a PNG whose header states w x h pixels (no pixel data).
+std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+    for (uint8_t x : {8, 6, 0, 0, 0, 0, 0, 0, 0}) b.push_back(x);
+    return b;
+}
+
+TEST(ImageCodec, TheSizeIsReadFromTheHeaderAlone) {
+    auto png = pngHeader(20000, 300);
+    auto h = eng::readPictureHeader(png.data(), png.size());
+    ASSERT_TRUE(h);
+    EXPECT_STREQ(h->format, "PNG");
+    EXPECT_EQ(h->width, 20000u);
+    EXPECT_EQ(h->height, 300u);
+    EXPECT_FALSE(eng::readPictureHeader(png.data(), 20));  // cut inside IHDR
+
+    // JPEG: fill bytes and an EXIF-sized segment before a progressive frame header.
+    std::vector<uint8_t> jpg = {0xFF, 0xD8, 0xFF, 0xFF, 0xE1, 0x10, 0x02};
+    jpg.resize(jpg.size() + 0x1000, 0xAB);
+    for (uint8_t x : {0xFF, 0xC2, 0x00, 0x11, 0x08, 0x0B, 0xB8, 0x0F, 0xA0, 0x03}) jpg.push_back(x);
+    h = eng::readPictureHeader(jpg.data(), jpg.size());
+    ASSERT_TRUE(h);
+    EXPECT_STREQ(h->format, "JPG");
+    EXPECT_EQ(h->width, 4000u);
+    EXPECT_EQ(h->height, 3000u);
+    // A Huffman table (C4) is no frame; a scan before any frame gives no size.
+    const std::vector<uint8_t> noFrame = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x03, 0x00, 0xFF, 0xDA, 0x00, 0x02};
+    EXPECT_FALSE(eng::readPictureHeader(noFrame.data(), noFrame.size()));
+    const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(eng::readPictureHeader(text.data(), text.size()));
+
+    // A real picture states the size it decodes at.
+    const std::vector<uint8_t> real = eng::encodePng(gradient(37, 11));
+    h = eng::readPictureHeader(real.data(), real.size());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->width, 37u);
+    EXPECT_EQ(h->height, 11u);
+}
+
+TEST(ImageCodec, PicturesBeyondTheLimitsAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<uint8_t> tooLong = pngHeader(16, 16);
+    tooLong.resize(eng::kMaxPictureBytes + 1);
+    const Case cases[] = {
+        {"20000 x 20000", pngHeader(20000, 20000), "pixels allowed"},
+        {"2^31 x 2^31", pngHeader(0x80000000u, 0x80000000u), "pixels allowed"},
+        {"zero width", pngHeader(0, 10), "0 x 10"},
+        {"more bytes than allowed", tooLong, "allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        eng::LogCapture log;
+        EXPECT_EQ(eng::decodeImage(c.bytes, &why), nullptr);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_TRUE(log.contains(why));
+    }
+    // Within the limits the header passes and the missing pixels fail the decode.
+    std::string why;
+    EXPECT_EQ(eng::decodeImage(pngHeader(100, 50), &why), nullptr);
+    EXPECT_EQ(why.find("allowed"), std::string::npos) << why;
+}
+
 TEST(ImageCodec, EncodingAnEmptyPictureFails) {
     eng::LogCapture log;
     EXPECT_TRUE(eng::encodePng(eng::Picture()).empty());

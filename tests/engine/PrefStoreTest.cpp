@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -365,6 +368,196 @@ TEST_F(PrefStoreTest, FallsBackToMemoryWhenNoFileCanBeUsed) {
     Prefs::setString("s", "v");
     EXPECT_EQ(Prefs::getInt("k"), 4);
     EXPECT_EQ(Prefs::getString("s"), "v");
+}
+
+// ---- stores that must not be moved aside ----
+
+// Runs `check` in a child process that cannot write the files the test made
+// unwritable: as an unprivileged user when the tests run as root (root
+// writes anything), as the same user otherwise. `prepare(unprivileged)` runs
+// first, in this process, to set the permissions. The child's answer is ""
+// when all went well, else what went wrong.
+std::string runWithoutWriteAccess(const std::function<void(bool unprivileged)>& prepare,
+                                  const std::function<std::string()>& check) {
+    const bool asRoot = ::geteuid() == 0;
+    prepare(asRoot);
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    pid_t pid = ::fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        const std::string answer = check();
+        const ssize_t n = ::write(fds[1], answer.data(), answer.size());
+        ::_exit(n == static_cast<ssize_t>(answer.size()) ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed, status " + std::to_string(status) + ": " + answer;
+    return answer;
+}
+
+// A played profile, closed cleanly.
+void writeProfile(const fs::path& file) {
+    ASSERT_TRUE(Prefs::open(file));
+    Prefs::setFloat("coin", 54321.0f);
+    Prefs::setString("name", "Asha");
+    Prefs::setInt("games_played", 17);
+    Prefs::close();
+}
+
+TEST_F(PrefStoreTest, LeftoverJournalDoesNotCostAHealthyStore) {
+    Prefs::close();
+    writeProfile(file);
+    writeFile(file.string() + "-journal", "x");  // a 1-byte journal left behind
+
+    eng::LogCapture log;
+    ASSERT_TRUE(Prefs::open(file));
+    EXPECT_EQ(Prefs::mode(), Prefs::Mode::Saving);
+    EXPECT_TRUE(movedStores().empty());
+    EXPECT_EQ(Prefs::getFloat("coin"), 54321.0f);
+    EXPECT_EQ(Prefs::getString("name"), "Asha");
+    EXPECT_FALSE(Prefs::takeNotSavingNotice());
+    EXPECT_FALSE(log.contains("damaged"));
+}
+
+struct UnwritableCase {
+    const char* name;
+    bool fileReadOnly;  // else the folder is read-only and the file writable
+};
+
+class UnwritableStoreTest : public PrefStoreTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableStoreTest, IsReadIntoMemoryAndNothingIsMoved) {
+    Prefs::close();
+    writeProfile(file);
+    const std::string original = readFile(file);
+    const bool fileReadOnly = GetParam().fileReadOnly;
+    const std::string answer = runWithoutWriteAccess(
+        [&](bool unprivileged) {
+            fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+            for (const auto& e : fs::directory_iterator(dir))
+                fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::others_read);
+            if (unprivileged) {
+                // The child's user: owner of what it may write, nothing else.
+                if (fileReadOnly && ::chown(dir.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+                if (!fileReadOnly && ::chown(file.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+            }
+            if (fileReadOnly) fs::permissions(file, fs::perms::owner_write | fs::perms::group_write |
+                                                        fs::perms::others_write, fs::perm_options::remove);
+            else fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+        },
+        [&]() -> std::string {
+            eng::LogCapture log;
+            if (Prefs::open(file)) return "the store claims to save";
+            if (Prefs::mode() != Prefs::Mode::ReadOnly) return "not in read-only mode";
+            if (Prefs::getFloat("coin") != 54321.0f || Prefs::getString("name") != "Asha" ||
+                Prefs::getInt("games_played") != 17)
+                return "the saved values were not read";
+            // The run goes on: changes are kept in memory.
+            Prefs::setInt("games_played", 18);
+            if (Prefs::getInt("games_played") != 18) return "a change was not kept for the run";
+            if (!Prefs::takeNotSavingNotice()) return "no notice";
+            if (Prefs::takeNotSavingNotice()) return "the notice came twice";
+            if (!log.contains("progress will not be saved")) return "no log line";
+            Prefs::close();
+            return "";
+        });
+    if (answer == "skip") GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(answer, "");
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_TRUE(movedStores().empty());
+    EXPECT_EQ(readFile(file), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnwritableStoreTest,
+                         ::testing::Values(UnwritableCase{"ReadOnlyFile", true}, UnwritableCase{"ReadOnlyFolder", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreTest, NonRegularFilesAreRefusedAtOnce) {
+    Prefs::close();
+    for (const std::string suffix : {"", "-wal"}) {
+        SCOPED_TRACE("FIFO at prefs.sqlite" + suffix);
+        writeProfile(file);
+        if (suffix.empty()) fs::remove(file);
+        ASSERT_EQ(::mkfifo((file.string() + suffix).c_str(), 0600), 0);
+        // Opening a FIFO would wait for a writer: the check runs with an alarm.
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(10);
+            eng::Log::setEnabled(false);
+            const bool saving = Prefs::open(file);
+            ::_exit(!saving && Prefs::mode() == Prefs::Mode::Memory && Prefs::takeNotSavingNotice() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(fs::status(file.string() + suffix).type(), fs::file_type::fifo);
+        EXPECT_TRUE(movedStores().empty());
+        fs::remove(file.string() + suffix);
+        fs::remove(file);
+    }
+}
+
+TEST_F(PrefStoreTest, TransactionsSaveAllOrNothing) {
+    Prefs::setInt("coins", 100);
+    {
+        Prefs::Transaction outer;
+        Prefs::setInt("coins", 600);
+        {
+            Prefs::Transaction inner;  // joins the outer one
+            Prefs::setString("record", "claimed");
+        }
+        EXPECT_EQ(Prefs::getString("record"), "claimed");  // its own writes are seen inside
+        // Another connection sees nothing until the outermost one ends.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'coins'", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 100);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    Prefs::close();
+    ASSERT_TRUE(Prefs::open(file));
+    EXPECT_EQ(Prefs::getInt("coins"), 600);
+    EXPECT_EQ(Prefs::getString("record"), "claimed");
+
+    // An exception out of the group takes all of it back.
+    try {
+        Prefs::Transaction t;
+        Prefs::setInt("coins", 1100);
+        Prefs::setString("record", "again");
+        throw std::runtime_error("cut short");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Prefs::getInt("coins"), 600);
+    EXPECT_EQ(Prefs::getString("record"), "claimed");
+}
+
+TEST_F(PrefStoreTest, PeekReadsAStoreWithoutOpeningIt) {
+    Prefs::setString("language", "Gujarati");
+    Prefs::setInt("number", 3);
+    // The store stays open (as in another copy of the game) while it is peeked at.
+    EXPECT_EQ(Prefs::peekString(file, "language"), "Gujarati");
+    EXPECT_EQ(Prefs::peekString(file, "number"), "");
+    EXPECT_EQ(Prefs::peekString(file, "absent"), "");
+    EXPECT_EQ(Prefs::peekString(dir / "none.sqlite", "language"), "");
+    EXPECT_FALSE(fs::exists(dir / "none.sqlite"));
+    writeFile(dir / "junk.sqlite", "not a database");
+    EXPECT_EQ(Prefs::peekString(dir / "junk.sqlite", "language"), "");
+    EXPECT_EQ(readFile(dir / "junk.sqlite"), "not a database");
 }
 
 // Reads one int from the pipe; false at end of file.

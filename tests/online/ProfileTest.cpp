@@ -1,4 +1,8 @@
+#include <sqlite3.h>
+
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -313,6 +317,145 @@ TEST_F(ProfileTest, NameEditAcceptsAnyTextIncludingNone) {
     }
     start();
     EXPECT_EQ(scene.profile->nameText->text, "");
+}
+
+// ---- saved values from outside ----
+
+// Changes a stored row behind the store's back, as a damaged file or a hand edit would.
+void editStore(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+}
+
+TEST_F(ProfileTest, ADamagedFirstLaunchFlagKeepsTheSavedProfile) {
+    start();
+    UserPrefs::Coins(777);
+    UserPrefs::UserName("Asha");
+    UserPrefs::GamesPlayed(12);
+    UserPrefs::Sound(0);
+    eng::Prefs::setInt("DP", 2);
+    for (const char* damage : {"UPDATE prefs SET type = 7 WHERE key = 'isFirstGameLaunch'",
+                               "UPDATE prefs SET value = 'x' WHERE key = 'isFirstGameLaunch'"}) {
+        SCOPED_TRACE(damage);
+        editStore(dir / "prefs.sqlite", damage);
+        eng::LogCapture log;
+        start();
+        EXPECT_TRUE(log.contains("first-launch flag is damaged")) << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_EQ(UserPrefs::Coins(), 777);
+        EXPECT_EQ(UserPrefs::UserName(), "Asha");
+        EXPECT_EQ(UserPrefs::GamesPlayed(), 12);
+        EXPECT_EQ(UserPrefs::Sound(), 0);
+        EXPECT_EQ(eng::Prefs::getInt("DP"), 2);
+        EXPECT_EQ(eng::Prefs::getInt("isFirstGameLaunch"), 1);  // mended, and only it
+    }
+    // A value lost from the profile gets its starting value; the others stay.
+    editStore(dir / "prefs.sqlite", "DELETE FROM prefs WHERE key = 'notification';"
+                                    "UPDATE prefs SET type = 7 WHERE key = 'isFirstGameLaunch'");
+    start();
+    EXPECT_EQ(UserPrefs::Notification(), 1);
+    EXPECT_EQ(UserPrefs::Coins(), 777);
+}
+
+TEST_F(ProfileTest, AStoredNameLongerThanTheFieldIsCutOnReading) {
+    struct Case {
+        std::string stored, shown;
+    };
+    const std::string hindi20 = "रवि कुमार शर्मा जी";  // fewer than 20 code points: kept whole
+    const Case cases[] = {
+        {std::string(1000000, 'x'), std::string(20, 'x')},
+        {std::string(20, 'y'), std::string(20, 'y')},
+        {hindi20, hindi20},
+        // 25 Devanagari code points: cut after the 20th, never inside one.
+        {"अआइईउऊऋएऐओऔकखगघङचछजझञटठडढ", "अआइईउऊऋएऐओऔकखगघङचछजझ"},
+    };
+    start();  // the first launch writes its own name
+    for (const auto& c : cases) {
+        eng::Prefs::setString("name", c.stored);
+        EXPECT_EQ(UserPrefs::UserName(), c.shown);
+        start();
+        EXPECT_EQ(scene.profile->nameText->text, c.shown);
+        EXPECT_EQ(scene.profile->mainCanvas_userName_text->text, c.shown);
+    }
+    EXPECT_EQ(eng::Prefs::getString("name").size(), std::string("अआइईउऊऋएऐओऔकखगघङचछजझञटठडढ").size());
+}
+
+// ---- pictures from outside ----
+
+// The first bytes of a PNG whose header states w x h pixels, and no pixels.
+std::string pngHeaderOnly(uint32_t w, uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n", 8);
+    b += std::string("\0\0\0\x0dIHDR", 8);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xff);
+    b += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA
+    b += std::string(4, '\0');              // CRC (not checked before the size)
+    b += std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return b;
+}
+
+TEST_F(ProfileTest, PicturesBeyondTheLimitsAreRefusedBeforeDecodingWithTheToast) {
+    start();
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge.png", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << pngHeaderOnly(20000, 20000); },
+         "pixels allowed"},
+        {"long.png", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << pngHeaderOnly(1u << 31, 1); },
+         "pixels allowed"},
+        // Larger than the file limit (a sparse file: nothing is written to the disk).
+        {"big.png", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << pngHeaderOnly(10, 10);
+                                             fs::resize_file(p, eng::kMaxPictureBytes + 1); },
+         "allowed"},
+        {"movie.png", [](const fs::path& p) { std::ofstream{p}; fs::resize_file(p, std::uintmax_t{3} << 30); },
+         "allowed"},
+        {"notes.png", [](const fs::path& p) { std::ofstream(p) << std::string(100000, 'n'); }, "not a PNG or JPEG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir / c.name;
+        c.make(p);
+        platform::toast().clearHistory();
+        entries().back()->getComponent<eng::Button>()->press();
+        picker->answer(p.string());
+        EXPECT_GE(toasts("Could Not Load Custom Profile Please Select Other One"), 1);
+        EXPECT_NE(MediaSelector::instance->lastFailure.find(c.reason), std::string::npos)
+            << MediaSelector::instance->lastFailure;
+        EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
+        EXPECT_EQ(scene.profile->myProfileImage->sprite, art::avatars()[0]);
+        fs::remove(p);
+    }
+}
+
+TEST_F(ProfileTest, TheCustomPictureIsDecodedOnceAndAgainOnlyWhenItChanges) {
+    const fs::path photo = writePicture("me.png", 1600, 900);
+    eng::Prefs::setString("userCustomAvatar", photo.string());
+    eng::Prefs::setInt("DP", 4);
+    start();  // the strip, the panel and the list all show it
+    EXPECT_EQ(MediaSelector::instance->decodes(), 1);
+    // Shrunk to 512 x 288, shown as its centred square.
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 288);
+    EXPECT_EQ(UserDP::avatarPicture(entries()[4])->sprite->width(), 288);
+    EXPECT_EQ(UserDP::avatarPicture(entries()[4])->sprite, scene.profile->myProfileImage->sprite) << "one picture";
+    // The selector outlives the scene: a later menu start decodes nothing.
+    eng::SceneManager::loadSceneNow("MainMenu");
+    frames(1);
+    EXPECT_EQ(MediaSelector::instance->decodes(), 1);
+
+    // A new picture under the same name is decoded again.
+    writePicture("me.png", 40, 30);
+    fs::last_write_time(photo, fs::last_write_time(photo) + std::chrono::seconds(2));
+    eng::SceneManager::loadSceneNow("MainMenu");
+    frames(1);
+    EXPECT_EQ(MediaSelector::instance->decodes(), 2);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 30);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The command-line parser: every built-in option, registered extra options,
 // and every malformed form (which the program turns into exit status 2).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "engine/DataLock.h"
 #include "render/App.h"
 #include "render/Options.h"
+#include "scenes/Scenes.h"
 
 using namespace app;
 
@@ -147,11 +152,64 @@ TEST(Options, RegistryReplacesByName) {
     registeredOptions().pop_back();
 }
 
+namespace {
+
+// A data folder of the test's own.
+struct TempDataDir {
+    TempDataDir() {
+        std::string tmpl = ::testing::TempDir() + "options-XXXXXX";
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~TempDataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+}  // namespace
+
 // The program's exit statuses for bad command lines, --help and an unknown scene.
 TEST(Options, ProgramExitStatus) {
+    TempDataDir data;
     EXPECT_EQ(runApp({"--frames", "x"}), 2);
     EXPECT_EQ(runApp({"--nope"}), 2);
     EXPECT_EQ(runApp({"--headless", "--scene", "NoSuchScene"}), 2);
     EXPECT_EQ(runApp({"--help"}), 0);
-    EXPECT_EQ(runApp({"--headless", "--frames", "3"}), 0);
+    EXPECT_EQ(runApp({"--headless", "--frames", "3", "--data-dir", data.path.string()}), 0);
+}
+
+// A picture or dump that could not be written at the end is refused at the
+// start, and nothing is written while the options are read.
+TEST(Options, OutputFilesAreCheckedWithoutBeingWritten) {
+    TempDataDir data;
+    const std::string missing = (data.path / "no-such-folder" / "shot.png").string();
+    EXPECT_NE(error({"--screenshot", missing}).find("does not exist"), std::string::npos);
+    EXPECT_NE(error({"--screenshot", data.path.string()}).find("is not a file"), std::string::npos);
+    EXPECT_EQ(ok({"--screenshot", (data.path / "shot.png").string()}).screenshot, (data.path / "shot.png").string());
+
+    registerScenes();  // the game's own options, --dump-state among them
+    const std::string dump = (data.path / "state.json").string();
+    EXPECT_EQ(error({"--dump-state", dump}, registeredOptions()), "");
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_NE(error({"--dump-state", missing}, registeredOptions()).find("does not exist"), std::string::npos);
+    EXPECT_EQ(runApp({"--headless", "--frames", "2", "--screenshot", missing, "--data-dir", data.path.string()}), 2);
+}
+
+// A second copy on the same data folder says so and ends with status 1,
+// without opening the store.
+TEST(Options, SecondCopyOnTheSameDataFolderEndsWithStatusOne) {
+    TempDataDir data;
+    eng::DataDirLock firstCopy;
+    ASSERT_EQ(firstCopy.acquire(data.path), eng::DataDirLock::Result::Locked);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runApp({"--headless", "--frames", "3", "--data-dir", data.path.string()}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the game is already running with the data folder " + data.path.string()), std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(data.path / "prefs.sqlite"));
+    firstCopy.release();
+    EXPECT_EQ(runApp({"--headless", "--frames", "3", "--data-dir", data.path.string()}), 0);
+    EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(data.path / "rummy.log"));
 }

@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 #include <sstream>
 
@@ -282,6 +283,16 @@ TEST_F(AchievementPanelTest, FinishedRoundsAdvanceTheRoundQuests) {
     EXPECT_TRUE(claimable(row(quests, "DailyWin")));
     EXPECT_EQ(row(quests, "DailyPlay")->condition->text, "2/3");
     EXPECT_EQ(rowCount(quests), 3);
+
+    // Hand-edited counts at the ends of the range: counted as far as they go, no wrap.
+    Prefs::setInt("DailyQuestGamesSeen", INT_MIN);
+    Prefs::setInt("DailyQuestWinsSeen", INT_MAX);
+    UserPrefs::GamesPlayed(INT_MAX);
+    UserPrefs::GamesWon(0);
+    restart(true);
+    EXPECT_EQ(record("DailyMarathon"), R"({"progress":"8","isClaimed":"False"})");  // up to its target
+    EXPECT_EQ(record("DailyWin"), R"({"progress":"1","isClaimed":"False"})");
+    EXPECT_EQ(Prefs::getInt("DailyQuestGamesSeen"), INT_MAX);
 }
 
 }  // namespace

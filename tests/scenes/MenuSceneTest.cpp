@@ -1,8 +1,12 @@
+#include <sys/stat.h>
+
 #include <set>
 
 #include "core/UserPrefs.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
 #include "engine/Scene.h"
 #include "online/MenuFixture.h"
 #include "online/UserProfileManager.h"
@@ -12,6 +16,7 @@
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuCatalogue.h"
+#include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/StringTable.h"
 #include "shell/LocalizationManager.h"
@@ -170,6 +175,63 @@ TEST_F(MenuSceneTest, FreshInstallAsksForALanguageThenShowsTheGuest) {
     eng::Engine::reset();
     startMenu();
     EXPECT_FALSE(find("LanguageSelection")->activeInHierarchy());
+}
+
+TEST_F(MenuSceneTest, AStoreThatCannotSaveIsToldOnceARun) {
+    UserPrefs::Language("Hindi");
+    UserPrefs::Coins(4321);
+    eng::Prefs::close();
+    // A store that cannot save: a FIFO where its WAL goes has the store
+    // refused, and the run keeps its values in memory.
+    ASSERT_EQ(::mkfifo((dir / "prefs.sqlite-wal").c_str(), 0600), 0);
+    eng::Prefs::open(dir / "prefs.sqlite");
+    ASSERT_NE(eng::Prefs::mode(), eng::Prefs::Mode::Saving);
+    UserPrefs::Language("Hindi");
+    startMenu();
+    GameObject* notice = find("UnsavedNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->activeSelf());
+    EXPECT_EQ(textOf("UnsavedNotice"), "प्रगति सहेजी नहीं जाएगी");
+    click(notice->findChild("Panel")->findChild("OK"));
+    EXPECT_FALSE(notice->activeSelf());
+    // Another menu in the same run stays quiet.
+    eng::Engine::reset();
+    startMenu();
+    EXPECT_FALSE(find("UnsavedNotice")->activeSelf());
+}
+
+TEST_F(MenuSceneTest, ASavingStoreShowsNoUnsavedNotice) {
+    UserPrefs::Language("English");
+    startMenu();
+    EXPECT_FALSE(find("UnsavedNotice")->activeSelf());
+}
+
+TEST_F(MenuSceneTest, TheNoticeWaitsForTheLanguageChoice) {
+    eng::Prefs::close();
+    std::filesystem::remove(dir / "prefs.sqlite");
+    ASSERT_EQ(::mkfifo((dir / "prefs.sqlite").c_str(), 0600), 0);
+    eng::Prefs::open(dir / "prefs.sqlite");
+    startMenu();
+    EXPECT_TRUE(find("LanguageSelection")->activeInHierarchy());
+    EXPECT_FALSE(find("UnsavedNotice")->activeSelf());
+    chooseEnglish();
+    EXPECT_TRUE(find("UnsavedNotice")->activeSelf());
+    EXPECT_EQ(textOf("UnsavedNotice"), "Progress will not be saved");
+}
+
+TEST_F(MenuSceneTest, ASecondCopyShowsWhyInThePlayersLanguage) {
+    UserPrefs::Language("Gujarati");
+    eng::Prefs::close();  // the other copy's store, as it lies on the disk
+    eng::Paths::setDataDir(dir);
+    eng::SceneManager::loadSceneNow("AlreadyRunning");
+    frames(1);
+    EXPECT_EQ(textOf("Title"), "ગેમ પહેલેથી ચાલુ છે");
+    EXPECT_EQ(find("Panel")->findChild("Title")->getComponent<eng::Text>()->font, eng::FontFace::Gujarati);
+    eng::Text* caption = kit::textOf(find("Panel")->findChild("Close"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "બંધ કરો");
+    click("Panel", "Close");
+    EXPECT_TRUE(eng::Engine::quitRequested());
 }
 
 TEST_F(MenuSceneTest, HindiAndGujaratiLabelsUseTheirFontsAtTheEnlargedSize) {

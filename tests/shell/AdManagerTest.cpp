@@ -1,6 +1,7 @@
 // Advertising: the connectivity probe, request pacing, the interstitial
 // choice, banners with the fallback, rewarded payouts and the store links.
 #include <chrono>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,20 @@ TEST_F(RewardedTest, AVideoForASpinRaisesTheSavedSpinsAndOpensTheWheel) {
     EXPECT_EQ(UserPrefs::Coins(), 10000);
     Engine::runSeconds(1.2, kStep);
     EXPECT_EQ(progress("video"), 1);
+}
+
+TEST_F(RewardedTest, HandEditedSpinCountAndBalanceStayAtTheTop) {
+    eng::Prefs::setInt("isSpinAvailable", INT_MAX);
+    manager->ShowAd(1);
+    watchToTheEnd();
+    EXPECT_EQ(eng::Prefs::getInt("isSpinAvailable"), INT_MAX);
+    house->pressClose();
+    eng::Prefs::setFloat("coin", 9.3e18f);  // reads as the largest balance
+    manager->ShowAd(2);
+    watchToTheEnd();
+    house->pressClose();
+    Engine::runSeconds(1.2, kStep);
+    EXPECT_GE(UserPrefs::Coins(), int64_t{9'000'000'000'000'000'000});
 }
 
 TEST_F(RewardedTest, ShowAdWithAnotherArgumentKeepsTheLastChoice) {

@@ -1,5 +1,6 @@
 // The table: seats and turn order, the coin text, the next-round button and
 // the end of a round.
+#include <climits>
 #include <set>
 
 #include "art/Avatars.h"
@@ -190,6 +191,7 @@ TEST_F(BoardTest, EndOfRoundCountsTheGameAndMayAskForARating) {
     const Case cases[] = {
         {6, 0, true, true, 0},    {13, 1, true, false, 1}, {99, 1, true, true, 0},
         {99, 0, true, false, 0},  {6, 0, false, false, 0}, {0, 0, true, false, 0},
+        {INT_MAX, 0, false, false, 0},  // a hand-edited count stays at the top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.playedBefore << " played, rate " << c.rateUs << ", net " << c.internet);
@@ -205,7 +207,7 @@ TEST_F(BoardTest, EndOfRoundCountsTheGameAndMayAskForARating) {
         EXPECT_EQ(finished, 0);  // one second of real time first
         run(1.5);
         EXPECT_EQ(finished, 1);
-        EXPECT_EQ(UserPrefs::GamesPlayed(), c.playedBefore + 1);
+        EXPECT_EQ(UserPrefs::GamesPlayed(), c.playedBefore == INT_MAX ? INT_MAX : c.playedBefore + 1);
         EXPECT_EQ(board()->rateUsPopup->activeSelf(), c.shown);
         EXPECT_EQ(UserPrefs::RateUs(), c.rateUsAfter);
         eng::Engine::reset();

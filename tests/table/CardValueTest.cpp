@@ -127,6 +127,18 @@ TEST(CardText, MalformedInputIsRejected) {
     EXPECT_EQ(parseRank("a"), 14);
 }
 
+TEST(CardText, ImpossibleCardsOfATwoDeckShoe) {
+    auto cards = [](std::initializer_list<const char*> texts) {
+        std::vector<CardValueRef> out;
+        for (const char* t : texts) out.push_back(*parseCard(t));
+        return out;
+    };
+    EXPECT_EQ(impossibleCards(cards({"9C", "9C", "PJ", "PJ", "PJ", "PJ", "10H"})), "");
+    EXPECT_EQ(impossibleCards(cards({"9C", "9C*", "9c"})), "9C appears 3 times, but 2 decks hold only 2 of it");
+    EXPECT_EQ(impossibleCards(cards({"PJ", "PJ", "PJ", "PJ", "PJ"})), "5 printed jokers, but 2 decks hold only 4");
+    EXPECT_EQ(impossibleCards(cards({"AS", "AS"}), 1), "AS appears 2 times, but one deck holds only 1 of it");
+}
+
 TEST(Deck, TwoDecksHold108Values) {
     eng::Random::seed(7);
     Deck deck(2);

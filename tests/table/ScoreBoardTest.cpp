@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -176,6 +177,42 @@ TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
     EXPECT_FALSE(sb->userWinnerAnimation->activeInHierarchy());
     eng::Engine::runSeconds(0.2);
     EXPECT_TRUE(sb->userWinnerAnimation->activeInHierarchy());
+}
+
+TEST_F(ScoreBoardTest, HandEditedExtremesSaturateInsteadOfWrapping) {
+    BoardManager::betPoints = 10;
+    board->winner = 4;
+    setPoints({30, 80, 12, 0});
+    UserPrefs::GamesWon(INT_MAX);
+    eng::Prefs::setFloat("coin", 9.3e18f);  // beyond 2^63: reads as the largest balance
+    ASSERT_EQ(UserPrefs::Coins(), INT64_MAX);
+    sb->ShowScoreBoard();
+    EXPECT_EQ(UserPrefs::GamesWon(), INT_MAX);
+    EXPECT_GE(UserPrefs::Coins(), int64_t{9'000'000'000'000'000'000});
+
+    // A loss from the bottom of the range stops at 0, as any loss does.
+    eng::Prefs::setFloat("coin", -9.3e18f);
+    board->winner = 1;
+    setPoints({0, 80, 12, 40});
+    sb->calculateChips();
+    EXPECT_EQ(UserPrefs::Coins(), 0);
+}
+
+TEST(ScoreBoardSettleTest, TheLargestStakeStillSettlesExactly) {
+    for (int seats = 2; seats <= 4; ++seats) {
+        SCOPED_TRACE(seats);
+        const int stake = ScoreBoard::maxStake(seats);
+        std::vector<int> points(static_cast<size_t>(seats), 80);
+        points[0] = 0;
+        const auto chips = ScoreBoard::settle(points, 1, stake);
+        EXPECT_EQ(chips[0], int64_t{80} * stake * (seats - 1));
+        int64_t sum = 0;
+        for (int32_t c : chips) sum += c;
+        EXPECT_EQ(sum, 0);
+        // One more and the winner's share would no longer fit.
+        EXPECT_GT(int64_t{80} * (stake + 1) * (seats - 1), int64_t{INT32_MAX});
+    }
+    EXPECT_EQ(ScoreBoard::maxStake(4), 8947848);
 }
 
 TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {

@@ -1,0 +1,57 @@
+#include "scenes/NoticeScene.h"
+
+#include <string>
+
+#include "art/TableArt.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
+#include "engine/Scene.h"
+#include "scenes/SceneKit.h"
+#include "scenes/StringTable.h"
+#include "shell/LocalizationManager.h"
+#include "shell/LocalizedText.h"
+
+namespace scenes {
+
+using eng::Color;
+using eng::GameObject;
+using kit::Palette;
+
+void buildAlreadyRunningScene() {
+    // The other copy owns the store: its language is only peeked at.
+    std::string language = eng::Prefs::peekString(eng::Paths::dataDir() / "prefs.sqlite", "language");
+    int index = LocalizationManager::languageIndex(language);
+    if (index < 0) {
+        language = "English";
+        index = 0;
+    }
+    const eng::FontFace fonts[] = {eng::FontFace::Latin, eng::FontFace::Devanagari, eng::FontFace::Gujarati};
+    const int bonus = index == 0 ? 0 : LocalizedText::kScriptSizeBonus;
+    auto say = [&](GameObject* parent, const std::string& name, const std::string& key, eng::Vec2 size,
+                   eng::Vec3 pos, int fontSize, Color color) {
+        GameObject* g = kit::label(parent, name, LocalizationManager::Lookup(stringTable(), key, language), size, pos,
+                                   fontSize + bonus, color);
+        eng::Text* t = g->getComponent<eng::Text>();
+        t->font = fonts[index];
+        return t;
+    };
+
+    GameObject* canvas = kit::node(nullptr, "Canvas", {eng::kDesignWidth, eng::kDesignHeight});
+    kit::picture(canvas, "Background", art::background(0), {eng::kDesignWidth, eng::kDesignHeight}, {}, Color::white(),
+                 false);
+    kit::blocker(canvas, "Dim");
+    GameObject* panel = kit::panel(canvas, "Panel", {760, 400}, {}, Color::rgba8(26, 38, 58, 255),
+                                   Color::rgba8(240, 190, 60, 160), 22);
+    say(panel, "Title", "already_running_title", {680, 60}, {0, 140, 0}, 34, Palette::gold());
+    say(panel, "Text", "already_running_text", {660, 170}, {0, 20, 0}, 24, Palette::text())->wrap = true;
+    eng::Button* close =
+        kit::button(panel, "Close", LocalizationManager::Lookup(stringTable(), "already_running_close", language),
+                    {220, 64}, {0, -132, 0}, Palette::blue(), 26 + bonus);
+    if (eng::Text* caption = kit::textOf(&close->go())) caption->font = fonts[index];
+    close->onClick.addListener([] { eng::Engine::quit(); });
+}
+
+void registerAlreadyRunningScene() { eng::SceneManager::registerScene(kAlreadyRunningScene, buildAlreadyRunningScene); }
+
+}  // namespace scenes
