@@ -92,7 +92,10 @@ public:
 void localize(GameObject* g, const char* key) {
     if (!g || UserPrefs::Language().empty()) return;
     GameObject* target = g->getComponent<eng::Text>() ? g : g->findChild("Text");
-    if (target && target->getComponent<eng::Text>()) LocalizedText::attach(target, key);
+    // Applied at once too: a copy of a template (a new group's button, the
+    // declare badge) then shows the player's language from its first frame.
+    if (target && target->getComponent<eng::Text>())
+        if (LocalizedText* lt = LocalizedText::attach(target, key)) lt->setFonts();
 }
 
 GameObject* popup(GameObject* parent, const std::string& name, const std::string& title, const std::string& message,
@@ -173,7 +176,10 @@ std::shared_ptr<GameObject> makeHumanGroupTemplate() {
     eng::Button* add = kit::button(root.get(), "AddHereButton", "Add here", {kAddHereMinWidth, kAddHereHeight},
                                    {0, kAddHereY, 0}, Palette::green(), 19);
     localize(&add->go(), "game_add_here");
-    if (auto* lt = add->go().getComponentInChildren<LocalizedText>(true)) lt->scriptSizeBonus = 5;
+    if (auto* lt = add->go().getComponentInChildren<LocalizedText>(true)) {
+        lt->scriptSizeBonus = 5;
+        lt->setFonts();
+    }
     add->go().ignoreLayout = true;
     auto* fit = add->go().addComponent<eng::FitToText>();
     fit->caption = kit::textOf(&add->go());
@@ -181,6 +187,7 @@ std::shared_ptr<GameObject> makeHumanGroupTemplate() {
     fit->minWidth = kAddHereMinWidth;
     fit->maxWidth = 220;
     fit->redraw = [](Vec2 size) { return kit::panelSprite(size, Color::rgba8(255, 255, 255, 90), 16); };
+    fit->fit();  // the template already fits its caption, and so does every copy from its first frame
     add->onClick.addListener(group, &CardGroup::OnAddHereClick);
     add->go().setActive(false);
     group->addHereButton = &add->go();

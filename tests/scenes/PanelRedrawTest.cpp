@@ -156,8 +156,14 @@ TEST_F(PanelRedrawTest, TablePanelsAndTheWinnersCoinShowerStayInsideTheWindow) {
     // The table's settings panel slides out past the window's left edge.
     openClose("table settings", {"GameSettings", "SettingsButton"}, {"GameSettings", "SettingsButton"}, 10, 15);
     openClose("exit question", {"GameSettings", "ExitButton"}, {"GameSettings", "NoButton"}, 6, 6);
+    openClose("table how to play", {"GameSettings", "RulesButton"}, {"HowToPlay", "CloseButton"}, 8, 8);
     press({"MeldInfoButton"});
     win.frames(50, "meld information");  // shown for 3 s
+    ASSERT_NE(BoardManager::instance, nullptr);
+    BoardManager::instance->warningPopup->setActive(true);
+    win.frames(6, "not enough coins");
+    press({"WarningPopup", "CloseButton"});
+    win.frames(6, "not enough coins closed");
 
     // The human wins: the score board, then the coin shower falling off it.
     BoardManager* bm = BoardManager::instance;
