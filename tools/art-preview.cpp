@@ -11,6 +11,7 @@
 #include "art/Avatars.h"
 #include "art/CardArt.h"
 #include "art/Raster.h"
+#include "art/RewardArt.h"
 #include "art/Sounds.h"
 #include "art/TableArt.h"
 
@@ -176,6 +177,17 @@ int main(int argc, char** argv) {
     for (const auto& i : icons) save(*i, i->name);
     save(sheet(icons, 6, 1, {70, 70, 90, 255}), "sheet_icons");
     save(*art::declareBadge(), art::declareBadge()->name);
+
+    std::vector<eng::Sprite> rewards = {art::wheelDisc(), art::wheelPointer(), art::chestClosed(), art::chestOpen(),
+                                        art::videoIcon(), art::shopIcon(),     art::lockIcon()};
+    for (const auto& r : rewards) save(*r, r->name);
+    save(sheet(rewards, 4, 1, {70, 70, 90, 255}), "sheet_rewards");
+    std::vector<eng::Sprite> previews;
+    for (int i = 0; i < art::cardFaceSetCount(); ++i) previews.push_back(art::cardFacePreview(i));
+    for (int i = 0; i < art::cardBackCount(); ++i) previews.push_back(art::cardBackPreview(i));
+    for (int i = 0; i < art::backgroundCount(); ++i) previews.push_back(art::backgroundPreview(i));
+    for (int i = 0; i < art::tableCount(); ++i) previews.push_back(art::tablePreview(i));
+    save(sheet(previews, 6, 1, {40, 52, 74, 255}), "sheet_shop_previews");
 
     int sounds = 0;
     for (const auto& s : art::allSounds())

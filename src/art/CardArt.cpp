@@ -435,30 +435,25 @@ void jokerFace(Picture& pic, const FaceStyle& st) {
     fill(pic, frame, colors[4], FillRule::EvenOdd);
 }
 
-std::vector<eng::Sprite> buildFaces(int set) {
+// Face `index` of a set, in the order of cardFaces().
+eng::Sprite buildFace(int set, int index) {
     const FaceStyle& st = styles()[set];
-    std::vector<eng::Sprite> out;
-    out.reserve(kFacesPerSet);
-    for (int suit = 0; suit < 4; ++suit) {
-        for (int rank = 2; rank <= 14; ++rank) {
-            Picture pic(W, H);
-            paper(pic, st);
-            if (rank <= 10)
-                numberFace(pic, suit, rank, st);
-            else if (rank <= 13)
-                courtFace(pic, suit, rank - 11, st);
-            else
-                aceFace(pic, suit, st);
-            cornerIndex(pic, suit, kRankText[rank - 2], st);
-            out.push_back(share(std::move(pic), std::string("face") + std::to_string(set) + "_" + kSuitName[suit] +
-                                                    "_" + kRankText[rank - 2]));
-        }
+    Picture pic(W, H);
+    paper(pic, st);
+    if (index == kFacesPerSet - 1) {
+        jokerFace(pic, st);
+        return share(std::move(pic), "face" + std::to_string(set) + "_Joker");
     }
-    Picture joker(W, H);
-    paper(joker, st);
-    jokerFace(joker, st);
-    out.push_back(share(std::move(joker), "face" + std::to_string(set) + "_Joker"));
-    return out;
+    const int suit = index / 13, rank = index % 13 + 2;
+    if (rank <= 10)
+        numberFace(pic, suit, rank, st);
+    else if (rank <= 13)
+        courtFace(pic, suit, rank - 11, st);
+    else
+        aceFace(pic, suit, st);
+    cornerIndex(pic, suit, kRankText[rank - 2], st);
+    return share(std::move(pic),
+                 std::string("face") + std::to_string(set) + "_" + kSuitName[suit] + "_" + kRankText[rank - 2]);
 }
 
 // ---- backs --------------------------------------------------------------
@@ -599,14 +594,36 @@ Path suitPath(int suit, float cx, float cy, float size, bool upsideDown) {
 
 int cardFaceSetCount() { return static_cast<int>(styles().size()); }
 
+namespace {
+
+// Faces drawn so far, per set; a whole set is drawn only when it is asked for.
+std::mutex faceMutex;
+std::map<int, std::vector<eng::Sprite>> faceCache;
+
+std::vector<eng::Sprite>& facesOf(int set) {
+    auto& faces = faceCache[set];
+    if (faces.empty()) faces.resize(kFacesPerSet);
+    return faces;
+}
+
+}  // namespace
+
 std::vector<eng::Sprite> cardFaces(int set) {
     if (set < 0 || set >= cardFaceSetCount()) set = 0;
-    static std::mutex mutex;
-    static std::map<int, std::vector<eng::Sprite>> cache;
-    std::lock_guard lock(mutex);
-    auto& faces = cache[set];
-    if (faces.empty()) faces = buildFaces(set);
+    std::lock_guard lock(faceMutex);
+    auto& faces = facesOf(set);
+    for (int i = 0; i < kFacesPerSet; ++i)
+        if (!faces[static_cast<size_t>(i)]) faces[static_cast<size_t>(i)] = buildFace(set, i);
     return faces;
+}
+
+eng::Sprite cardFace(int set, int index) {
+    if (set < 0 || set >= cardFaceSetCount()) set = 0;
+    if (index < 0 || index >= kFacesPerSet) return nullptr;
+    std::lock_guard lock(faceMutex);
+    auto& slot = facesOf(set)[static_cast<size_t>(index)];
+    if (!slot) slot = buildFace(set, index);
+    return slot;
 }
 
 namespace {

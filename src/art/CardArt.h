@@ -19,6 +19,9 @@ int cardFaceSetCount();
 // The 53 faces of one set: 0..12 Club 2..Ace, 13..25 Diamond, 26..38 Heart,
 // 39..51 Spade, 52 the printed joker. A set number out of range gives set 0.
 std::vector<eng::Sprite> cardFaces(int set);
+// One face of a set (index as in cardFaces()), drawing only that picture;
+// null for an index out of range.
+eng::Sprite cardFace(int set, int index);
 
 // The card backs (at least three).
 std::vector<eng::Sprite> cardBacks();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "art/Avatars.h"
+#include "online/MediaSelector.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -64,14 +65,10 @@ void User::onDestroy() {
 
 void User::start() {
     if (eng::Text* t = userName.get()) t->text = UserPrefs::UserName();
-    // Built-in avatars 0..3; a gallery picture (above 3) is not available
-    // here, so the nearest built-in one is shown.
-    int dp = std::clamp(eng::Prefs::getInt("DP"), 0, art::kPlayerAvatarCount - 1);
-    auto avatars = art::avatars();
-    if (dp < static_cast<int>(avatars.size())) {
-        if (eng::Image* img = playerImage.get()) img->sprite = avatars[static_cast<size_t>(dp)];
-        if (eng::Image* img = winnerPlayerImage.get()) img->sprite = avatars[static_cast<size_t>(dp)];
-    }
+    // The player's picture: a built-in avatar or the one from the gallery.
+    const eng::Sprite picture = MediaSelector::playerPicture();
+    if (eng::Image* img = playerImage.get()) img->sprite = picture;
+    if (eng::Image* img = winnerPlayerImage.get()) img->sprite = picture;
     setVisible(turnStatus, false);
     setVisible(newCardButton, false);
     setVisible(faceupCardButton, false);

@@ -177,3 +177,16 @@ std::shared_ptr<eng::Picture> MediaSelector::LoadPNG(const std::string& filePath
         last_ = now;
     return now.picture;
 }
+
+eng::Sprite MediaSelector::playerPicture() {
+    const int dp = eng::Prefs::getInt("DP");
+    if (dp <= 3) return UserDP::avatarSprite(dp < 0 ? 0 : dp);
+    // The shared selector keeps the decoded picture, so a round does not decode it again.
+    MediaSelector* selector = instance ? instance : create();
+    if (auto picture = selector->LoadPNG(eng::Prefs::getString("userCustomAvatar")); picture && !picture->empty()) {
+        picture->name = "custom-avatar";
+        return picture;
+    }
+    eng::Log::warning("The profile picture cannot be shown (" + selector->lastFailure + "); avatar 0 stands in");
+    return UserDP::avatarSprite(0);
+}

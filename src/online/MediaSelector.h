@@ -39,6 +39,10 @@ public:
     // The decoded picture file shrunk to kMaxPictureEdge, or nothing ("No
     // File Found" for a missing file). The same unchanged file is not decoded twice.
     std::shared_ptr<eng::Picture> LoadPNG(const std::string& filePath);
+    // The player's own picture as every seat of the player shows it: the
+    // saved gallery picture while "DP" names it (4), else built-in avatar
+    // "DP"; avatar 0 when the gallery picture cannot be read (logged).
+    static eng::Sprite playerPicture();
 
     // Makes the shared selector (a kept object) when there is none yet.
     static MediaSelector* create();

@@ -2,12 +2,32 @@
 
 #include <algorithm>
 
+#include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
 #include "table/Dealer.h"
 
 namespace {
 
-int storedOrDefault(int stored) { return stored == 0 ? 10 : stored; }
+// The stake stored under key, or the default 10 when none was ever chosen.
+// A stored stake that is no stake at all (0, negative, or not a whole number)
+// or that the balance cannot cover 80 times is replaced by the default with
+// a log line; the store keeps what it holds.
+int storedOrDefault(int stored, const std::string& key, int64_t coins) {
+    if (!eng::Prefs::hasKey(key)) return CustomeTable::kDefaultStake;
+    std::string why;
+    if (stored <= 0)
+        why = "is not a stake";
+    else if (coins < static_cast<int64_t>(stored) * 80)
+        why = "needs " + std::to_string(static_cast<int64_t>(stored) * 80) + " coins and the balance is " +
+              std::to_string(coins);
+    if (why.empty()) return stored;
+    // A value of another type than a whole number (a text, a float) reads as 0.
+    eng::Log::warning("Stored stake " + std::to_string(stored) + " under " + key + " " + why + "; the stake is " +
+                      std::to_string(CustomeTable::kDefaultStake));
+    return CustomeTable::kDefaultStake;
+}
 
 void show(const eng::Ref<eng::Text>& label, int points) {
     if (auto* t = label.get()) t->text = CustomeTable::stakeText(points);
@@ -21,9 +41,10 @@ int32_t balance32(int64_t coins) {
 }  // namespace
 
 void CustomeTable::loadStakes() {
-    twoPlayerPoints = storedOrDefault(UserPrefs::Points2Player());
-    threePlayerPoints = storedOrDefault(UserPrefs::Points3Player());
-    fourPlayerPoints = storedOrDefault(UserPrefs::Points4Player());
+    const int64_t coins = UserPrefs::Coins();
+    twoPlayerPoints = storedOrDefault(UserPrefs::Points2Player(), Constants::point2p, coins);
+    threePlayerPoints = storedOrDefault(UserPrefs::Points3Player(), Constants::point3p, coins);
+    fourPlayerPoints = storedOrDefault(UserPrefs::Points4Player(), Constants::point4p, coins);
 }
 
 void CustomeTable::awake() { loadStakes(); }

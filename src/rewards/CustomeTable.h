@@ -12,6 +12,7 @@
 
 class CustomeTable : public eng::ComponentOf<CustomeTable> {
 public:
+    static constexpr int kDefaultStake = 10;
     // Table size chosen with the size toggles.
     static inline int player = 2;
     static inline int twoPlayerPoints = 10;
@@ -20,7 +21,7 @@ public:
 
     eng::Ref<eng::Text> twoPlayerPointText, threePlayerPointText, fourPlayerPointText;
 
-    void awake() override;  // loads the three stakes (a stored 0 gives 10)
+    void awake() override;  // loads the three stakes (loadStakes)
     void start() override;  // Dealer::noOfPlayer = player; shows the stakes
 
     // Raise (positive step) or lower (negative step) a stake.
@@ -39,7 +40,9 @@ public:
     // "100* pt"
     static std::string stakeText(int points);
 
-    // Re-reads the three stakes from the store (0 gives 10).
+    // Re-reads the three stakes from the store. A stake never chosen gives
+    // 10; so does, with a log line, a stored stake that is 0, negative, not a
+    // whole number or more than the balance covers 80 times.
     static void loadStakes();
 
 private:

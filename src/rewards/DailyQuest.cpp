@@ -59,6 +59,7 @@ void DailyQuest::start() {
         FetchQuest();
         ResetDailyQuest();
         eng::Prefs::setInt("lastTimerCollect", 0);
+        OnNewDay.raise();
     } else {
         GetQuestList();
     }

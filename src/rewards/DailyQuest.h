@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "rewards/AchievementInterface.h"
 
 class DailyQuest : public AchievementInterface {
@@ -17,6 +18,10 @@ public:
     std::string QuestList = "QuestList";
     std::string LastDayQuest = "LastDayQuest";
     bool isNewDay = false;
+
+    // Raised when the quests start on a new day, after the chest's step has
+    // been stored as 0 (the magic chest goes back to its first step).
+    static inline eng::Event<> OnNewDay;
 
     // Today's day of the month (1..31); the local clock unless a test sets it.
     static inline std::function<int()> dayOfMonth;

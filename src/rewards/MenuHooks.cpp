@@ -4,6 +4,7 @@
 #include "platform/Toast.h"
 #include "shell/AdManager.h"
 #include "shell/SceneController.h"
+#include "shell/SoundManager.h"
 
 namespace menuhooks {
 
@@ -18,5 +19,15 @@ void loadScene(const std::string& name) {
 bool internetAvailable() { return AdManager::isInternetAvailabel(); }
 
 void toast(const std::string& text) { platform::showToast(text); }
+
+void playSound(Enums::Sound sound) { SoundManager::PlayEffect(sound); }
+
+void repaintBackground() {
+    if (SceneController::instance) SceneController::instance->ChangeBackground();
+}
+
+void showInterstitial() {
+    if (AdManager::instance) AdManager::instance->ShowInterstitialAd(Enums::InterstitialAd::AdMob);
+}
 
 }  // namespace menuhooks

@@ -1,7 +1,10 @@
 #pragma once
 // The few shell services the menu's components call, in one place: scene
-// loading through the scene loader, the connectivity flag, the short toast.
+// loading through the scene loader, the connectivity flag, the short toast,
+// sounds, the background repaint and the interstitial advert.
 #include <string>
+
+#include "core/Enums.h"
 
 namespace menuhooks {
 
@@ -12,5 +15,11 @@ void loadScene(const std::string& name);
 bool internetAvailable();
 // A short native toast.
 void toast(const std::string& text);
+// A sound effect through the scene's SoundManager (nothing without one).
+void playSound(Enums::Sound sound);
+// Repaints the scene's background pictures from the saved choice.
+void repaintBackground();
+// An interstitial advert, AdMob first (nothing without an AdManager).
+void showInterstitial();
 
 }  // namespace menuhooks

@@ -1,5 +1,6 @@
 // The "MainMenu" scene: the profile strip, the table choice with its stakes,
-// preset tables, the profile, achievements and daily-quest panels, settings,
+// preset tables, the coin sources and the shop (RewardPanels), the profile,
+// achievements and daily-quest panels, settings,
 // how-to-play, the first-launch language chooser and the cross-promotion
 // pop-up, laid out for a landscape phone in the 1280 x 720 design space
 // (origin at the centre, y up).
@@ -28,12 +29,14 @@
 #include "scenes/MenuCatalogue.h"
 #include "scenes/MenuText.h"
 #include "scenes/MenuWidgets.h"
+#include "scenes/RewardPanels.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
 #include "shell/SaveNotice.h"
+#include "shell/SaveTogether.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
 #include "shell/SoundManager.h"
@@ -58,52 +61,6 @@ constexpr float kPresetsY = -240;
 
 Color stripColor() { return Color::rgba8(12, 22, 36, 215); }
 Color cardColor() { return Color::rgba8(20, 34, 54, 225); }
-Color modalColor() { return Color::rgba8(26, 38, 58, 255); }
-
-// A label whose text follows the player's language.
-GameObject* text(GameObject* parent, const std::string& name, const std::string& key, Vec2 size, Vec3 pos,
-                 int fontSize, Color color = Palette::text(), eng::TextAlign align = eng::TextAlign::Center) {
-    GameObject* g = kit::label(parent, name, menutext::get(key), size, pos, fontSize, color, align);
-    LocalizedText::attach(g, key);
-    return g;
-}
-
-// A button whose caption follows the player's language.
-eng::Button* textButton(GameObject* parent, const std::string& name, const std::string& key, Vec2 size, Vec3 pos,
-                        Color fill, int fontSize = 24) {
-    eng::Button* b = kit::button(parent, name, menutext::get(key), size, pos, fill, fontSize);
-    LocalizedText::attach(&b->go(), key);
-    return b;
-}
-
-// A label for numbers and names: the Latin font, never re-texted.
-GameObject* plain(GameObject* parent, const std::string& name, const std::string& s, Vec2 size, Vec3 pos,
-                  int fontSize, Color color = Palette::text(), eng::TextAlign align = eng::TextAlign::Left) {
-    return kit::label(parent, name, s, size, pos, fontSize, color, align);
-}
-
-// A modal panel: a dimming layer that swallows clicks and a panel on it.
-// Returns the root (hidden) and the panel.
-std::pair<GameObject*, GameObject*> modal(GameObject* canvas, const std::string& name, Vec2 size,
-                                          const std::string& titleKey) {
-    GameObject* root = kit::node(canvas, name, {eng::kDesignWidth, eng::kDesignHeight});
-    kit::blocker(root, "Dim");
-    GameObject* panel = kit::panel(root, "Panel", size, {}, modalColor(), Color::rgba8(255, 255, 255, 80), 22);
-    if (!titleKey.empty())
-        text(panel, "Title", titleKey, {size.x - 160, 56}, {0, size.y / 2 - 42, 0}, 34, Palette::gold());
-    root->setActive(false);
-    return {root, panel};
-}
-
-// A round close button at the panel's top right.
-eng::Button* closeButton(GameObject* panel) {
-    eng::Button* b = kit::button(panel, "Close", "X", {56, 56}, {panel->size.x / 2 - 40, panel->size.y / 2 - 40, 0},
-                                 Palette::red(), 26);
-    return b;
-}
-
-void onClick(eng::Button* b, std::function<void()> fn) { b->onClick.addListener(std::move(fn)); }
-
 // ---- pieces of the scene ----
 
 struct Built {
@@ -198,8 +155,8 @@ void buildTables(Built& b, GameObject* canvas) {
             if (i == 1) t->IncrThreePlayerPoints(value);
             if (i == 2) t->IncrFourPlayerPoints(value);
         };
-        onClick(lower, [step] { step(-50); });
-        onClick(raise, [step] { step(50); });
+        onClick(lower, [step] { step(kStakeSteps.lower); });
+        onClick(raise, [step] { step(kStakeSteps.raise); });
         eng::Button* play = textButton(card, "Play", "menu_play", {210, 62}, {0, -104, 0}, Palette::green(), 28);
         onClick(play, [menu, i] {
             if (auto* m = menu.get()) m->OnClick(i);
@@ -375,7 +332,10 @@ Panel* buildRowsPanel(GameObject* canvas, const std::string& name, const std::st
     const Vec2 size{1000, rowsHeight + (rowsPerPage > 3 ? 190.f : 170.f)};
     auto [root, panel] = modal(canvas, name, size, titleKey);
     *rootOut = root;
-    auto* component = panel->addComponent<Panel>();
+    // The component lives outside the hidden panel, so that it starts with the
+    // menu: the records count and the day is checked whether or not the panel
+    // is ever opened.
+    auto* component = kit::node(canvas, name + "Records", {0, 0})->addComponent<Panel>();
     component->AchievementBoard = root;
     component->rowPrefab = AchievemetItem::makeRowTemplate(std::move(icon));
     GameObject* content = kit::node(panel, "Content", {900, rowsHeight}, {0, size.y / 2 - 80 - rowsHeight / 2, 0});
@@ -482,6 +442,8 @@ void buildMainMenuScene() {
     MediaSelector::create();
 
     GameObject* canvas = kit::node(nullptr, "Canvas", {eng::kDesignWidth, eng::kDesignHeight});
+    // The first frame's saves (first launch, counters, the day) go together.
+    canvas->addComponent<SaveTogether>();
     SoundManager::create(canvas);
     AdManager::create(canvas);
 
@@ -526,6 +488,10 @@ void buildMainMenuScene() {
     buildStrip(b, canvas, profilePanel, achievementsRoot, questsRoot, settings, howToPlay);
     // The strip is drawn right above the background, under every panel.
     if (GameObject* strip = canvas->findChild("ProfileStrip")) strip->setSiblingIndex(1);
+
+    // The wheel, the chest and the shop; their buttons are drawn under every panel.
+    RewardPanels rewards = buildRewardPanels(canvas, notice);
+    rewards.buttons->setSiblingIndex(2);
 
     GameObject* burst = kit::node(canvas, "CoinExplosion", {10, 10}, {0, 40, 0});
     auto* particles = burst->addComponent<eng::ParticleBurst>();

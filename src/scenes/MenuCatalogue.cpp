@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "art/CardArt.h"
+#include "art/RewardArt.h"
+#include "art/TableArt.h"
+
 namespace scenes {
 
 namespace {
@@ -63,6 +67,48 @@ std::vector<AchievementSystem::Achievement> dailyQuestCatalogue() {
         entry(2, "DailyWin", "quest_DailyWin", "ach_desc_win_one", 400, 1),
         entry(3, "DailyMarathon", "quest_DailyMarathon", "ach_desc_rounds", 1000, 8),
     };
+}
+
+std::vector<int> wheelPrizes() { return {250, 500, 100, 1000, 300, 750, 200, 2000, 400, 600, 150, 5000}; }
+
+std::vector<Themes> shopCatalogue(Enums::ThemeItem category) {
+    // Prices by item id; 0 is free.
+    std::vector<int> prices;
+    eng::Sprite (*preview)(int) = nullptr;
+    int count = 0;
+    switch (category) {
+        case Enums::ThemeItem::CardFace:
+            prices = {0, 0, 1500, 2500, 4000, 6000, 10000};
+            preview = art::cardFacePreview;
+            count = art::cardFaceSetCount();
+            break;
+        case Enums::ThemeItem::CardBack:
+            prices = {0, 0, 1000, 1500, 2500, 4000};
+            preview = art::cardBackPreview;
+            count = art::cardBackCount();
+            break;
+        case Enums::ThemeItem::Background:
+            prices = {0, 1200, 2000, 3000, 5000};
+            preview = art::backgroundPreview;
+            count = art::backgroundCount();
+            break;
+        case Enums::ThemeItem::Table:
+            prices = {0, 1750, 3500, 7000};
+            preview = art::tablePreview;
+            count = art::tableCount();
+            break;
+    }
+    std::vector<Themes> list;
+    for (int id = 0; id < count && id < static_cast<int>(prices.size()); ++id) {
+        Themes t;
+        t.id = id;
+        t.themeItem = static_cast<int>(category);
+        t.price = prices[static_cast<size_t>(id)];
+        t.isBuyable = t.price > 0;
+        t.drawSprite = [preview, id] { return preview(id); };
+        list.push_back(std::move(t));
+    }
+    return list;
 }
 
 }  // namespace scenes

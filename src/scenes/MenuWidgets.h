@@ -1,9 +1,35 @@
 #pragma once
-// Small layout helpers of the main menu's panels.
+// Small building blocks and layout helpers of the main menu's panels.
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "scenes/SceneKit.h"
 
 namespace scenes {
+
+eng::Color modalColor();
+
+// A label whose text follows the player's language.
+eng::GameObject* text(eng::GameObject* parent, const std::string& name, const std::string& key, eng::Vec2 size,
+                      eng::Vec3 pos, int fontSize, eng::Color color = kit::Palette::text(),
+                      eng::TextAlign align = eng::TextAlign::Center);
+// A button whose caption follows the player's language.
+eng::Button* textButton(eng::GameObject* parent, const std::string& name, const std::string& key, eng::Vec2 size,
+                        eng::Vec3 pos, eng::Color fill, int fontSize = 24);
+// A label for numbers and names: the Latin font, never re-texted.
+eng::GameObject* plain(eng::GameObject* parent, const std::string& name, const std::string& s, eng::Vec2 size,
+                       eng::Vec3 pos, int fontSize, eng::Color color = kit::Palette::text(),
+                       eng::TextAlign align = eng::TextAlign::Left);
+// A modal panel: a dimming layer that swallows clicks and a panel on it.
+// Returns the root (hidden) and the panel.
+std::pair<eng::GameObject*, eng::GameObject*> modal(eng::GameObject* canvas, const std::string& name, eng::Vec2 size,
+                                                    const std::string& titleKey);
+// A round close button at the panel's top right.
+eng::Button* closeButton(eng::GameObject* panel);
+void onClick(eng::Button* b, std::function<void()> fn);
 
 // Lays out the children of its object as a column of rows and shows one page
 // of them at a time, with optional previous / next buttons and a "2/5" label.

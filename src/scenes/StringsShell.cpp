@@ -47,7 +47,7 @@ std::vector<LocalizationData> shellStrings() {
         {"htp_close", "Close", "बंद करें", "બંધ કરો"},
 
         // ---- magic chest: "reward_message" + " " + amount ----
-        {"reward_message", "Next reward:", "अगला इनाम:", "આગલું ઇનામ:"},
+        {"reward_message", "Your reward:", "आपका इनाम:", "તમારું ઇનામ:"},
 
         // ---- house adverts ----
         {"house_advert_title", "House advert", "हाउस विज्ञापन", "હાઉસ જાહેરાત"},

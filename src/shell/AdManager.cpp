@@ -109,7 +109,19 @@ void AdManager::onDisable() {
 
 void AdManager::start() {
     if (instance != this) return;
-    if (!isInternetAvailabel()) return;
+    if (isInternetAvailabel()) {
+        loadAdverts();
+        return;
+    }
+    // No probe has answered yet (the first start of a run), or the last one
+    // failed: the adverts are loaded as soon as a probe finds the network.
+    startCoroutine(checkInternetConnection([this](bool ok) {
+        isNetAvialable = ok;
+        if (ok) loadAdverts();
+    }));
+}
+
+void AdManager::loadAdverts() {
     auto& net = platform::ads();
     net.loadInterstitial(AdNetworkId::AdMob, AdPlacement::Default);
     net.loadInterstitial(AdNetworkId::AudienceNetwork, AdPlacement::Default);
@@ -338,6 +350,11 @@ void AdManager::ShowVideoAd() {
         startCoroutine(LoadRewardedVideoAd(AdNetworkId::AdMob, rewardedAdPlacement));
     } else {
         platform::showToast("No Video Available...");
+        // Ask for the next one, when the network is there.
+        startCoroutine(checkInternetConnection([this](bool ok) {
+            isNetAvialable = ok;
+            if (ok) startCoroutine(LoadRewardedVideoAd(AdNetworkId::AdMob, rewardedAdPlacement));
+        }));
     }
 }
 

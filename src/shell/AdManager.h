@@ -59,6 +59,9 @@ public:
     // The same probe without a routine: the answer arrives with the web answer.
     static void probe(std::function<void(bool)> action);
 
+    // Requests both interstitials and both rewarded videos.
+    void loadAdverts();
+
     void ShowBannerAd();
     void LoadFbBanner();
     void HideBanner();

@@ -19,6 +19,10 @@
 void BoardManager::awake() {
     instance = this;
     if (!keepLogOn) eng::Log::setEnabled(false);
+    if (betPoints <= 0) {
+        eng::Log::warning("Stake " + std::to_string(betPoints) + " per point is not a stake; the table plays at 10");
+        betPoints = 10;
+    }
     if (eng::Text* t = betPointsText.get()) t->text = std::to_string(betPoints) + "* pt";
     if (eng::Text* t = userCoinsText.get()) t->text = GetStringFromCoin(UserPrefs::Coins());
     if (eng::GameObject* g = rateUsPopup.get()) g->setActive(false);

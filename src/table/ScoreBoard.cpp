@@ -13,6 +13,8 @@
 #include "human/User.h"
 #include "rewards/AchievementInterface.h"
 #include "scenes/SceneKit.h"
+#include "shell/LocalizationManager.h"
+#include "shell/LocalizedText.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/CardModel.h"
@@ -34,6 +36,29 @@ constexpr float kCardsX = -10.f;
 constexpr float kPointsX = 410.f;
 constexpr float kChipsX = 520.f;
 
+// The text of key in the player's language; the English text while no
+// language has been chosen (a table started directly) or the key is missing.
+std::string tr(const char* key, const std::string& english) {
+    if (UserPrefs::Language().empty()) return english;
+    const std::string s = LocalizationManager::Get(key);
+    return s == LocalizationManager::kNoString ? english : s;
+}
+
+// "{0}" in text replaced by value.
+std::string fill(std::string text, const std::string& value) {
+    if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
+
+// A label of the board: its text (through the string table) and the font
+// and size of the player's language. An empty key leaves the text to code.
+GameObject* label(GameObject* parent, const std::string& name, const char* key, const std::string& english,
+                  eng::Vec2 size, eng::Vec3 pos, int fontSize, Color color) {
+    GameObject* g = kit::label(parent, name, key ? tr(key, english) : english, size, pos, fontSize, color);
+    if (!UserPrefs::Language().empty()) LocalizedText::attach(g, key ? key : "");
+    return g;
+}
+
 GameObject* seatObject(int playerId) {
     BoardManager* bm = BoardManager::instance;
     if (!bm || playerId < 1 || playerId > static_cast<int>(bm->Players.size())) return nullptr;
@@ -50,7 +75,7 @@ int seatPoints(GameObject* seat) {
 std::string seatName(GameObject* seat) {
     if (!seat) return {};
     if (User* u = seat->getComponent<User>())
-        return u->userName && !u->userName->text.empty() ? u->userName->text : std::string("You");
+        return u->userName && !u->userName->text.empty() ? u->userName->text : tr("game_you", "You");
     if (Bot* b = seat->getComponent<Bot>()) return b->playerName;
     return {};
 }
@@ -138,10 +163,11 @@ void ScoreBoard::ShowScoreBoard() {
 
     if (GameObject* title = scoreBoard ? scoreBoard->findChild("Title") : nullptr) {
         const std::string name = seatName(seatObject(bm ? bm->winner : 0));
-        kit::setText(title, name.empty() ? "Round Result" : name + " wins the round");
+        kit::setText(title, name.empty() ? tr("game_round_result", "Round Result")
+                                         : fill(tr("game_wins_round", "{0} wins the round"), name));
     }
     if (GameObject* stake = scoreBoard ? scoreBoard->findChild("Stake") : nullptr)
-        kit::setText(stake, "Stake " + std::to_string(BoardManager::betPoints) + " / point");
+        kit::setText(stake, fill(tr("game_stake_per_point", "Stake {0} / point"), std::to_string(BoardManager::betPoints)));
 
     if (bm && humanSeat != 0 && bm->winner == humanSeat) {
         UserPrefs::GamesWon(eng::saturatingAdd(UserPrefs::GamesWon(), 1));
@@ -239,7 +265,7 @@ void ScoreItem::showChips(int32_t amount) {
 // ---------------------------------------------------------------- HistoryItem
 
 void HistoryItem::Setup(const std::vector<Move>& moves) {
-    if (eng::Text* t = handText.get()) t->text = "Hand " + std::to_string(handCount);
+    if (eng::Text* t = handText.get()) t->text = fill(tr("game_hand_count", "Hand {0}"), std::to_string(handCount));
     for (const Move& m : moves) {
         const int idx = m.playerID - 1;
         if (idx < 0 || idx >= static_cast<int>(cards.size()) || !m.cardValue) continue;
@@ -268,8 +294,9 @@ std::shared_ptr<GameObject> ScoreBoard::makeRowTemplate() {
         {kRowW + 10, kRowH + 10}, {}, Color::white(), false);
     kit::panel(ring, "WinnerTag", {120, 30}, {kAvatarX + 75, 44, 0}, kit::Palette::gold(), Color::rgba8(0, 0, 0, 60),
                12);
-    kit::label(ring, "WinnerText", "WINNER", {120, 30}, {kAvatarX + 75, 44, 0}, 18, kit::Palette::darkText());
-    if (auto* t = kit::textOf(ring->findChild("WinnerText"))) t->font = eng::FontFace::LatinBold;
+    GameObject* winner = label(ring, "WinnerText", "game_winner", "WINNER", {120, 30}, {kAvatarX + 75, 44, 0}, 18,
+                               kit::Palette::darkText());
+    if (UserPrefs::Language().empty()) kit::textOf(winner)->font = eng::FontFace::LatinBold;
     ring->setActive(false);
     item->outerRing = ring;
 
@@ -301,23 +328,29 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     kit::blocker(panelRoot, "Dim", Color::rgba8(0, 0, 0, 150));
     GameObject* panel = kit::panel(panelRoot, "Panel", {kPanelW, kPanelH}, {}, kit::Palette::panel());
 
-    GameObject* title = kit::label(panel, "Title", "Round Result", {760, 56}, {0, 300, 0}, 36, kit::Palette::gold());
-    kit::textOf(title)->font = eng::FontFace::LatinBold;
-    kit::label(panel, "Stake", "", {260, 40}, {460, 300, 0}, 22, kit::Palette::text());
+    // The title and the stake are filled in with names and numbers when the board is shown.
+    GameObject* title = label(panel, "Title", nullptr, tr("game_round_result", "Round Result"), {760, 56}, {0, 300, 0},
+                              36, kit::Palette::gold());
+    if (UserPrefs::Language().empty()) kit::textOf(title)->font = eng::FontFace::LatinBold;
+    label(panel, "Stake", nullptr, "", {260, 40}, {460, 300, 0}, 22, kit::Palette::text());
 
     const float headY = 245.f;
     struct Head {
         const char* text;
+        const char* key;
         float x;
     };
-    for (const Head& h : {Head{"Player", (kAvatarX + kNameX) / 2}, Head{"Hand", kCardsX}, Head{"Points", kPointsX},
-                          Head{"Chips", kChipsX}})
-        kit::label(panel, std::string("Head") + h.text, h.text, {160, 30}, {h.x, headY, 0}, 20,
-                   Color::rgba8(200, 210, 225));
+    for (const Head& h : {Head{"Player", "game_head_player", (kAvatarX + kNameX) / 2},
+                          Head{"Hand", "game_head_hand", kCardsX}, Head{"Points", "game_head_points", kPointsX},
+                          Head{"Chips", "game_head_chips", kChipsX}})
+        label(panel, std::string("Head") + h.text, h.key, h.text, {160, 30}, {h.x, headY, 0}, 20,
+              Color::rgba8(200, 210, 225));
 
     GameObject* content = kit::node(panel, "Content", {kRowW, kRowH}, {0, kFirstRowY, 0});
 
-    eng::Button* next = kit::button(panel, "NextRound", "Next Round", {280, 64}, {0, -290, 0}, kit::Palette::green(), 28);
+    eng::Button* next = kit::button(panel, "NextRound", tr("game_next_round", "Next Round"), {280, 64}, {0, -290, 0},
+                                    kit::Palette::green(), 28);
+    if (!UserPrefs::Language().empty()) LocalizedText::attach(next->gameObject(), "game_next_round");
     next->onClick.addListener([] {
         if (BoardManager* bm = BoardManager::instance) bm->OnRestartClick();
     });
@@ -326,8 +359,8 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     // burst of coins.
     GameObject* win = kit::node(panelRoot, "UserWinnerAnimation", {520, 96}, {0, 300, 0});
     kit::panel(win, "Banner", {520, 86}, {}, kit::Palette::gold(), Color::rgba8(255, 255, 255, 160), 24);
-    GameObject* winText = kit::label(win, "Text", "YOU WON!", {340, 70}, {}, 44, kit::Palette::darkText());
-    kit::textOf(winText)->font = eng::FontFace::LatinBold;
+    GameObject* winText = label(win, "Text", "game_you_won", "YOU WON!", {400, 70}, {}, 44, kit::Palette::darkText());
+    if (UserPrefs::Language().empty()) kit::textOf(winText)->font = eng::FontFace::LatinBold;
     kit::picture(win, "TrophyLeft", art::trophyIcon(), {70, 70}, {-210, 0, 0}, Color::white(), false);
     kit::picture(win, "TrophyRight", art::trophyIcon(), {70, 70}, {210, 0, 0}, Color::white(), false);
     auto* burst = win->addComponent<eng::ParticleBurst>();

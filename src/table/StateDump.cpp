@@ -4,12 +4,15 @@
 
 #include "bots/Bot.h"
 #include "engine/Log.h"
+#include "engine/Ui.h"
 #include "human/CardGroup.h"
 #include "human/User.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
+#include "table/CardModel.h"
 #include "table/CardText.h"
 #include "table/Dealer.h"
+#include "table/Stock.h"
 #include "table/Waste.h"
 
 namespace tablestate {
@@ -95,6 +98,28 @@ eng::Json dump() {
         }
     }
     j["seats"] = std::move(seats);
+    j["look"] = look();
+    return j;
+}
+
+eng::Json look() {
+    auto pictureOf = [](const eng::GameObject* g) -> eng::Json {
+        const eng::Image* img = g ? g->getComponent<eng::Image>() : nullptr;
+        if (!img || !img->sprite) return nullptr;
+        return img->sprite->name;
+    };
+    auto tagged = [](const char* tag) -> eng::GameObject* {
+        auto all = eng::GameObject::findGameObjectsWithTag(tag);
+        return all.empty() ? nullptr : all.front();
+    };
+    eng::Json j = eng::Json::object();
+    // The face set: the name of the set's first face (as "face2_Club_2").
+    const CardModel* cm = CardModel::instance;
+    j["cardFace"] = cm && !cm->cardFaces.empty() && cm->cardFaces.front() ? eng::Json(cm->cardFaces.front()->name)
+                                                                           : eng::Json(nullptr);
+    j["cardBack"] = pictureOf(Stock::instance ? Stock::instance->stock.get() : nullptr);
+    j["background"] = pictureOf(tagged("Background"));
+    j["table"] = pictureOf(tagged("Table"));
     return j;
 }
 

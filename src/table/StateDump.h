@@ -6,8 +6,11 @@
 
 namespace tablestate {
 
-// {"currentTurn", "isDecalred", "winner", "joker", "stock", "waste", "seats"}
+// {"currentTurn", "isDecalred", "winner", "joker", "stock", "waste", "seats", "look"}
 eng::Json dump();
+// The pictures the table is drawn with, by name: {"cardFace" (the face
+// set's first face), "cardBack" (the stock's picture), "background", "table"}.
+eng::Json look();
 // Writes dump() to a file; false (with a log line) on failure.
 bool writeFile(const std::string& path);
 

@@ -106,6 +106,7 @@ TEST_F(TableChoiceTest, RaisingByFiftyFromTenFollowsTheStakeLadder) {
 }
 
 TEST_F(TableChoiceTest, StakesLoadPerTableSizeAndZeroMeansTen) {
+    UserPrefs::Coins(24000);
     UserPrefs::Points3Player(300);
     GameObject* g = GameObject::create("Stakes");
     auto* table = g->addComponent<CustomeTable>();
@@ -337,6 +338,86 @@ TEST_F(BackKeyTest, OnlineExitQuitsUnlessAnAppListIsSaved) {
     EXPECT_TRUE(MoreGames::startLoading);
     AdManager::isNetAvialable = false;
     platform::clearSettingOverrides();
+}
+
+}  // namespace
+
+#include <cmath>
+#include <functional>
+#include <queue>
+#include <set>
+
+#include "engine/PrefStore.h"
+#include "scenes/MenuCatalogue.h"
+
+namespace {
+
+TEST_F(TableChoiceTest, AStoredStakeThatIsNoStakeOrMoreThanTheBalanceCoversBecomesTheDefault) {
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        int64_t coins;
+        int expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"never chosen", [] {}, 10000, 10, false},
+        {"a chosen stake the balance covers", [] { UserPrefs::Points2Player(125); }, 10000, 125, false},
+        {"zero", [] { UserPrefs::Points2Player(0); }, 10000, 10, true},
+        {"negative", [] { UserPrefs::Points2Player(-500); }, 10000, 10, true},
+        {"not a number", [] { eng::Prefs::setFloat("point2p", std::nanf("")); }, 10000, 10, true},
+        {"a text", [] { eng::Prefs::setString("point2p", "lots"); }, 10000, 10, true},
+        {"beyond the balance", [] { UserPrefs::Points2Player(126); }, 10000, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Prefs::close();
+        std::filesystem::remove(dir / "prefs.sqlite");
+        ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
+        UserPrefs::Coins(c.coins);
+        c.store();
+        eng::LogCapture log;
+        CustomeTable::loadStakes();
+        EXPECT_EQ(CustomeTable::twoPlayerPoints, c.expected);
+        EXPECT_EQ(log.contains("point2p"), c.logged);
+    }
+    // The store keeps what it held.
+    EXPECT_EQ(UserPrefs::Points2Player(), 126);
+}
+
+TEST_F(TableChoiceTest, ANegativeStakeNeverReachesATable) {
+    BoardManager::betPoints = -40;
+    GameObject::create("Board")->addComponent<BoardManager>();
+    frames(1);
+    EXPECT_EQ(BoardManager::betPoints, 10);
+}
+
+TEST_F(TableChoiceTest, EveryStakeOfTheAchievementCatalogueIsReachableWithTheStakeButtons) {
+    // Every stake the buttons reach from the floor with a balance that covers
+    // anything, by the scene's two steps.
+    const int64_t rich = 100'000'000;
+    const int steps[] = {scenes::kStakeSteps.raise, scenes::kStakeSteps.lower};
+    std::set<int> seen{10};
+    std::queue<int> open;
+    open.push(10);
+    while (!open.empty()) {
+        const int v = open.front();
+        open.pop();
+        for (int step : steps) {
+            const int next = CustomeTable::nextStake(v, step, rich);
+            if (next <= 200000 && seen.insert(next).second) open.push(next);
+        }
+    }
+    int stakes = 0;
+    for (const auto& a : scenes::achievementCatalogue()) {
+        if (a.stake == 0) continue;
+        ++stakes;
+        EXPECT_TRUE(seen.count(a.stake)) << a.nameId << " at " << a.stake << " per point";
+    }
+    EXPECT_EQ(stakes, 18);
+    // Raising alone still walks the round stakes.
+    EXPECT_EQ(CustomeTable::nextStake(10, scenes::kStakeSteps.raise, rich), 50);
+    EXPECT_EQ(CustomeTable::nextStake(300, scenes::kStakeSteps.lower, rich), 210);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "online/MenuFixture.h"
 #include "platform/Overlay.h"
@@ -167,6 +168,8 @@ protected:
 
     // A start of the game on the store: open it, show the menu, let it settle.
     void startGame() {
+        // Every start draws the same daily quests (a first start draws them).
+        eng::Random::seed(12);
         eng::Prefs::open(file);
         eng::SceneManager::loadSceneNow("MainMenu");
         frames(3);

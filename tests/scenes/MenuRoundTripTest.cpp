@@ -8,6 +8,8 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "human/User.h"
+#include "engine/PrefStore.h"
+#include "rewards/AchievementInterface.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -36,6 +38,13 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     EXPECT_EQ(label(inMenu("Coins")), "10000");
     const int64_t before = UserPrefs::Coins();
     ASSERT_EQ(before, 10000);
+    // The counters and today's quests exist from the first launch, with no
+    // panel ever opened.
+    EXPECT_EQ(AchievementInterface::readRecord("welcome"), AchievementInterface::makeRecord(0, false));
+    EXPECT_EQ(AchievementInterface::readRecord("Apprentice"), AchievementInterface::makeRecord(0, false));
+    EXPECT_FALSE(eng::Prefs::getString("QuestList").empty());
+    EXPECT_NE(eng::Prefs::getInt("LastDayQuest"), 0);
+    EXPECT_FALSE(inMenu("AchievementsPanel")->activeSelf());
 
     // A table of three at the stake shown (10).
     EXPECT_EQ(label(inMenu("Table3")->findChild("Stake")), "10* pt");
@@ -96,6 +105,8 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     EXPECT_EQ(label(inMenu("Coins")), std::to_string(before + chips));
     EXPECT_EQ(UserPrefs::GamesPlayed(), 1);
     EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
+    // The first round counted toward "Welcome".
+    EXPECT_EQ(AchievementInterface::readRecord("welcome"), AchievementInterface::makeRecord(1, false));
 }
 
 }  // namespace

@@ -344,3 +344,69 @@ TEST_F(MenuSceneTest, OfflineExitShowsTheCrossPromotionPopUp) {
 }
 
 }  // namespace
+
+#include "engine/PrefStore.h"
+#include "platform/Toast.h"
+#include "scenes/SceneKit.h"
+
+namespace {
+
+TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVideoIsThere) {
+    UserPrefs::Language("English");
+    startMenu();
+    // Offline: the video buttons say so, and pressing one says it again.
+    GameObject* video = find("CoinsVideoButton");
+    EXPECT_FALSE(video->findChild("Offer")->activeSelf());
+    EXPECT_TRUE(video->findChild("NoVideo")->activeSelf());
+    EXPECT_EQ(textOf("CoinsVideoButton"), "Free Coins");
+    click(video);
+    ASSERT_FALSE(platform::toast().history().empty());
+    EXPECT_EQ(platform::toast().history().back(), "No Video Available...");
+    EXPECT_EQ(UserPrefs::Coins(), 10000);
+
+    click("WheelButton");
+    GameObject* wheel = find("WheelPanel");
+    EXPECT_TRUE(wheel->activeSelf());
+    EXPECT_TRUE(wheel->findChild("WatchVideoButton")->activeSelf());
+    EXPECT_FALSE(wheel->findChild("SpinButton")->activeSelf());
+    EXPECT_EQ(kit::textOf(wheel->findChild("Label7"))->text, "2000");
+    click("WheelPanel", "Close");
+    EXPECT_FALSE(wheel->activeSelf());
+
+    click("ChestButton");
+    EXPECT_TRUE(find("ChestPanel")->activeSelf());
+    EXPECT_TRUE(find("ChestPanel")->findChild("TimerButon")->activeSelf());
+    click("ChestPanel", "Close");
+
+    click("ShopButton");
+    GameObject* shop = find("ShopPanel");
+    EXPECT_TRUE(shop->activeSelf());
+    frames(1);
+    EXPECT_EQ(shop->findChild("CardFaceContent")->childCount(), 7);
+    click("ShopPanel", "Tab_TableContent");
+    EXPECT_TRUE(shop->findChild("TableContent")->activeSelf());
+    EXPECT_FALSE(shop->findChild("CardFaceContent")->activeSelf());
+    click(shop->findChild("TableContent")->child(1));
+    EXPECT_TRUE(shop->findChild("BuyItemPopup")->activeSelf());
+    click("BuyItemPopup", "BuyButton");
+    EXPECT_EQ(UserPrefs::Tabel(), 1);
+    EXPECT_EQ(eng::Prefs::getString("Table"), "1,");
+    EXPECT_EQ(UserPrefs::Coins(), 10000 - scenes::shopCatalogue(Enums::ThemeItem::Table)[1].price);
+    EXPECT_EQ(textOf("Coins"), std::to_string(UserPrefs::Coins()));
+}
+
+TEST_F(MenuSceneTest, TheTooFewCoinsNoticeOffersAVideo) {
+    UserPrefs::Language("Hindi");
+    startMenu();
+    UserPrefs::Coins(700);
+    click("Table2", "Play");
+    GameObject* notice = find("Notice");
+    ASSERT_TRUE(notice->activeSelf());
+    GameObject* earn = notice->findChild("EarnCoinsButton");
+    ASSERT_NE(earn, nullptr);
+    EXPECT_EQ(kit::textOf(earn->findChild("NoVideo"))->text, "कोई वीडियो उपलब्ध नहीं");
+    click(earn);
+    EXPECT_EQ(platform::toast().history().back(), "No Video Available...");
+}
+
+}  // namespace

@@ -129,6 +129,9 @@ TEST_F(PanelRedrawTest, MenuPanelsOpenCloseAndSlideInsideTheWindow) {
     // The settings panel slides in from the right and out past the window's
     // right edge: the frames of the slide-out change nothing on screen.
     openClose("settings", {"ProfileStrip", "SettingsButton"}, {"SettingsPanel", "CloseButton"}, 12, 20);
+    openClose("fortune wheel", {"WheelButton"}, {"WheelPanel", "Close"});
+    openClose("magic chest", {"ChestButton"}, {"ChestPanel", "Close"});
+    openClose("shop", {"ShopButton"}, {"ShopPanel", "Close"});
     UserPrefs::Coins(100);  // too few for any table: Play shows the notice
     openClose("notice", {"Table4", "Play"}, {"Notice", "OK"});
     ASSERT_NE(MenuBehavior::instance, nullptr);

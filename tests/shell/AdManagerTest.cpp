@@ -18,6 +18,7 @@
 #include "platform/Toast.h"
 #include "rewards/AchievementInterface.h"
 #include "rewards/FortuneWheelManager.h"
+#include "shell/RewardedVideoButton.h"
 #include "shell/AdManager.h"
 #include "shell/ShellTestSupport.h"
 
@@ -137,31 +138,44 @@ TEST_F(AdManagerTest, OfflineTheGameGoesOnWithoutAdvertsAndWithoutErrors) {
     EXPECT_FALSE(house->isBannerVisible());
     EXPECT_TRUE(toasted("No Video Available..."));
     EXPECT_EQ(UserPrefs::Coins(), 10000);
+    // Offline, the press asks for nothing either.
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+    Engine::runSeconds(40, kStep);
+    EXPECT_EQ(requests(AdKind::Rewarded, AdNetworkId::AdMob) +
+                  requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Achievements),
+              0);
     EXPECT_EQ(log.errors, 0);
     EXPECT_EQ(log.count("Exception"), 0);
     ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
 }
 
-TEST_F(AdManagerTest, TheProbeAnswersOnTheNextReadAndAdvertsLoadInTheNextScene) {
+TEST_F(AdManagerTest, TheProbeAnswersOnTheNextReadAndAdvertsLoadOnceItHasAnswered) {
     shelltest::ProbeServer probe;
     ASSERT_TRUE(probe.running());
     platform::setSetting("probe_url", probe.url());
     AdManager* m = AdManager::create();
     Engine::frame(kStep);
-    // The first manager started before any probe had answered.
+    // The first manager started before any probe had answered: nothing yet.
     EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AdMob), 0);
     ASSERT_TRUE(shelltest::framesUntil([] { return AdManager::isNetAvialable; }));
     EXPECT_GE(probe.hits.load(), 1);
     EXPECT_TRUE(AdManager::isInternetAvailabel());
+    // Its own probe's answer loads the adverts of this first scene.
+    ASSERT_TRUE(shelltest::framesUntil(
+        [this] { return requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Achievements) == 1; }));
+    EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AdMob), 1);
+    EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AudienceNetwork), 1);
+    EXPECT_EQ(requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Default), 1);
 
+    // The next scene's manager loads at its start.
     GameObject::destroy(&m->go());
     Engine::frame(kStep);
     m = AdManager::create();
     Engine::frame(kStep);
-    EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AdMob), 1);
-    EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AudienceNetwork), 1);
-    EXPECT_EQ(requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Default), 1);
-    EXPECT_EQ(requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Achievements), 1);
+    EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AdMob), 2);
+    EXPECT_EQ(requests(AdKind::Interstitial, AdNetworkId::AudienceNetwork), 2);
+    EXPECT_EQ(requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Default), 2);
+    EXPECT_EQ(requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Achievements), 2);
     EXPECT_EQ(m->lastAdMobInterRequestedTime, m->lastFbInterRequestedTime);
     EXPECT_EQ(m->lastAdMobRewardedRequestedTime, AdManager::Now());
     runUntilReady();
@@ -458,16 +472,25 @@ TEST_F(RewardedTest, ShowAdWithAnotherArgumentKeepsTheLastChoice) {
     EXPECT_EQ(UserPrefs::Coins(), after + 500);
 }
 
-TEST_F(RewardedTest, NoVideoReadyShowsTheToastAndChangesNothing) {
+TEST_F(RewardedTest, NoVideoReadyShowsTheToastChangesNothingAndAsksForTheNextOne) {
     house->showRewarded(AdNetworkId::AdMob, AdPlacement::Default);
     house->pressClose();
     house->showRewarded(AdNetworkId::AdMob, AdPlacement::Achievements);
     house->pressClose();
     platform::toast().clearHistory();
+    const auto asked = [this] {
+        return requests(AdKind::Rewarded, AdNetworkId::AdMob) +
+               requests(AdKind::Rewarded, AdNetworkId::AdMob, AdPlacement::Achievements);
+    };
+    const int before = asked();
     manager->ShowAd(2);
     EXPECT_EQ(toasts(), std::vector<std::string>{"No Video Available..."});
     EXPECT_FALSE(house->isShowingFullScreen());
     EXPECT_EQ(UserPrefs::Coins(), 10000);
+    // Online, the next video is requested (paced like every request).
+    ASSERT_TRUE(shelltest::framesUntil([&] { return asked() > before; }));
+    runUntilReady();
+    EXPECT_TRUE(RewardedVideoButton::videoReady());
 }
 
 // ---- banners ----

@@ -91,7 +91,7 @@ TEST_F(LocalizationTest, WithoutAManagerTheGameTableIsUsed) {
     Engine::frame(Engine::kDefaultStep);
     ASSERT_EQ(LocalizationManager::instance, nullptr);
     UserPrefs::Language("Hindi");
-    EXPECT_EQ(LocalizationManager::Get("reward_message"), "अगला इनाम:");
+    EXPECT_EQ(LocalizationManager::Get("reward_message"), "आपका इनाम:");
 }
 
 TEST_F(LocalizationTest, BeforeALanguageIsChosenLabelsShowNoStringInTheEnglishFontAtTheirSize) {

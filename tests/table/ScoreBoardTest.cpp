@@ -293,3 +293,87 @@ TEST_F(ScoreBoardTest, HistoryRowShowsEachSeatsCard) {
 }
 
 }  // namespace
+
+#include "art/Avatars.h"
+#include "engine/ImageCodec.h"
+#include "online/MediaSelector.h"
+
+namespace {
+
+TEST_F(ScoreBoardTest, TheBoardReadsInThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* head;
+        const char* next;
+        const char* won;
+        const char* winner;
+        const char* hand;
+    };
+    const Case cases[] = {
+        {"English", "Asha wins the round", "Points", "Next Round", "YOU WON!", "WINNER", "Hand 7"},
+        {"Hindi", "Asha ने राउंड जीता", "अंक", "अगला राउंड", "आप जीत गए!", "विजेता", "हाथ 7"},
+        {"Gujarati", "Asha રાઉન્ડ જીત્યા", "પોઇન્ટ", "આગલો રાઉન્ડ", "તમે જીતી ગયા!", "વિજેતા", "હાથ 7"},
+    };
+    UserPrefs::UserName("Asha");  // the seat shows the saved name once it starts
+    for (const Case& c : cases) {
+        UserPrefs::Language(c.language);
+        eng::GameObject* holder = kit::node(canvas, std::string("Board") + c.language, {1280, 720});
+        ScoreBoard* board2 = ScoreBoard::buildInto(holder);
+        ScoreBoard::instance = board2;
+        board->winner = 4;
+        setPoints({10, 10, 10, 0});
+        board2->ShowScoreBoard();
+        eng::GameObject* panel = board2->scoreBoard.get();
+        EXPECT_EQ(kit::textOf(panel->findChild("Title"))->text, c.title);
+        EXPECT_EQ(kit::textOf(panel->findChild("HeadPoints"))->text, c.head);
+        EXPECT_EQ(kit::textOf(panel->findChild("NextRound"))->text, c.next);
+        EXPECT_EQ(kit::textOf(panel->findChild("UserWinnerAnimation"))->text, c.won);
+        eng::GameObject* row = board2->content->child(0);
+        EXPECT_EQ(kit::textOf(row->findChild("WinnerText"))->text, c.winner);
+        EXPECT_NE(kit::textOf(panel->findChild("Stake"))->text.find("10"), std::string::npos);
+        eng::GameObject* h = kit::node(canvas, "History", {10, 10});
+        auto* item = h->addComponent<HistoryItem>();
+        item->handCount = 7;
+        item->handText = kit::label(h, "Text", "", {}, {})->getComponent<eng::Text>();
+        item->Setup({});
+        EXPECT_EQ(item->handText->text, c.hand);
+        // The labels take the language's font once they run.
+        eng::Engine::frame(1.0 / 15);
+        if (std::string(c.language) == "Hindi") {
+            EXPECT_EQ(kit::textOf(panel->findChild("HeadPoints"))->font, eng::FontFace::Devanagari);
+        }
+        // The rows took the seats' hands: give them back before the board goes.
+        user->handCard->setParent(&user->go(), false);
+        for (int s = 1; s <= 3; ++s)
+            board->botAt(s - 1)->handCard->setParent(board->Players[static_cast<size_t>(s - 1)].get(), false);
+        eng::GameObject::destroy(holder);
+        eng::GameObject::destroy(h);
+        eng::Engine::frame(1.0 / 15);
+    }
+}
+
+TEST_F(ScoreBoardTest, TheGalleryPictureShowsAtTheTableAndOnTheBoard) {
+    eng::Picture photo(40, 30, {200, 120, 40, 255});
+    const auto path = dir / "me.png";
+    ASSERT_TRUE(eng::savePng(photo, path));
+    eng::Prefs::setInt("DP", 4);
+    eng::Prefs::setString("userCustomAvatar", path.string());
+    eng::Engine::frame(1.0 / 15);  // the seat starts
+    ASSERT_NE(user->playerImage->sprite, nullptr);
+    EXPECT_EQ(user->playerImage->sprite->name, "custom-avatar");
+    EXPECT_EQ(user->playerImage->sprite->width(), 40);
+    board->winner = 1;
+    setPoints({0, 10, 10, 10});
+    sb->ShowScoreBoard();
+    EXPECT_EQ(rows()[0]->userPic->sprite, user->playerImage->sprite);
+
+    // A picture that has gone away: avatar 0 stands in, and the choice is kept.
+    eng::Prefs::setString("userCustomAvatar", (dir / "gone.png").string());
+    EXPECT_EQ(MediaSelector::playerPicture(), art::avatars()[0]);
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 4);
+    eng::Prefs::setInt("DP", 2);
+    EXPECT_EQ(MediaSelector::playerPicture(), art::avatars()[2]);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "rewards/BuyItemManager.h"
+
+#include "core/UserPrefs.h"
+#include "online/UserProfileManager.h"
+#include "rewards/ThemeManager.h"
+
+void BuyItemManager::onEnable() {
+    if (auto* g = PurchaseItem.get()) g->setActive(false);
+    if (auto* g = WatchVideo.get()) g->setActive(false);
+    const bool covered = UserPrefs::Coins() >= cost;
+    if (auto* g = covered ? PurchaseItem.get() : WatchVideo.get()) g->setActive(true);
+    if (auto* g = notEnoughText.get()) g->setActive(!covered);
+}
+
+void BuyItemManager::BuyItem() {
+    if (UserPrefs::Coins() < cost) return;
+    UserPrefs::Coins(UserPrefs::Coins() - cost);
+    if (ThemeManager* shop = ThemeManager::instance) {
+        shop->AddToBoughtItemList(id, themeItem);
+        shop->Select(id, themeItem);
+    }
+    Close();
+    if (ThemeManager* shop = ThemeManager::instance) shop->UpdateUI();
+    if (auto* p = UserProfileManager::instance) p->UpdateProfile();
+}
+
+void BuyItemManager::WatchVideoAd() { Close(); }
+
+void BuyItemManager::Close() { go().setActive(false); }
