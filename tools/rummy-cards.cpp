@@ -15,12 +15,21 @@
 //   rummy-cards draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...
 //       arranges the same way and prints the row of the bot's draw table
 //       (1 to 7) that takes the waste card
+//   rummy-cards classify --batch
+//       the same for one group per line of standard input (a line holds the
+//       classify arguments), one result line per group, "Error" for a
+//       malformed line (the reason goes to standard error with its number);
+//       the answers are written out together once the input has ended
+//   rummy-cards --help
 // A hand holds at most two of each card and four printed jokers (a shoe of
 // two decks); more is refused as an impossible hand.
-// Exit status: 0 on success, 2 for a malformed command line or an impossible hand.
+// Exit status: 0 on success, 2 for a malformed command line or an impossible
+// hand (for --batch: a malformed or impossible line).
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +40,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "human/CardGroup.h"
+#include "human/MeldRules.h"
 #include "scenes/GameScene.h"
 #include "table/Card.h"
 #include "table/CardText.h"
@@ -45,8 +55,8 @@ int fail(const std::string& message) {
 // One human group, built in a headless scene of its own; the line it prints.
 std::string classifyGroup(const std::vector<CardValueRef>& cards) {
     eng::Engine::reset();
-    auto cardPrefab = scenes::makeCardTemplate();
-    auto groupPrefab = scenes::makeHumanGroupTemplate();
+    static const auto cardPrefab = scenes::makeCardTemplate();
+    static const auto groupPrefab = scenes::makeHumanGroupTemplate();
     eng::GameObject* root = eng::GameObject::create("Canvas");
     eng::GameObject* hand = eng::GameObject::create("Hand", root);
     eng::GameObject* g = eng::GameObject::instantiate(*groupPrefab, hand);
@@ -70,27 +80,94 @@ std::string classifyGroup(const std::vector<CardValueRef>& cards) {
     return line;
 }
 
-int cmdClassify(const std::vector<std::string>& args) {
+// The cards of one group ([--joker RANK] CARD...), the wild rank marked;
+// on a malformed group, nothing and the reason in `error`.
+std::vector<CardValueRef> parseGroup(const std::vector<std::string>& args, std::string& error) {
     std::vector<CardValueRef> cards;
     int jokerRank = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--joker") {
-            if (i + 1 >= args.size()) return fail("--joker needs a rank (2-10, J, Q, K, A)");
+            if (i + 1 >= args.size()) {
+                error = "--joker needs a rank (2-10, J, Q, K, A)";
+                return {};
+            }
             auto r = parseRank(args[++i]);
-            if (!r) return fail("'" + args[i] + "' is not a rank (2-10, J, Q, K, A)");
+            if (!r) {
+                error = "'" + args[i] + "' is not a rank (2-10, J, Q, K, A)";
+                return {};
+            }
             jokerRank = *r;
             continue;
         }
         auto cv = parseCard(a);
-        if (!cv) return fail("'" + a + "' is not a card (rank 2-10, J, Q, K, A and suit C, D, H, S; PJ; '*' for a wild joker)");
+        if (!cv) {
+            error = "'" + a + "' is not a card (rank 2-10, J, Q, K, A and suit C, D, H, S; PJ; '*' for a wild joker)";
+            return {};
+        }
         cards.push_back(*cv);
     }
-    if (cards.empty()) return fail("classify needs at least one card");
-    if (std::string why = impossibleCards(cards); !why.empty()) return fail("impossible hand: " + why);
+    if (cards.empty()) {
+        error = "classify needs at least one card";
+        return {};
+    }
+    if (std::string why = impossibleCards(cards); !why.empty()) {
+        error = "impossible hand: " + why;
+        return {};
+    }
     if (jokerRank)
         for (auto& cv : cards)
             if (cv->rank == jokerRank) cv->setJoker(true);
+    return cards;
+}
+
+// The line classifyGroup prints, from the rules alone: the human group
+// sorts its cards, classifies them with these rules and shows them in the
+// classification's display order.
+std::string classifyValues(std::vector<CardValueRef> cards) {
+    meld::sortGroupOrder(cards);
+    const meld::Classification c = meld::classify(cards, meld::Variant::Human);
+    std::string line = meldName(c.meld);
+    line += ' ';
+    line += std::to_string(c.points);
+    for (int i : c.displayOrder) line += ' ' + cardToString(*cards[static_cast<size_t>(i)]);
+    return line;
+}
+
+// classify --batch: one group per line of standard input, one result line
+// per group ("Error" for a malformed one, its reason on standard error),
+// written out together at the end.
+int classifyBatch(std::istream& in) {
+    std::string out, line, error;
+    int lineNo = 0, bad = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::vector<std::string> args{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        const auto cards = parseGroup(args, error);
+        if (cards.empty()) {
+            std::fprintf(stderr, "rummy-cards: line %d: %s\n", lineNo, error.c_str());
+            out += "Error\n";
+            ++bad;
+            continue;
+        }
+        out += classifyValues(cards);
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    return bad ? 2 : 0;
+}
+
+int cmdClassify(const std::vector<std::string>& args) {
+    if (!args.empty() && args.front() == "--batch") {
+        if (args.size() > 1) return fail("classify --batch reads its groups from standard input, one per line");
+        return classifyBatch(std::cin);
+    }
+    std::string error;
+    const auto cards = parseGroup(args, error);
+    if (cards.empty()) return fail(error);
     std::printf("%s\n", classifyGroup(cards).c_str());
     return 0;
 }
@@ -105,15 +182,22 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"classify", "classify [--joker RANK] CARD...", cmdClassify},
+    {"classify",
+     "classify [--joker RANK] CARD...\n"
+     "  rummy-cards classify --batch   (one [--joker RANK] CARD... per line of standard input)",
+     cmdClassify},
     {"arrange", "arrange [--joker RANK] [--stake P] [--seed N] CARD...", cmdArrange},
     {"draw", "draw [--joker RANK] [--stake P] [--seed N] --waste CARD CARD...", cmdDraw},
 };
 
-int usage() {
+std::string usageText() {
     std::string text = "usage:";
     for (const auto& c : kCommands) text += std::string("\n  rummy-cards ") + c.usage;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    return text + "\n";
+}
+
+int usage() {
+    std::fputs(usageText().c_str(), stderr);
     return 2;
 }
 
@@ -123,6 +207,10 @@ int main(int argc, char** argv) {
     eng::Log::setEnabled(false);  // the rules' diagnostic lines are not part of the answer
     if (argc < 2) return usage();
     std::string_view name = argv[1];
+    if (name == "--help" || name == "-h") {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const auto& c : kCommands)
         if (name == c.name) return c.run(args);

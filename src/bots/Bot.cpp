@@ -284,11 +284,23 @@ void Bot::UpdateRequiredCards() {
     PutJokersInSeq();
     CreatTrio();
     PutJokersInSeq();
+    AnalyseChangedGroups();
     FindDiscardableCards();
     clearBotGroups();
     findUnmeldedCards();
     isUpdatedCards = true;
     if (canDeclare()) groupJokers();
+}
+
+void Bot::AnalyseChangedGroups() {
+    // The steps that sweep the analysis run only now and then (the joker
+    // steps without a joker or a pure run, the sets without the melding):
+    // what the suit regrouping made or left is analysed here.
+    std::vector<Ref<BotCardGroup>> groups;
+    for (BotCardGroup* g : displayGroups())
+        if (g->needsAnalysis()) groups.emplace_back(g);
+    for (const auto& r : groups)
+        if (BotCardGroup* g = r.get()) g->FindMissingCards();
 }
 
 void Bot::CreateSeqFindMissing() {
@@ -439,7 +451,7 @@ eng::Co Bot::updateCo() {
         [this] { regroupSuitCards(); },
         [this] { CountSequences(); CreatTrio(); },
         [this] { PutJokersInSeq(); },
-        [this] { FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
+        [this] { AnalyseChangedGroups(); FindDiscardableCards(); clearBotGroups(); findUnmeldedCards(); },
     };
     for (const auto& step : steps) {
         step();
@@ -469,42 +481,53 @@ void Bot::FindDiscardableCards() {
 
 Card* Bot::GetDiscadableCard() {
     using H = BotHelper;
+    // Every rule passes over the value just taken from the waste pile.
+    const CardValue* kept = takenFromWaste.get();
+    auto mayGo = [kept](const Card* c) { return c && !(kept && c->cardValue->equals(*kept)); };
     std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
     if (selectedCards.size() == 1) {
         Card* c = selectedCards.front().get();
         clearSelectedCards();
-        if (c && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+        // A joker the placement put into a group was kept; only the one taken
+        // to be thrown back (in no group) goes.
+        const bool keptJoker = c && H::isJoker(c) && H::groupOf(c);
+        if (mayGo(c) && !H::isPartOfMeld(c) && !H::isProtected(c) && !keptJoker) return c;
     }
     std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
     H::SortCards(discardCards);
 
     for (const auto& r : cardsObj) {
         Card* c = r.get();
-        if (c && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
+        if (mayGo(c) && H::hasDuplicateCards(*c->cardValue, cardsObj) && !H::isJoker(c) && !H::isPartOfMeld(c) &&
             !H::isProtected(c))
             return c;
     }
     for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
         Card* c = it->get();
-        if (c && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
+        if (mayGo(c) && !H::isJoker(c) && c->cardValue->rank >= 10 && !H::isProtected(c)) return c;
     }
     for (auto it = discardCards.rbegin(); it != discardCards.rend(); ++it) {
         Card* c = it->get();
-        if (c && !H::isJoker(c) && !H::isProtected(c)) return c;
+        if (mayGo(c) && !H::isJoker(c) && !H::isProtected(c)) return c;
     }
     eng::Log::info("<color=red>Discarding Un Melded Card From Object</coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isJoker(c) && !H::isPartOfMeld(c) && !H::isProtected(c)) return c;
     eng::Log::info("<color=red>Discarding Card From Possible Set </coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isPartOfMeld(c) && !H::isJoker(c) && !H::canMakeSequence(c)) return c;
     eng::Log::info("<color=red>Discarding Card From Possible Sequence</coloe>");
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
+        if (Card* c = r.get(); mayGo(c) && !H::isPartOfMeld(c) && !H::isJoker(c)) return c;
     eng::Log::info("<color=red>Discarding Random Card From Object</coloe>");
     std::erase_if(cardsObj, [](const Ref<Card>& c) { return !c; });
-    if (cardsObj.empty()) return nullptr;
-    return cardsObj[static_cast<size_t>(eng::Random::range(0, static_cast<int>(cardsObj.size())))].get();
+    std::vector<Card*> any;
+    for (const auto& r : cardsObj)
+        if (mayGo(r.get())) any.push_back(r.get());
+    if (any.empty())
+        for (const auto& r : cardsObj) any.push_back(r.get());
+    if (any.empty()) return nullptr;
+    return any[static_cast<size_t>(eng::Random::range(0, static_cast<int>(any.size())))];
 }
 
 int Bot::findUnmeldedCards() {
@@ -570,6 +593,13 @@ void Bot::CalculatePoints() {
     }
     if (points >= 80) points = 80;
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+}
+
+void Bot::RecountPoints() {
+    const auto groups = groupedCards;
+    for (const auto& g : groups)
+        if (BotCardGroup* grp = g.get()) grp->UpdateGroup();
+    CalculatePoints();
 }
 
 // ---------------------------------------------------------------- draw evaluation
@@ -695,6 +725,7 @@ eng::Co Bot::TurnHandler() {
     setActive(turnStatus, true);
     canDrawCard = true;
     canDiscardCard = false;
+    takenFromWaste = nullptr;
 
     // A named awaiter: the compiler mishandles a lambda temporary with a
     // non-trivial capture inside a co_await expression (destroys it twice).
@@ -724,13 +755,25 @@ eng::Co Bot::TurnHandler() {
         if (!self) co_return;
         isUpdatedCards = false;
     }
+    endTurn();
+}
+
+void Bot::endTurn() {
+    takenFromWaste = nullptr;
     if (canDeclare()) {
         eng::Log::info("Bot " + std::to_string(playerID) + " can Declare Game Now");
         OnDeclared();
+        // A joker taken only to be thrown back lies in no group yet: it
+        // joins a meld, as the unmelded jokers of a revealed hand do.
+        const bool loose = std::any_of(cardsObj.begin(), cardsObj.end(),
+                                       [](const Ref<Card>& c) { return c && !BotHelper::groupOf(c.get()); });
+        if (declared && loose) groupJokers();
     }
-    UpdateRequiredCards();
+    // A declared hand stays as it was declared: re-arranging it could break
+    // a meld that the declaration counted.
+    if (!declared) UpdateRequiredCards();
     setActive(turnStatus, false);
-    CalculatePoints();
+    if (!declared) CalculatePoints();
     ChnageTurn();
 }
 
@@ -777,6 +820,7 @@ void Bot::takeWasteCard(bool throwBack) {
     Waste* w = Waste::instance;
     CardValueRef c = w ? w->drawCard() : nullptr;
     if (c) {
+        if (!throwBack) takenFromWaste = c;
         if (throwBack)
             startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
         else
@@ -930,6 +974,8 @@ void Bot::OnDeclared() {
     bm->winner = playerID;
     if (User* u = User::instance) u->OnBotDecalredGame();
     declared = true;
+    points = 0;  // the winner owes nothing
+    if (eng::Text* t = pointsText.get()) t->text = "0";
     ShowDeclareAnimation();
 }
 

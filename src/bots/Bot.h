@@ -37,6 +37,9 @@ public:
     bool isUpdatedCards = false;
     std::shared_ptr<eng::GameObject> groupPrefab;  // one BotCardGroup
     int pureSeq = 0, seconSeq = 0, totalSeq = 0;
+    // The value taken from the waste pile to keep in this turn: no card of
+    // it is thrown in the same turn (two seats would pass it back and forth).
+    CardValueRef takenFromWaste;
     eng::Ref<eng::GameObject> handCard;            // container of the groups
     std::vector<eng::Ref<Card>> cardsObj;          // hand order
     bool declared = false;
@@ -67,6 +70,9 @@ public:
 
     // ---- turn ----
     eng::Co TurnHandler();
+    // The end of a turn: declares when the hand allows it; otherwise
+    // re-arranges the hand and counts its points; passes the turn.
+    void endTurn();
     eng::Co DrawACard();
     eng::Co DiscardACard();
     void OnDrawFromWastePile();
@@ -103,6 +109,9 @@ public:
     void CountSequences();
     void PutJokersInSeq();
     void clearBotGroups();
+    // FindMissingCards() on every group changed since its last analysis, in
+    // display order: the hand is fully analysed before the discard choice.
+    void AnalyseChangedGroups();
     eng::Co updateCo();
     // Calls the named operation of every group under handCard, in display
     // order, visiting only the groups that exist when the sweep starts.
@@ -117,6 +126,10 @@ public:
     void groupJokers();
     bool canDeclare();
     void CalculatePoints();
+    // Classifies every group again as its cards now stand (a wild joker may
+    // have been cut since), then CalculatePoints(): the hand's points for the
+    // settlement.
+    void RecountPoints();
     // BotHelper::hasRequiredMelding over the seat's groups, remembered until
     // a group's classification or the group list changes (meldChanged()).
     bool hasRequiredMelding() const;

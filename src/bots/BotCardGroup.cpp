@@ -107,6 +107,7 @@ void BotCardGroup::removeCard(Card* g) {
 }
 
 void BotCardGroup::UpdateGroup() {
+    needsAnalysis_ = true;
     // One pass over the handles: cards destroyed elsewhere leave the list.
     std::vector<std::pair<Card*, eng::Ref<Card>>> live;
     live.reserve(group.size());
@@ -343,30 +344,6 @@ std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const Card* min, cons
     return meld::GetPossibleSeqFrom(min->cardValue, max->cardValue, values());
 }
 
-void BotCardGroup::targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
-                                    std::vector<std::pair<int, int>>& run) {
-    run.clear();
-    if (min.suit != max.suit) return;
-    const int suit = min.suit;
-    const auto count = [&] { return static_cast<int>(run.size()); };
-    if (max.rank != 14) {
-        for (int r = min.rank; r <= max.rank || count() < n;) {
-            if (r > 14) {
-                if (run.empty()) break;
-                run.insert(run.begin(), {suit, run.front().second - 1});
-            } else {
-                run.emplace_back(suit, r);
-                ++r;
-            }
-        }
-    } else if (aceDecider && aceDecider->rank <= 9) {
-        run.emplace_back(max.suit, max.rank);
-        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.emplace_back(suit, r);
-    } else {
-        for (int r = 14; r >= min.rank || count() < n; --r) run.emplace_back(suit, r);
-    }
-}
-
 std::vector<CardValueRef> BotCardGroup::getSetCardsValues(int rank) { return meld::getSetCardsValues(rank); }
 
 // ---------------------------------------------------------------- analysis
@@ -417,6 +394,11 @@ bool BotCardGroup::isThisSet() {
 }
 
 void BotCardGroup::FindMissingCards() {
+    analyse();
+    needsAnalysis_ = false;
+}
+
+void BotCardGroup::analyse() {
     canBeSeq = false;
     canBeSet = false;
     if (isThisSet()) return;
@@ -434,10 +416,13 @@ void BotCardGroup::FindMissingCards() {
     int n = 0;
     for (const auto& c : group)
         if (valueOf(c)) ++n;
-    Card* decider = max->cardValue->rank == 14 ? GetMaxCardLessThan(group, *max->cardValue) : nullptr;
-    std::vector<std::pair<int, int>> P;
+    const CardValue& lo = *min->cardValue;
+    const CardValue& hi = *max->cardValue;
+    const Card* decider = hi.rank == 14 ? GetMaxCardLessThan(H, hi) : nullptr;
+    const CardValue* deciderValue = decider ? decider->cardValue.get() : nullptr;
+    std::vector<meld::RunEntry> P;
     P.reserve(16);
-    targetRunEntries(*min->cardValue, *max->cardValue, n, decider ? decider->cardValue.get() : nullptr, P);
+    meld::targetRunEntries(lo, hi, n, deciderValue, P);
     if (P.empty()) {
         ChoosDiscardCard();
         return;
@@ -458,18 +443,22 @@ void BotCardGroup::FindMissingCards() {
         }
     }
 
-    const CardValue& lo = *min->cardValue;
-    const CardValue& hi = *max->cardValue;
+    // The ends of the run: below its lowest card and above its highest. An
+    // Ace-low run has nothing below its Ace and ends above its highest card
+    // under the Ace.
+    const bool aceLow = meld::runShape(lo, hi, n, deciderValue) == meld::RunShape::AceLow;
+    const int bottom = aceLow ? 0 : lo.rank;
+    const int top = aceLow ? deciderValue->rank : hi.rank;
     auto pushEnds = [&] {
-        M.push_back(makeCard(lo.suit, lo.rank == 2 ? 14 : lo.rank - 1));
-        if (hi.rank != 14) M.push_back(makeCard(hi.suit, hi.rank + 1));
+        if (bottom) M.push_back(makeCard(lo.suit, bottom == 2 ? 14 : bottom - 1));
+        if (top != 14) M.push_back(makeCard(hi.suit, top + 1));
     };
     if (complete) {
         pushEnds();
         if (meld == Enums::Meld::SecondRun) {
             eng::Log::info(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
-            if (lo.rank > 3) M.push_back(makeCard(lo.suit, lo.rank - 2));
-            if (hi.rank <= 12) M.push_back(makeCard(hi.suit, hi.rank + 2));
+            if (bottom > 3) M.push_back(makeCard(lo.suit, bottom - 2));
+            if (top <= 12) M.push_back(makeCard(hi.suit, top + 2));
         }
         requiredJoker = 1;
         canBeSeq = true;
@@ -490,6 +479,7 @@ void BotCardGroup::FindMissingCards() {
     if (!M.empty()) {
         clearMissingCards();
         for (const auto& e : M) {
+            if (hasThisCard(*e)) continue;  // an end the group already holds (the 2 to Ace)
             addMissingCard(e);
             reCards += CardModel::getRank(e->rank) + ", ";
         }

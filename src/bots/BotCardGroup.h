@@ -81,10 +81,6 @@ public:
     bool isThisSet();
     static std::vector<CardValueRef> getSetCardsValues(int rank);
     std::vector<CardValueRef> GetPossibleSeqFrom(const Card* min, const Card* max) const;
-    // The entries of meld::buildTargetRun(min, max, n, aceDecider) as suit
-    // and rank, in the same order, without a value object per entry.
-    static void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
-                                 std::vector<std::pair<int, int>>& run);
     void ChoosDiscardCard();
     void CreateSequences();
     void CreatePureSequence();
@@ -99,8 +95,11 @@ public:
     // The group found itself empty and left the hand; its object goes at the
     // end of the frame. Such a group takes no more cards.
     bool isRemoved() const { return removed_; }
+    // The group has changed since its last FindMissingCards().
+    bool needsAnalysis() const { return needsAnalysis_; }
 
 private:
+    void analyse();  // FindMissingCards() without its bookkeeping
     void applyDisplayOrder(const std::vector<int>& order);
     // CheckMeld() and CountPoints() on values already taken from the group.
     void classifyValues(const std::vector<CardValueRef>& vals);
@@ -109,6 +108,7 @@ private:
     void moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left = nullptr);
     void takeOut(Card* g);  // from the list, without an update
     bool removed_ = false;
+    bool needsAnalysis_ = true;
     eng::Ref<eng::HorizontalLayout> layout_;  // this object's layout, found once
     // The last classification and the values it was made for (suit, rank,
     // joker flag in group order): the rules read nothing else, so the same

@@ -7,11 +7,13 @@
 #include "bots/AutoPlayer.h"
 #include "bots/Bot.h"
 #include "bots/BotCardGroup.h"
+#include "bots/BotHelper.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "human/CardGroup.h"
+#include "human/MeldRules.h"
 #include "human/User.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -131,6 +133,64 @@ std::vector<std::string> RoundRunner::checkTable() {
     return out;
 }
 
+int RoundRunner::handWorth(const std::vector<std::vector<CardValueRef>>& groups,
+                           const std::vector<CardValueRef>& loose) {
+    bool pure = false;
+    int runs = 0;
+    std::vector<bool> melded;
+    for (const auto& g : groups) {
+        meld::Cards sorted = g;
+        meld::sortGroupOrder(sorted);
+        const Enums::Meld m = meld::classify(sorted, meld::Variant::Bot).meld;
+        pure = pure || m == Enums::Meld::PrimeRun;
+        if (m == Enums::Meld::PrimeRun || m == Enums::Meld::SecondRun) ++runs;
+        melded.push_back(meld::isMeld(m));
+    }
+    const bool required = pure && runs >= 2;
+    int points = 0;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (!(required && melded[i])) points += meld::CountPoints(groups[i]);
+    points += meld::CountPoints(loose);
+    return std::min(points, 80);
+}
+
+std::vector<std::string> RoundRunner::checkSettlement() {
+    std::vector<std::string> out;
+    BoardManager* bm = BoardManager::instance;
+    if (!bm) return {"the table is not complete"};
+    for (int s = 1; s <= static_cast<int>(bm->Players.size()); ++s) {
+        eng::GameObject* seat = bm->Players[static_cast<size_t>(s - 1)].get();
+        std::vector<std::vector<CardValueRef>> groups;
+        std::vector<CardValueRef> loose;
+        int shown = 0;
+        if (User* u = seat ? seat->getComponent<User>() : nullptr) {
+            shown = u->points;
+            for (const auto& g : u->groupedCards)
+                if (g && !g->group.empty()) groups.push_back(g->values());
+            for (const auto& r : u->cardsObj)
+                if (Card* c = r.get(); c && c->cardValue && !c->groupParent) loose.push_back(c->cardValue);
+        } else if (Bot* b = seat ? seat->getComponent<Bot>() : nullptr) {
+            shown = b->points;
+            for (const auto& g : b->groupedCards)
+                if (g && !g->group.empty()) groups.push_back(g->values());
+            for (const auto& r : b->cardsObj)
+                if (Card* c = r.get(); c && c->cardValue && !BotHelper::groupOf(c)) loose.push_back(c->cardValue);
+        } else {
+            continue;
+        }
+        const int want = s == bm->winner ? 0 : handWorth(groups, loose);
+        if (shown != want)
+            out.push_back(seatText(s) + (s == bm->winner ? " (the winner)" : "") + " shows " + std::to_string(shown) +
+                          " points for a hand worth " + std::to_string(want));
+        if (ScoreBoard* sb = ScoreBoard::instance; sb && static_cast<int>(sb->chips.size()) >= s && s != bm->winner) {
+            const int64_t pay = -static_cast<int64_t>(sb->chips[static_cast<size_t>(s - 1)]);
+            if (pay != static_cast<int64_t>(want) * BoardManager::betPoints)
+                out.push_back(seatText(s) + " pays " + std::to_string(pay) + " for a hand worth " + std::to_string(want));
+        }
+    }
+    return out;
+}
+
 RoundRunner::Result RoundRunner::playRound(const Options& o) {
     Result res;
     Dealer::noOfPlayer = o.seats;
@@ -199,7 +259,10 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
         res.winner = bm->winner;
         // Let the winner's last flight land before the final check.
         for (int i = 0; i < 30; ++i) eng::Engine::frame(kStep);
-        if (o.checkInvariants) violate(checkTable(), "at the end of the round");
+        if (o.checkInvariants) {
+            violate(checkTable(), "at the end of the round");
+            violate(checkSettlement(), "at the settlement");
+        }
         if (ScoreBoard* sb = ScoreBoard::instance) {
             res.chips = sb->chips;
             int64_t sum = 0;

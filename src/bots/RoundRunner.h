@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "table/CardValue.h"
+
 class RoundRunner {
 public:
     struct Options {
@@ -44,6 +46,15 @@ public:
     //  - every card's group lists it and holds its object; every bot card lies
     //    in a group of its seat and every listed bot group holds cards.
     static std::vector<std::string> checkTable();
+
+    // The invariants of the settlement, once the score board is open: the
+    // winner shows 0 points; every other seat shows (and pays for) what its
+    // hand is worth as its cards lie, each group classified afresh.
+    static std::vector<std::string> checkSettlement();
+    // Points of a hand from its groups' values and its cards in no group:
+    // with a pure sequence and two sequences in all, the cards outside the
+    // melds; otherwise every card; at most 80.
+    static int handWorth(const std::vector<std::vector<CardValueRef>>& groups, const std::vector<CardValueRef>& loose);
 
     // Game time of one frame.
     static constexpr double kStep = 1.0 / 15.0;

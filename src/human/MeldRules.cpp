@@ -27,44 +27,16 @@ void prepareOrder(std::vector<int>* order, size_t n) {
     if (order && order->size() != n) *order = identityOrder(n);
 }
 
-// One entry of a target run: a suit and a rank.
-struct Entry {
-    int suit;
-    int rank;
-};
-
-// buildTargetRun as suits and ranks (see there); run is cleared first.
-void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
-                      std::vector<Entry>& run) {
-    run.clear();
-    if (min.suit != max.suit) return;
-    const int suit = min.suit;
-    const auto count = [&] { return static_cast<int>(run.size()); };
-
-    if (max.rank != 14) {
-        for (int r = min.rank; r <= max.rank || count() < n;) {
-            if (r > 14) {
-                if (run.empty()) break;  // min itself beyond the Ace: not a card
-                run.insert(run.begin(), Entry{suit, run.front().rank - 1});
-            } else {
-                run.push_back({suit, r});
-                ++r;
-            }
-        }
-    } else if (aceDecider && aceDecider->rank <= 9) {
-        run.push_back({max.suit, max.rank});
-        for (int r = 2; r <= aceDecider->rank || count() < n - 1; ++r) run.push_back({suit, r});
-    } else {
-        for (int r = 14; r >= min.rank || count() < n; --r) run.push_back({suit, r});
-    }
-}
+// The longest run there is: one suit from the Ace (low) to the King, or
+// from the 2 to the Ace (high).
+constexpr int kLongestRun = 13;
 
 // The working lists of CanBeRun, kept between calls so that a call makes no
 // allocation once they have grown (all callers run on the main thread; the
 // lists are per thread all the same).
 struct RunScratch {
-    std::vector<int> naturalIdx, jokerIdx, missing;
-    std::vector<Entry> run;
+    std::vector<int> naturalIdx, jokerIdx, missing, otherOrder;
+    std::vector<RunEntry> run;
 };
 RunScratch& runScratch() {
     thread_local RunScratch s;
@@ -72,6 +44,57 @@ RunScratch& runScratch() {
 }
 
 }  // namespace
+
+RunShape askedShape(const CardValue& max, const CardValue* aceDecider) {
+    if (max.rank != 14) return RunShape::Ascending;
+    return aceDecider && aceDecider->rank <= 9 ? RunShape::AceLow : RunShape::AceHighDown;
+}
+
+RunShape runShape(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider) {
+    if (max.rank != 14) return RunShape::Ascending;
+    const bool preferLow = askedShape(max, aceDecider) == RunShape::AceLow;
+    // The windows the cards fit: from the Ace up to the decider, or from min
+    // up to the Ace.
+    const bool fitsLow = aceDecider && aceDecider->rank <= n;
+    const bool fitsHigh = 15 - min.rank <= n;
+    if (preferLow) return !fitsLow && fitsHigh ? RunShape::Ascending : RunShape::AceLow;
+    return !fitsHigh && fitsLow ? RunShape::AceLow : RunShape::AceHighDown;
+}
+
+void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                      std::vector<RunEntry>& run) {
+    shapedRunEntries(min, max, n, aceDecider, runShape(min, max, n, aceDecider), run);
+}
+
+void shapedRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider, RunShape shape,
+                      std::vector<RunEntry>& run) {
+    run.clear();
+    if (min.suit != max.suit) return;
+    const int suit = min.suit;
+    const auto count = [&] { return static_cast<int>(run.size()); };
+    switch (shape) {
+        case RunShape::Ascending:
+            for (int r = min.rank; r <= max.rank || count() < n;) {
+                if (r > 14) {
+                    if (run.empty()) break;  // min itself beyond the Ace: not a card
+                    run.insert(run.begin(), RunEntry{suit, run.front().rank - 1});
+                } else {
+                    run.push_back({suit, r});
+                    ++r;
+                }
+            }
+            break;
+        case RunShape::AceLow: {
+            const int top = aceDecider ? aceDecider->rank : 1;
+            run.push_back({max.suit, max.rank});
+            for (int r = 2; r <= top || count() < n - 1; ++r) run.push_back({suit, r});
+            break;
+        }
+        case RunShape::AceHighDown:
+            for (int r = 14; r >= min.rank || count() < n; --r) run.push_back({suit, r});
+            break;
+    }
+}
 
 Stripe stripeFor(Enums::Meld m) {
     switch (m) {
@@ -139,7 +162,8 @@ bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) {
 // A run completed by jokers.
 //  1. Fewer than 3 cards: no. No natural card: yes (three or more jokers).
 //  2. Build the target run from the naturals' lowest and highest card of the
-//     first natural's suit (GetSeqFrom) and walk it from position 0: an entry
+//     first natural's suit (the shape the decider asks for, askedShape) and
+//     walk it from position 0: an entry
 //     no natural card matches is missing; an entry matched twice (twins)
 //     fails at once; an Ace at position 0 moves the last natural card to the
 //     first display position (Bot: only when the first natural has rank <= 9).
@@ -147,6 +171,12 @@ bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) {
 //     before the naturals when the last natural is an Ace, else after them.
 //     0 < M <= jokers passes and the k-th joker takes the display position of
 //     the k-th missing entry. More gaps than jokers fails.
+//  4. Natural cards of more than one suit, or more than 13 cards, fail
+//     whatever the walk found (only its Ace move stays).
+//  5. A group with an Ace that fails only because the decider asked for the
+//     other window (9 to Ace with four jokers; Ace to 10 with seven) is
+//     walked again in the window that holds it (runShape), its display
+//     order started afresh.
 //
 // Display order simulation. The order is a list of indices into g, position
 // 0 first, starting as the group order (what the sort leaves on screen):
@@ -173,10 +203,9 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
     std::vector<int>& naturalIdx = scratch.naturalIdx;
     std::vector<int>& jokerIdx = scratch.jokerIdx;
     std::vector<int>& missing = scratch.missing;
-    std::vector<Entry>& run = scratch.run;
+    std::vector<RunEntry>& run = scratch.run;
     naturalIdx.clear();
     jokerIdx.clear();
-    missing.clear();
     for (int i = 0; i < n; ++i) (g[i]->isJoker() ? jokerIdx : naturalIdx).push_back(i);
     if (naturalIdx.empty()) return true;
 
@@ -196,47 +225,62 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
             if (c->IsGreterThan(*decider) == 1) decider = c;
         }
     }
+    // A run holds one suit, and no more cards than the suit has ranks.
+    bool oneSuit = n <= kLongestRun;
+    for (int idx : naturalIdx) oneSuit = oneSuit && g[idx]->suit == min->suit;
 
-    prepareOrder(displayOrder, g.size());
-    targetRunEntries(*min, *max, n, decider, run);
     const CardValue& firstNatural = *g[naturalIdx.front()];
     const CardValue& lastNatural = *g[naturalIdx.back()];
-    for (int i = 0; i < static_cast<int>(run.size()); ++i) {
-        int held = 0;
-        for (int idx : naturalIdx)
-            if (g[idx]->suit == run[i].suit && g[idx]->rank == run[i].rank) ++held;
-        if (held == 0) missing.push_back(i);
-        if (held >= 2) return false;
-        if (i == 0 && run[i].rank == 14) {
-            const bool move = v == Variant::Human || firstNatural.rank <= 9;
-            if (move && displayOrder) moveTo(*displayOrder, naturalIdx.back(), 0);
-        }
-    }
-
     const int jokers = static_cast<int>(jokerIdx.size());
-    const int gaps = static_cast<int>(missing.size());
-    if (gaps == 0) {
-        if (jokers == 0) return false;
-        if (displayOrder) {
-            if (lastNatural.rank == 14) {
-                for (int k = 0; k < jokers; ++k) moveTo(*displayOrder, jokerIdx[k], k);
-            } else {
-                for (int k = 0; k < jokers; ++k) moveTo(*displayOrder, jokerIdx[k], n - 1);
+    // Walks the target run of one shape, moving the cards of `order` as it
+    // goes; the moves that place the jokers only for a run.
+    auto walk = [&](RunShape shape, std::vector<int>* order) {
+        shapedRunEntries(*min, *max, n, decider, shape, run);
+        missing.clear();
+        for (int i = 0; i < static_cast<int>(run.size()); ++i) {
+            int held = 0;
+            for (int idx : naturalIdx)
+                if (g[idx]->suit == run[i].suit && g[idx]->rank == run[i].rank) ++held;
+            if (held == 0) missing.push_back(i);
+            if (held >= 2) return false;
+            if (i == 0 && run[i].rank == 14) {
+                const bool move = v == Variant::Human || firstNatural.rank <= 9;
+                if (move && order) moveTo(*order, naturalIdx.back(), 0);
             }
         }
+        const int gaps = static_cast<int>(missing.size());
+        if ((gaps == 0 && jokers == 0) || gaps > jokers || !oneSuit) return false;
+        if (gaps == 0) {
+            if (order) {
+                if (lastNatural.rank == 14) {
+                    for (int k = 0; k < jokers; ++k) moveTo(*order, jokerIdx[k], k);
+                } else {
+                    for (int k = 0; k < jokers; ++k) moveTo(*order, jokerIdx[k], n - 1);
+                }
+            }
+            return true;
+        }
+        if (v == Variant::Human) eng::Log::info("It Can Be Sequence With joker");
+        if (order) {
+            std::erase_if(*order, [&](int idx) { return g[idx]->isJoker(); });
+            for (int k = 0; k < gaps; ++k)
+                order->insert(order->begin() + std::min<int>(missing[k], static_cast<int>(order->size())),
+                              jokerIdx[k]);
+            for (int k = gaps; k < jokers; ++k) order->push_back(jokerIdx[k]);
+        }
         return true;
-    }
-    if (gaps > jokers) return false;
+    };
 
-    if (v == Variant::Human) eng::Log::info("It Can Be Sequence With joker");
-    if (displayOrder) {
-        auto& order = *displayOrder;
-        std::erase_if(order, [&](int idx) { return g[idx]->isJoker(); });
-        for (int k = 0; k < gaps; ++k)
-            order.insert(order.begin() + std::min<int>(missing[k], static_cast<int>(order.size())),
-                         jokerIdx[k]);
-        for (int k = gaps; k < jokers; ++k) order.push_back(jokerIdx[k]);
-    }
+    // The run the decider asks for first; when the cards only fit the other
+    // window, that one, shown afresh from the order the group came in.
+    prepareOrder(displayOrder, g.size());
+    std::vector<int>& other = scratch.otherOrder;
+    if (displayOrder) other = *displayOrder;
+    const RunShape asked = askedShape(*max, decider);
+    if (walk(asked, displayOrder)) return true;
+    const RunShape fits = runShape(*min, *max, n, decider);
+    if (!oneSuit || fits == asked || !walk(fits, displayOrder ? &other : nullptr)) return false;
+    if (displayOrder) displayOrder->swap(other);
     return true;
 }
 
@@ -327,11 +371,11 @@ Cards buildTargetRun(const CardValueRef& min, const CardValueRef& max, int n,
                      const CardValueRef& aceDecider) {
     Cards run;
     if (!min || !max) return run;
-    std::vector<Entry> entries;
+    std::vector<RunEntry> entries;
     targetRunEntries(*min, *max, n, aceDecider.get(), entries);
     run.reserve(entries.size());
     // The Ace-low run starts with max itself.
-    const bool aceLow = max->rank == 14 && aceDecider && aceDecider->rank <= 9;
+    const bool aceLow = runShape(*min, *max, n, aceDecider.get()) == RunShape::AceLow;
     for (size_t i = 0; i < entries.size(); ++i)
         run.push_back(i == 0 && aceLow ? max : makeCard(entries[i].suit, entries[i].rank));
     return run;
@@ -344,7 +388,7 @@ Cards GetSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& 
 }
 
 Cards GetPossibleSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& group) {
-    return GetSeqFrom(min, max, group, static_cast<int>(group.size()));
+    return GetSeqFrom(min, max, getNonJokerCards(group), static_cast<int>(group.size()));
 }
 
 Cards getSetCardsValues(int rank) {

@@ -65,7 +65,8 @@ bool IsPureRun(const Cards& g);
 // consecutive. When true and displayOrder is given, the Ace is moved to the
 // first display position.
 bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder = nullptr);
-// A run completed by jokers (see MeldRules.cpp). displayOrder, when given,
+// A run completed by jokers: natural cards of one suit without twins that
+// fit one window of n consecutive ranks (see MeldRules.cpp). displayOrder, when given,
 // receives the moves of the Ace and of the jokers; it is reset to the group
 // order first when its size does not match the group.
 bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder = nullptr);
@@ -91,20 +92,42 @@ CardValueRef GetMaxCard(const Cards& hand);
 // nullptr for an empty list.
 CardValueRef GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
 
-// The target run of min's suit for a group of n cards. When max is an Ace,
-// aceDecider picks the shape: rank 9 or less -> Ace low (the run starts with
-// max itself, then 2, 3, ... up to aceDecider's rank, at least n - 1
-// entries); otherwise (or nullptr) -> Ace high (14 downwards to min's rank,
-// at least n entries). Without an Ace: ascending from min's rank to max's,
-// at least n entries, ranks past the Ace put in front instead.
-// Empty when min or max is missing or their suits differ.
+// How the target run of a group of n cards from min to max is laid out.
+//  - Ascending: max is not an Ace. From min's rank upwards to max's, at
+//    least n entries, ranks past the Ace put in front instead.
+//  - AceLow: max itself, then 2, 3, ... up to aceDecider's rank, at least
+//    n - 1 entries.
+//  - AceHighDown: 14 downwards to min's rank, at least n entries.
+// With an Ace, aceDecider (the highest other card) of rank 9 or less asks
+// for AceLow, anything else (or none) for AceHighDown; when the cards only
+// fit the other window (the Ace up to the decider, or min up to the Ace, of
+// n ranks at most) that one is taken: AceLow, or Ascending up to the Ace.
+enum class RunShape { Ascending, AceLow, AceHighDown };
+RunShape runShape(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider);
+// The shape the decider alone asks for (Ascending without an Ace).
+RunShape askedShape(const CardValue& max, const CardValue* aceDecider);
+
+// One entry of a target run.
+struct RunEntry {
+    int suit;
+    int rank;
+};
+// The target run as suits and ranks (run is cleared first); empty when the
+// suits of min and max differ.
+void targetRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider,
+                      std::vector<RunEntry>& run);
+// The same laid out in a given shape (AceLow needs the decider).
+void shapedRunEntries(const CardValue& min, const CardValue& max, int n, const CardValue* aceDecider, RunShape shape,
+                      std::vector<RunEntry>& run);
+
+// The target run of min's suit for a group of n cards, laid out by
+// runShape. Empty when min or max is missing or their suits differ.
 Cards buildTargetRun(const CardValueRef& min, const CardValueRef& max, int n,
                      const CardValueRef& aceDecider);
 // The group's own target run: aceDecider = GetMaxCardLessThan(hand, max).
 Cards GetSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& hand, int n);
-// The bot's variant: n = the group's size and aceDecider taken over the whole
-// group, jokers included (a printed joker first in the group makes it rank 0,
-// so an Ace-ended run is built Ace low).
+// The bot's variant: n = the group's size, the rest decided over the
+// group's natural cards, as the classification does.
 Cards GetPossibleSeqFrom(const CardValueRef& min, const CardValueRef& max, const Cards& group);
 
 // The four values of rank in suits 1, 2, 3, 4; none a joker.

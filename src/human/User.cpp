@@ -502,6 +502,13 @@ void User::CalculatePoints() {
     }
 }
 
+void User::RecountPoints() {
+    const auto groups = groupedCards;
+    for (const auto& g : groups)
+        if (CardGroup* grp = g.get()) grp->updateGroup();
+    CalculatePoints();
+}
+
 bool User::canDeclare() const {
     BoardManager* bm = BoardManager::instance;
     if (!bm || bm->currentTurn != playerID) return false;

@@ -104,6 +104,9 @@ public:
     // ---- points and declaring ----
     bool hasRequiredMelding();
     void CalculatePoints();
+    // Classifies every group again as its cards now stand, then
+    // CalculatePoints(): the hand's points for the settlement.
+    void RecountPoints();
     bool canDeclare() const;
     void findUnmeldedCards();
     bool isPartOfMeld(const Card* g) const;

@@ -1,9 +1,59 @@
 #pragma once
-// The cross-promotion ("more games") panel. For now only the two flags that
-// the main menu's exit sets when a saved list of the maker's apps exists; the
-// panel itself fills the pop-up from them.
-class MoreGames {
+// The cross-promotion ("more games") panel of the main menu's exit pop-up:
+// the maker's other apps, from a JSON document on the web ({"Sheet1":
+// [{"App_Name", "Package_Name", "Image"}, ...]}), saved as "App_Data"
+// through StorageHandler and listed as rows (AppData) with cached icons.
+//
+// Every run downloads the list once, as soon as the connectivity probe says
+// the internet is there; a panel built later in the run (the menu loaded
+// again, or the exit asking for it) lists the saved copy. The app's own
+// package never gets a row.
+//
+// The probe is asked again until it answers yes, but never while the
+// previous probe is still on its way, and at most once a second.
+#include <memory>
+#include <string>
+
+#include "engine/Coroutine.h"
+#include "engine/Json.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class MoreGames : public eng::ComponentOf<MoreGames> {
 public:
+    // A list is available locally (saved in "App_Data"); one per program.
     static inline bool isLoaded = false;
-    static inline bool startLoading = false;
+    // The panel should (re)build its list; one per program.
+    static inline bool startLoading = true;
+
+    static constexpr const char* appName = "App_Name";
+    static constexpr const char* packageName = "Package_Name";
+    static constexpr const char* imageUrl = "Image";
+    // Rows added before the list pauses for a frame, on the first build.
+    static constexpr int kRowsPerFrame = 5;
+    // Seconds of real time between two connectivity probes of the panel.
+    static constexpr double kProbeInterval = 1.0;
+
+    eng::Ref<eng::GameObject> content;               // holds the rows
+    std::shared_ptr<eng::GameObject> appPrefab;      // a template with an AppData
+    eng::Ref<eng::GameObject> spinner;               // shown while the list downloads
+    eng::Ref<eng::CanvasGroup> panelGroup;           // the pop-up, for close()
+    std::string url;                                 // the list's address (a setting)
+    eng::Json appData;                               // the downloaded document
+    bool isRequested = false;
+    bool isVisible = false;
+
+    void awake() override;
+    void update() override;
+
+    void close();
+    void Exit();
+    void GetRequest(const std::string& uri);
+    eng::Co SetupGames();
+
+private:
+    // The probe's last answer, and a new probe unless one is on its way.
+    bool internetAvailable();
+    std::shared_ptr<bool> probing_ = std::make_shared<bool>(false);
+    double nextProbeAt_ = 0;
 };

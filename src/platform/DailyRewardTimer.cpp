@@ -26,7 +26,9 @@ std::chrono::seconds MidnightRewardTimer::timeLeft() const {
     tm.tm_mday += 1;  // mktime normalises the month and year
     tm.tm_isdst = -1;
     std::time_t midnight = std::mktime(&tm);
-    auto left = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::from_time_t(midnight) - now);
+    // A part of a second left counts as a whole one, so now + timeLeft()
+    // lands on midnight itself, not a second before.
+    auto left = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::from_time_t(midnight) - now);
     return left.count() < 0 ? std::chrono::seconds(0) : left;
 }
 

@@ -1,20 +1,111 @@
 #include "platform/Notifications.h"
 
-#include <algorithm>
-#include <ctime>
+#include <libnotify/notify.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/Files.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "platform/Overlay.h"
 #include "platform/Toast.h"
 
 namespace platform {
 
 namespace {
+
 std::unique_ptr<Notifications>& slotOfNotifications() {
     static std::unique_ptr<Notifications> impl;
     return impl;
 }
+
+int64_t toSeconds(WallClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+WallClock::time_point fromSeconds(int64_t s) { return WallClock::time_point(std::chrono::seconds(s)); }
+
+std::string describe(const LocalNotification& n) { return n.title + " - " + n.body; }
+
 }  // namespace
+
+// The desktop's notification service, spoken to on a worker thread. What it
+// has to report comes back to the main thread through report().
+class LocalNotifications::Desktop {
+public:
+    Desktop() : worker_([this] { run(); }) {}
+    ~Desktop() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        worker_.join();
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    void show(const LocalNotification& n) {
+        {
+            std::lock_guard lock(m_);
+            queue_.push_back(n);
+        }
+        cv_.notify_one();
+    }
+
+    // Lines for the log, written by the main thread.
+    std::vector<std::string> report() {
+        std::lock_guard lock(m_);
+        return std::exchange(lines_, {});
+    }
+
+private:
+    void run() {
+        for (;;) {
+            LocalNotification n;
+            {
+                std::unique_lock lock(m_);
+                cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) break;
+                n = queue_.front();
+                queue_.pop_front();
+            }
+            std::string line = present(n);
+            std::lock_guard lock(m_);
+            lines_.push_back(std::move(line));
+        }
+        if (notify_is_initted()) notify_uninit();
+    }
+
+    static std::string present(const LocalNotification& n) {
+        if (!notify_is_initted() && !notify_init("Rummy"))
+            return "Notifications: the desktop's notification service cannot be used; reminder: " + describe(n);
+        NotifyNotification* note = notify_notification_new(n.title.c_str(), n.body.c_str(), "dialog-information");
+        notify_notification_set_timeout(note, 10000);
+        GError* err = nullptr;
+        const bool ok = notify_notification_show(note, &err);
+        std::string line = ok ? "Notifications: shown on the desktop: " + describe(n)
+                              : std::string("Notifications: the desktop did not show the reminder (") +
+                                    (err ? err->message : "no reason given") + "); reminder: " + describe(n);
+        if (err) g_error_free(err);
+        g_object_unref(note);
+        return line;
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<LocalNotification> queue_;
+    std::vector<std::string> lines_;
+    bool stop_ = false;
+    std::thread worker_;
+};
 
 std::string formatLocalTime(WallClock::time_point t) {
     std::time_t tt = WallClock::to_time_t(t);
@@ -26,10 +117,31 @@ std::string formatLocalTime(WallClock::time_point t) {
 }
 
 LocalNotifications::LocalNotifications() {
-    ticker_ = addTicker([this] { deliverDue(WallClock::now()); });
+    ticker_ = addTicker([this] {
+        deliverDue(WallClock::now());
+        if (desktop_)
+            for (const auto& line : desktop_->report()) eng::Log::info(line);
+    });
 }
 
-LocalNotifications::~LocalNotifications() { removeTicker(ticker_); }
+LocalNotifications::~LocalNotifications() {
+    removeTicker(ticker_);
+    if (desktop_) {
+        desktop_.reset();  // waits for a reminder being shown
+    }
+}
+
+std::filesystem::path LocalNotifications::scheduleFile() { return eng::Paths::dataDir() / "notifications.json"; }
+
+bool LocalNotifications::sessionBusAvailable() {
+    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st {};
+    return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void LocalNotifications::setPresenter(Presenter p) { presenter_ = std::move(p); }
 
 void LocalNotifications::grantConsent() {
     consent_ = true;
@@ -37,8 +149,59 @@ void LocalNotifications::grantConsent() {
 }
 
 void LocalNotifications::initialize() {
+    if (initialized_) return;
     initialized_ = true;
     eng::Log::info("Notifications: initialised");
+    load(WallClock::now());
+}
+
+void LocalNotifications::load(WallClock::time_point now) {
+    const auto file = scheduleFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::string why;
+    auto text = eng::readWholeFile(file, &why);
+    auto doc = text ? eng::parseJsonObject(*text, "the notification schedule") : std::nullopt;
+    if (!doc || !doc->contains("pending") || !(*doc)["pending"].is_array()) {
+        eng::Log::warning("Notifications: the schedule " + file.string() + " is unreadable" +
+                          (why.empty() ? "" : " (" + why + ")") + "; it starts empty");
+        return;
+    }
+    if (doc->contains("next_id") && (*doc)["next_id"].is_number_integer())
+        nextId_ = std::max(nextId_, (*doc)["next_id"].get<int>());
+    std::vector<LocalNotification> due;
+    for (const auto& e : (*doc)["pending"]) {
+        if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() || !e.contains("title") ||
+            !e["title"].is_string() || !e.contains("body") || !e["body"].is_string() || !e.contains("fire_at") ||
+            !e["fire_at"].is_number_integer())
+            continue;
+        LocalNotification n{e["id"].get<int>(), e["title"].get<std::string>(), e["body"].get<std::string>(),
+                            fromSeconds(e["fire_at"].get<int64_t>()), {}};
+        if (e.contains("scheduled_at") && e["scheduled_at"].is_number_integer())
+            n.scheduledAt = fromSeconds(e["scheduled_at"].get<int64_t>());
+        nextId_ = std::max(nextId_, n.id);
+        (n.fireAt <= now ? due : pending_).push_back(std::move(n));
+    }
+    for (auto& n : due) {
+        eng::Log::info("Notifications: #" + std::to_string(n.id) + " fell due while the game was closed (" +
+                       formatLocalTime(n.fireAt) + ")");
+        delivered_.push_back(n);
+        show(n);
+    }
+    if (!due.empty()) save();
+}
+
+void LocalNotifications::save() const {
+    eng::Json pending = eng::Json::array();
+    for (const auto& n : pending_)
+        pending.push_back({{"id", n.id},
+                           {"title", n.title},
+                           {"body", n.body},
+                           {"fire_at", toSeconds(n.fireAt)},
+                           {"scheduled_at", toSeconds(n.scheduledAt)}});
+    std::string why;
+    if (!eng::writeFileAtomically(scheduleFile(), eng::toJsonText({{"next_id", nextId_}, {"pending", pending}}), &why))
+        eng::Log::warning("Notifications: the schedule could not be saved: " + why);
 }
 
 int LocalNotifications::schedule(const std::string& title, const std::string& body, WallClock::time_point fireAt) {
@@ -46,16 +209,25 @@ int LocalNotifications::schedule(const std::string& title, const std::string& bo
         eng::Log::warning("Notifications: not initialised; \"" + title + "\" was not scheduled");
         return 0;
     }
-    LocalNotification n{++nextId_, title, body, fireAt};
+    const auto now = WallClock::now();
+    LocalNotification n{++nextId_, title, body, fireAt, now};
+    if (fireAt <= now) {
+        eng::Log::info("Notifications: #" + std::to_string(n.id) + " is for " + formatLocalTime(fireAt) +
+                       ", which has already passed; it will not be shown");
+        save();
+        return n.id;
+    }
     pending_.push_back(n);
     eng::Log::info("Notifications: scheduled #" + std::to_string(n.id) + " at " + formatLocalTime(fireAt) + ": " +
-                   title + " - " + body);
+                   describe(n));
+    save();
     return n.id;
 }
 
 void LocalNotifications::cancelAllPending() {
     eng::Log::info("Notifications: cancelled " + std::to_string(pending_.size()) + " pending");
     pending_.clear();
+    if (initialized_) save();
 }
 
 void LocalNotifications::clearAllDelivered() {
@@ -74,11 +246,27 @@ void LocalNotifications::deliverDue(WallClock::time_point now) {
             ++it;
         }
     }
+    if (due.empty()) return;
     for (auto& n : due) {
         delivered_.push_back(n);
-        eng::Log::info("Notifications: delivered #" + std::to_string(n.id) + ": " + n.title + " - " + n.body);
-        showToast(n.title + ": " + n.body, ToastLength::Long);
+        eng::Log::info("Notifications: delivered #" + std::to_string(n.id) + ": " + describe(n));
+        show(n);
     }
+    save();
+}
+
+void LocalNotifications::show(const LocalNotification& n) {
+    showToast(n.title + ": " + n.body, ToastLength::Long);
+    if (presenter_) {
+        presenter_(n);
+        return;
+    }
+    if (!sessionBusAvailable()) {
+        eng::Log::info("Notifications: no desktop session bus; reminder: " + describe(n));
+        return;
+    }
+    if (!desktop_) desktop_ = std::make_unique<Desktop>();
+    desktop_->show(n);
 }
 
 Notifications& notifications() {

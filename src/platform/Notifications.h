@@ -2,6 +2,8 @@
 // The local-notifications module: consent, initialisation, scheduling at a
 // date and time, cancelling pending and clearing delivered notifications.
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ struct LocalNotification {
     std::string title;
     std::string body;
     WallClock::time_point fireAt;
+    WallClock::time_point scheduledAt;
 };
 
 class Notifications {
@@ -31,11 +34,23 @@ public:
     virtual std::vector<LocalNotification> delivered() const = 0;
 };
 
-// The desktop stand-in: keeps the lists in memory and writes every call to
-// the log. While the game runs, a notification whose time has come moves to
-// the delivered list and shows as a toast.
+// The desktop module. The pending notifications are kept in the data folder
+// ("notifications.json"), so they outlive the program: initialize() reads
+// them back, and one that fell due while the game was closed is shown then.
+// While the game runs, a notification whose time has come is shown at once
+// (and as a toast in the game).
+//
+// Showing goes through the desktop's notification service (libnotify, on a
+// worker thread so the frame loop never waits for D-Bus) when a session bus
+// exists; without one, and when the service refuses, the reminder is
+// written to the log instead. A notification scheduled for a moment that
+// has already passed is kept out of the schedule (a log line says so): it
+// is never shown.
 class LocalNotifications : public Notifications {
 public:
+    // Shows one due notification on the desktop (tests replace it).
+    using Presenter = std::function<void(const LocalNotification&)>;
+
     LocalNotifications();
     ~LocalNotifications() override;
     LocalNotifications(const LocalNotifications&) = delete;
@@ -54,13 +69,28 @@ public:
     // Delivers every pending notification due at now (also run once a frame).
     void deliverDue(WallClock::time_point now);
 
+    // A presenter of one's own; null goes back to the desktop's.
+    void setPresenter(Presenter p);
+    // "<data folder>/notifications.json".
+    static std::filesystem::path scheduleFile();
+    // True when a D-Bus session bus can be reached (DBUS_SESSION_BUS_ADDRESS,
+    // or the "bus" socket in XDG_RUNTIME_DIR).
+    static bool sessionBusAvailable();
+
 private:
+    class Desktop;
+    void show(const LocalNotification& n);
+    void load(WallClock::time_point now);
+    void save() const;
+
     bool consent_ = false;
     bool initialized_ = false;
     int nextId_ = 0;
     uint64_t ticker_ = 0;
     std::vector<LocalNotification> pending_;
     std::vector<LocalNotification> delivered_;
+    Presenter presenter_;
+    std::unique_ptr<Desktop> desktop_;
 };
 
 // Local date-time text, "YYYY-MM-DD HH:MM:SS".

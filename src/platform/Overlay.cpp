@@ -18,6 +18,7 @@ void resetShareForTests();
 void resetNotificationsForTests();
 void resetTimerForTests();
 void resetStoreLinksForTests();
+void resetSocialForTests();
 
 namespace {
 
@@ -100,6 +101,7 @@ void resetForTests() {
     resetNotificationsForTests();
     resetTimerForTests();
     resetStoreLinksForTests();
+    resetSocialForTests();
     if (auto* r = g_root.get()) eng::GameObject::destroy(r);
     g_root = nullptr;
 }

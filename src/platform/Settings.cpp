@@ -21,10 +21,14 @@ const std::vector<SettingInfo> kSettings = {
      "the app's own store page, opened by rate-us (default: the store page of the package id)", false},
     {"other_apps_link", "RUMMY_OTHER_APPS_LINK", "--other-apps-link", "market://search?q=pub:Example+Games",
      "the store's list of the maker's apps", false},
-    {"backend_url", "RUMMY_BACKEND_URL", "--backend-url", "https://rummy-backend.example.com/",
-     "base address of the player-record web service", false},
-    {"more_games_url", "RUMMY_MORE_GAMES_URL", "--more-games-url", "https://rummy-backend.example.com/moregames.json",
+    {"backend_url", "RUMMY_BACKEND_URL", "--backend-url", "http://127.0.0.1:3333",
+     "base address of the player-record web service (rummy-server)", false},
+    {"more_games_url", "RUMMY_MORE_GAMES_URL", "--more-games-url", "http://127.0.0.1:3333/moregames.json",
      "address of the more-games list", false},
+    {"social_url", "RUMMY_SOCIAL_URL", "--social-url", "http://127.0.0.1:3334",
+     "address of the social graph (rummy-server --social)", false},
+    {"social_app_id", "RUMMY_SOCIAL_APP_ID", "", "000000000000000", "the app's id on the social platform", false},
+    {"keep_log", "RUMMY_LOG", "--log", "0", "keep the diagnostic log on (stderr)", true},
     {"ads_fail", "RUMMY_AD_FAIL", "--ads-fail", "0", "make every house advert fail to load", true},
     {"ad_load_delay", "RUMMY_AD_DELAY", "--ad-delay", "2", "seconds a house advert takes to load", false},
     {"ad_show_seconds", "RUMMY_AD_SECONDS", "", "5", "length of a full-screen house advert in seconds", false},
@@ -71,7 +75,7 @@ bool isWebAddress(const std::string& v) { return v.rfind("http://", 0) == 0 || v
 // Checks a value given on the command line; "" when it is fine.
 std::string checkValue(const SettingInfo& s, const std::string& v) {
     const std::string key = s.key;
-    if (key == "probe_url" || key == "backend_url" || key == "more_games_url") {
+    if (key == "probe_url" || key == "backend_url" || key == "more_games_url" || key == "social_url") {
         if (!isWebAddress(v)) return std::string(s.option) + " needs an http:// or https:// address, not '" + v + "'";
     } else if (key == "rate_link" || key == "other_apps_link") {
         if (!eng::resolveLink(v)) return std::string(s.option) + " needs a web or store link, not '" + v + "'";
@@ -163,6 +167,9 @@ std::string rateLink() {
 std::string otherAppsLink() { return setting("other_apps_link"); }
 std::string backendUrl() { return setting("backend_url"); }
 std::string moreGamesUrl() { return setting("more_games_url"); }
+std::string socialUrl() { return setting("social_url"); }
+std::string socialAppId() { return setting("social_app_id"); }
+bool keepLog() { return settingFlag("keep_log"); }
 bool adsFail() { return settingFlag("ads_fail"); }
 double adLoadDelay() { return settingNumber("ad_load_delay"); }
 double adShowSeconds() { return settingNumber("ad_show_seconds"); }

@@ -53,6 +53,9 @@ std::string rateLink();         // the app's store page (rate-us)
 std::string otherAppsLink();    // the store's list of the maker's apps
 std::string backendUrl();       // base address of the player-record service
 std::string moreGamesUrl();     // the more-games JSON document
+std::string socialUrl();        // the social graph (the stand-in's base address)
+std::string socialAppId();      // the app's id on the social platform
+bool keepLog();                 // the diagnostic log stays on after start-up
 bool adsFail();                 // house adverts fail every load
 double adLoadDelay();           // seconds of game time a house advert takes to load
 double adShowSeconds();         // countdown of a full-screen house advert

@@ -1,6 +1,7 @@
 #include "platform/ShareSheet.h"
 
 #include "engine/Log.h"
+#include "platform/Overlay.h"
 #include "platform/Toast.h"
 
 namespace platform {
@@ -16,7 +17,9 @@ void DesktopShareSheet::share(const std::string& text, const std::string& subjec
     shared_.push_back(text);
     eng::Log::info("Share" + (subject.empty() ? std::string() : " (" + subject + ")") + ": " + text);
     const bool copied = clipboardWriter && clipboardWriter(text);
-    showToast(copied ? "Share text copied to the clipboard" : "Share text written to the log");
+    // In the player's language when the game gives the platform its texts.
+    showToast(copied ? translate("share_copied", "Share text copied to the clipboard").first
+                     : translate("share_logged", "Share text written to the log").first);
 }
 
 ShareSheet& shareSheet() {

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "platform/ShareSheet.h"
 
 namespace render {
 
@@ -104,10 +105,17 @@ bool FrontEnd::open(int width, int height) {
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     SDL_StopTextInput();
     needsRedraw_ = true;
+    // Sharing copies to the window system's clipboard while the window is open.
+    platform::DesktopShareSheet::clipboardWriter = [](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        eng::Log::warning(std::string("The clipboard could not be set: ") + SDL_GetError());
+        return false;
+    };
     return true;
 }
 
 void FrontEnd::close() {
+    platform::DesktopShareSheet::clipboardWriter = nullptr;
     destroyWindow();
     if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInited_ = false;

@@ -27,6 +27,7 @@
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuCatalogue.h"
+#include "scenes/MenuOnline.h"
 #include "scenes/MenuText.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/RewardPanels.h"
@@ -500,7 +501,8 @@ void buildMainMenuScene() {
     burst->setActive(false);
     b.menu->CoinExplosion = burst;
 
-    buildCrossPromotion(b, canvas);
+    GameObject* exitPopUp = buildCrossPromotion(b, canvas);
+    buildOnlineMenu(canvas, managers, exitPopUp);
     buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 

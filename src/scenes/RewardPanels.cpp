@@ -35,9 +35,12 @@ using kit::Palette;
 namespace {
 
 // ---- layout ----
-constexpr float kColumnX = 565;  // the menu's side columns, left and right of the tables
-constexpr float kUpperY = 135, kLowerY = -25;
-constexpr Vec2 kTile{140, 150};
+// The menu's left column, beside the tables: wheel, chest, coins video and
+// shop from the top (the online buttons take the right column).
+constexpr float kColumnX = -565;
+constexpr float kTileTopY = 211, kTileStepY = 96;
+constexpr float tileY(int slot) { return kTileTopY - kTileStepY * static_cast<float>(slot); }
+constexpr Vec2 kTile{140, 88};
 constexpr Vec3 kWheelCentre{-250, -22, 0};
 constexpr float kWheelDiameter = 500;
 constexpr float kLabelRadius = 176;
@@ -72,20 +75,28 @@ public:
     }
 };
 
+// Two lines of Hindi or Gujarati fit a tile only a little larger than the
+// Latin size.
+void tightScript(GameObject* label) {
+    if (auto* l = label->getComponent<LocalizedText>()) l->scriptSizeBonus = 4;
+}
+
 // A menu tile: an icon button with a caption under the icon, and room for
 // a second line under the caption (a tile with two lines raises its icon).
 eng::Button* tile(GameObject* parent, const std::string& name, eng::Sprite icon, const std::string& captionKey,
                   Vec3 pos, bool twoLines = false) {
     GameObject* g = kit::panel(parent, name, kTile, pos, tileColor(), Color::rgba8(240, 190, 60, 150), 20);
     auto* b = g->addComponent<eng::Button>();
-    const float iconY = twoLines ? 38 : 22, iconSize = twoLines ? 68 : 84;
+    const float iconY = twoLines ? 22 : 14, iconSize = twoLines ? 38 : 48;
     kit::picture(g, "Icon", std::move(icon), {iconSize, iconSize}, {0, iconY, 0}, Color::white(), false);
-    text(g, "Caption", captionKey, {kTile.x - 8, 30}, {0, twoLines ? -14.f : -36.f, 0}, 16, Palette::gold());
+    GameObject* caption =
+        text(g, "Caption", captionKey, {kTile.x - 8, 24}, {0, twoLines ? -11.f : -27.f, 0}, 16, Palette::gold());
+    if (twoLines) tightScript(caption);
     return b;
 }
 
 // The second line of a two-line tile.
-constexpr float kSecondLineY = -50;
+constexpr float kSecondLineY = -31;
 
 // A watch-a-video button: a video icon and two captions, the offer while a
 // video is ready and "no video" while none is.
@@ -380,24 +391,26 @@ RewardPanels buildRewardPanels(GameObject* canvas, GameObject* notice) {
     // The menu's buttons, in the side columns next to the tables.
     out.buttons = kit::node(canvas, "RewardButtons", {eng::kDesignWidth, eng::kDesignHeight});
     eng::Button* wheelTile = tile(out.buttons, "WheelButton", art::wheelIcon(), "reward_wheel_button",
-                                  {-kColumnX, kUpperY, 0});
+                                  {kColumnX, tileY(0), 0});
     eng::Button* chestTile = tile(out.buttons, "ChestButton", art::chestClosed(), "reward_chest_button",
-                                  {-kColumnX, kLowerY, 0}, true);
-    GameObject* timer = plain(&chestTile->go(), "Timer", "", {kTile.x - 8, 30}, {0, kSecondLineY, 0}, 20,
+                                  {kColumnX, tileY(1), 0}, true);
+    GameObject* timer = plain(&chestTile->go(), "Timer", "", {kTile.x - 8, 24}, {0, kSecondLineY, 0}, 18,
                               Palette::text(), eng::TextAlign::Center);
     kit::textOf(timer)->font = eng::FontFace::LatinBold;
     chest->menuChest = chestTile->go().findChild("Icon")->getComponent<eng::Image>();
     chest->menuTimerText = timer->getComponent<eng::Text>();
-    eng::Button* shopTile = tile(out.buttons, "ShopButton", art::shopIcon(), "reward_shop_button", {kColumnX, kUpperY, 0});
+    eng::Button* shopTile = tile(out.buttons, "ShopButton", art::shopIcon(), "reward_shop_button", {kColumnX, tileY(3), 0});
 
     // The coins video: its second line says whether a video is there.
     eng::Button* videoPress = tile(out.buttons, "CoinsVideoButton", art::videoIcon(), "reward_video_button",
-                                   {kColumnX, kLowerY, 0}, true);
+                                   {kColumnX, tileY(2), 0}, true);
     GameObject* videoTile = &videoPress->go();
-    GameObject* offer = text(videoTile, "Offer", "video_coins_offer", {kTile.x - 8, 30}, {0, kSecondLineY, 0}, 16,
+    GameObject* offer = text(videoTile, "Offer", "video_coins_offer", {kTile.x - 8, 24}, {0, kSecondLineY, 0}, 15,
                              Palette::text());
-    GameObject* none = text(videoTile, "NoVideo", "video_none_short", {kTile.x - 8, 30}, {0, kSecondLineY, 0}, 16,
+    GameObject* none = text(videoTile, "NoVideo", "video_none_short", {kTile.x - 8, 24}, {0, kSecondLineY, 0}, 15,
                             Color::rgba8(255, 200, 200));
+    tightScript(offer);
+    tightScript(none);
     none->setActive(false);
     auto* video = videoTile->addComponent<RewardedVideoButton>();
     video->rewardKind = 2;

@@ -18,8 +18,8 @@ public:
 
     std::string key;
     int fontSize = 0;  // the base size, taken from the label when it starts
-    // Points added for Hindi and Gujarati; a tight label (a small button
-    // sized to its caption) may take less.
+    // Added to the base size for Hindi and Gujarati. Labels in tight places
+    // (the menu's small tiles) take less.
     int scriptSizeBonus = kScriptSizeBonus;
 
     void onEnable() override;

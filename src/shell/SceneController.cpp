@@ -14,6 +14,7 @@
 #include "engine/Ui.h"
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
+#include "platform/Settings.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/LocalizationManager.h"
@@ -67,7 +68,7 @@ void SceneController::awake() {
         eng::Engine::setKeepScreenAwake(true);
         eng::Engine::setTargetFrameRate(15);
         eng::Engine::setMultiTouch(false);
-        eng::Log::setEnabled(false);
+        if (!platform::keepLog()) eng::Log::setEnabled(false);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Saturating.h"
 #include "engine/Scene.h"
 #include "human/User.h"
+#include "platform/Settings.h"
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
@@ -18,7 +19,7 @@
 
 void BoardManager::awake() {
     instance = this;
-    if (!keepLogOn) eng::Log::setEnabled(false);
+    if (!keepLogOn && !platform::keepLog()) eng::Log::setEnabled(false);
     if (betPoints <= 0) {
         eng::Log::warning("Stake " + std::to_string(betPoints) + " per point is not a stake; the table plays at 10");
         betPoints = 10;

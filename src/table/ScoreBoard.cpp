@@ -72,6 +72,28 @@ int seatPoints(GameObject* seat) {
     return 0;
 }
 
+// The points a seat settles for: 0 for the winner; every other seat's are
+// counted again from its hand as it lies now (the seat's own count may date
+// from before the wild joker was cut). The seat keeps them for its row.
+int settledPoints(GameObject* seat, bool winner) {
+    if (!seat) return 0;
+    if (User* u = seat->getComponent<User>()) {
+        if (winner)
+            u->points = 0;
+        else
+            u->RecountPoints();
+        return u->points;
+    }
+    if (Bot* b = seat->getComponent<Bot>()) {
+        if (winner)
+            b->points = 0;
+        else
+            b->RecountPoints();
+        return b->points;
+    }
+    return 0;
+}
+
 std::string seatName(GameObject* seat) {
     if (!seat) return {};
     if (User* u = seat->getComponent<User>())
@@ -121,7 +143,7 @@ void ScoreBoard::calculateChips() {
     const int seats = bm ? static_cast<int>(bm->Players.size()) : 0;
     const int winner = bm ? bm->winner : 0;
     std::vector<int> pts;
-    for (int s = 1; s <= seats; ++s) pts.push_back(seatPoints(seatObject(s)));
+    for (int s = 1; s <= seats; ++s) pts.push_back(settledPoints(seatObject(s), s == winner));
     chips = settle(pts, winner, BoardManager::betPoints);
 
     uint32_t sum = 0;

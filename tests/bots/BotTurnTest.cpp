@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Stakes, JokerStakeTest,
                          ::testing::Values(JokerStakeCase{false, 100, false}, JokerStakeCase{false, 101, true},
                                            JokerStakeCase{true, 10, false}, JokerStakeCase{true, 20, true}));
 
+TEST_F(BotTurnTest, WildJokerDrawnFromTheStockIsKeptAboveTheThrowBackStake) {
+    BoardManager::betPoints = 200;
+    table->arrange(cards("8H KH 2C 5C 9C QC 3D 6D JD 4S 10S KS AD"), 7);
+    table->setWaste(makeCard(2, 9));  // 9D: nothing wants it
+    auto seven = makeCard(3, 7);
+    seven->setJoker(true);
+    table->setStock({seven, makeCard(1, 4)});
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(Dealer::instance->deck->getDeckCount(), 1);  // the 7 was drawn
+    EXPECT_EQ(hand().count("7H*"), 1u);
+    EXPECT_NE(wasteTop(), "7H*");
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
+}
+
 TEST_F(BotTurnTest, MissedJokerIsTakenEvenAtASmallStake) {
     BoardManager::betPoints = 10;
     deal("5S 7S 2C 9C KC 3D JD 4H 8H QH 10D AH 6C");
@@ -130,6 +144,80 @@ TEST_F(BotTurnTest, ZeroPointsAfterTheDrawDeclaresWithFourteenCards) {
     EXPECT_EQ(bot->points, 0);
     EXPECT_TRUE(Waste::instance->wastePile.empty());
     EXPECT_EQ(table->board()->currentTurn, 2);
+}
+
+TEST_F(BotTurnTest, DeclaredHandStaysAsItWasDeclared) {
+    // Three pure runs and a set of two 3s with two wild 4s: 0 points. A
+    // re-arrangement would split the set and leave the 3 of Heart alone.
+    group("3S 4S 5S");
+    group("8C 9C 10C");
+    group("6S 7S 8S");
+    group("3C 4C 4D 3H");
+    bot->OnJokerSelected(makeCard(1, 4));
+    for (const auto& g : bot->groupedCards) g->UpdateGroup();
+    bot->CalculatePoints();
+    ASSERT_EQ(bot->points, 0);
+    ASSERT_EQ(groupOf("3H")->meld, Enums::Meld::Set);
+    const auto before = groupsText();
+    table->board()->currentTurn = bot->playerID;
+    eng::LogCapture log;
+    bot->endTurn();
+    EXPECT_TRUE(log.contains("Bot 1 can Declare Game Now"));
+    EXPECT_EQ(table->board()->winner, 1);
+    EXPECT_EQ(groupsText(), before);
+    EXPECT_EQ(bot->points, 0);
+    EXPECT_EQ(table->board()->currentTurn, 2);
+}
+
+TEST_F(BotTurnTest, JokerTakenToThrowBackJoinsTheDeclaredHand) {
+    // Every card melded: the joker on the waste pile is taken to be thrown
+    // back, and the bot, at 0 points, declares with fourteen cards instead.
+    BoardManager::betPoints = 10;
+    group("2H 3H 4H 5H");
+    group("5D 6D 7D");
+    group("9C 10C JC");
+    group("QS KS AS");
+    analyse();
+    bot->findAvailableJokers();
+    bot->CountSequences();
+    bot->CalculatePoints();
+    ASSERT_EQ(bot->points, 0);
+    bot->isUpdatedCards = true;
+    table->setWaste(*parseCard("PJ"));
+    table->setStock(cards("4C"));
+    ASSERT_TRUE(playTurn());
+    EXPECT_TRUE(bot->declared);
+    EXPECT_EQ(bot->cardsObj.size(), 14u);
+    for (const auto& r : bot->cardsObj) {
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(BotHelper::isPartOfMeld(r.get())) << cardToString(*r->cardValue);
+    }
+    ASSERT_NE(groupOf("PJ"), nullptr);
+    EXPECT_EQ(groupOf("PJ")->meld, Enums::Meld::SecondRun);
+    EXPECT_EQ(bot->points, 0);
+}
+
+TEST_F(BotTurnTest, CardTakenFromTheWasteIsNotThrownBack) {
+    // The 8 of Heart is taken (a neighbour of the wild 7 of Heart and a
+    // movable joker) and placed beside the 7, where it is no candidate: it
+    // stays all the same, or two seats would pass it back and forth.
+    group("9S 10S 7S");
+    group("3C 7C 3S");
+    group("8D 9D 10D JD QD");
+    group("4H 7H");
+    bot->OnJokerSelected(makeCard(1, 7));
+    for (const auto& g : bot->groupedCards) g->UpdateGroup();
+    analyse();
+    bot->findAvailableJokers();
+    bot->CountSequences();
+    bot->isUpdatedCards = true;
+    table->setWaste(makeCard(3, 8));
+    table->setStock(cards("4C"));
+    ASSERT_EQ(bot->drawChoiceRow(CardValue(3, 8)), 3);
+    ASSERT_TRUE(playTurn());
+    EXPECT_EQ(hand().count("8H"), 1u);
+    EXPECT_NE(wasteTop(), "8H");
+    EXPECT_EQ(bot->cardsObj.size(), 13u);
 }
 
 TEST_F(BotTurnTest, EmptyPilesEndTheTurnWithoutACard) {

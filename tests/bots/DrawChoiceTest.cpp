@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RowCase{"MissedByAGroup", {"5S 7S", "KD 3C"}, "6S", 10, 1},
         RowCase{"MissedJokerBeforeTheJokerRows", {"5S 7S", "KD 3C"}, "6S*", 10, 1},
+        RowCase{"NoSecondAceForAnAceLowRun", {"2S 3S AS", "KD 3C"}, "AS", 10, 7},
+        RowCase{"AceLowRunTakesItsFour", {"2S 3S AS", "KD 3C"}, "4S", 10, 1},
         RowCase{"RunWithTwoHeldCards", {"5S 5H", "6S 6D"}, "7S", 10, 2},
         RowCase{"RunWithANeighbourAndAJoker", {"2H 3H 4H", "PJ", "8S KD"}, "7S", 10, 3},
         RowCase{"NoJokerRowWithoutAPureRun", {"PJ", "8S KD"}, "7S", 10, 7},
@@ -185,6 +187,23 @@ TEST_F(DrawChoiceTest, PlacementOfALoneCard) {
     EXPECT_TRUE(log.contains("You can Discard this Card"));
     EXPECT_TRUE(bot->selectedCards.empty());
     ASSERT_NE(BotHelper::groupOf(drawn), nullptr);
+}
+
+TEST_F(DrawChoiceTest, DrawnWildJokerPairedByItsFaceIsKept) {
+    // The 7 of Heart is wild: placed beside the 8 of Heart by its face value,
+    // it is still a joker the bot chose to keep, never its discard.
+    table->arrange(cards("8H KH 2C 5C 9C QC 3D 6D JD 4S 10S KS AD"), 7);
+    auto seven = makeCard(3, 7);
+    seven->setJoker(true);
+    Card* drawn = table->arrive(seven);
+    eng::LogCapture log;
+    bot->PutInToGroup(drawn);
+    ASSERT_TRUE(log.contains("Initial Sequence Created"));
+    Card* out = bot->GetDiscadableCard();
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, drawn);
+    EXPECT_FALSE(out->cardValue->isJoker());
+    EXPECT_TRUE(bot->selectedCards.empty());
 }
 
 TEST_F(DrawChoiceTest, DrawnJokerWithoutAPureRunStaysAlone) {

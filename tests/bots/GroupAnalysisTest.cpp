@@ -40,10 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"5S 6S 7S", false, "4S 8S", 1, true, false, ""},
         MissingCase{"QS KS", false, "JS AS", 1, true, false, ""},
         MissingCase{"KS AS", false, "QS", 1, true, false, ""},
-        // Ace low: the only end card is a second Ace.
-        MissingCase{"2S 3S AS", false, "AS", 1, true, false, ""},
+        // Ace low: nothing below the Ace, the next rank above; never a card
+        // the group holds.
+        MissingCase{"2S 3S AS", false, "4S", 1, true, false, ""},
+        MissingCase{"2S AS", false, "3S", 1, true, false, ""},
         // Jokers fill the gaps; both ends and one further each way are listed.
         MissingCase{"5S 7S PJ", false, "6S 4S 8S", 1, true, false, ""},
+        // The Ace goes high by the natural cards, whatever joker sorts first.
+        MissingCase{"QS AS PJ", false, "KS JS", 1, true, false, ""},
+        MissingCase{"QH AH 5C*", false, "KH JH", 1, true, false, ""},
         MissingCase{"5S 6S 7S 9S", false, "8S", 1, true, false, ""},
         // Two gaps, twins, mixed suits or a lone card: everything offered.
         MissingCase{"5S 8S", false, "", -1, false, false, "5S 8S"},
@@ -83,12 +88,13 @@ TEST_F(FindMissingCardsTest, JokerLeavesAFullSetForAGroupOfItsOwn) {
 }
 
 TEST_F(FindMissingCardsTest, SecondRunsListTheirGapsAndEnds) {
-    // A, 2, 3 of Spade with a printed joker: its target run is complete.
+    // A, 2, 3 of Spade with a printed joker: its target run is complete; the
+    // run grows upwards only.
     BotCardGroup* full = group("2S 3S AS PJ");
     ASSERT_EQ(full->meld, Enums::Meld::SecondRun);
     eng::LogCapture log;
     full->FindMissingCards();
-    EXPECT_EQ(text(full->missingCards), "AS");
+    EXPECT_EQ(text(full->missingCards), "4S 5S");
     EXPECT_TRUE(full->canBeSeq);
     EXPECT_TRUE(log.contains("<color=red>This can be Expand More Meld: </color>SecondRun"));
 
@@ -201,30 +207,6 @@ TEST_F(SplitTest, AceLowRunIsShownAceFirst) {
 
 namespace bottest {
 namespace {
-
-// The group analysis builds its target run without value objects; it must
-// list what the rule module's builder lists, for every shape of input.
-TEST(TargetRunTest, EntriesMatchTheRuleModule) {
-    std::vector<std::pair<int, int>> mine;
-    int compared = 0;
-    for (int maxSuit : {1, 2})
-        for (int lo = 2; lo <= 14; ++lo)
-            for (int hi = lo; hi <= 14; ++hi)
-                for (int n : {2, 3, 5, 13, 15})
-                    for (int decider = 0; decider <= 13; ++decider) {
-                        const CardValueRef min = makeCard(1, lo), max = makeCard(maxSuit, hi);
-                        const CardValueRef dec = decider >= 2 ? makeCard(1, decider) : nullptr;
-                        const auto want = meld::buildTargetRun(min, max, n, dec);
-                        BotCardGroup::targetRunEntries(*min, *max, n, dec.get(), mine);
-                        ASSERT_EQ(mine.size(), want.size()) << lo << "-" << hi << " n=" << n << " d=" << decider;
-                        for (size_t i = 0; i < want.size(); ++i) {
-                            EXPECT_EQ(mine[i].first, want[i]->suit);
-                            EXPECT_EQ(mine[i].second, want[i]->rank);
-                        }
-                        ++compared;
-                    }
-    EXPECT_GT(compared, 0);
-}
 
 // A group keeps its last classification for unchanged values; a card of the
 // group marked as a joker afterwards is a change.

@@ -45,16 +45,19 @@ TEST_F(HandBuildingTest, WithinHandPassNeverTakesFromAMeld) {
 }
 
 TEST_F(HandBuildingTest, WithinHandPassRunsAtMostSevenTimes) {
-    // 2 and Ace of Spade list a second Ace as missing, and claim their own
-    // Ace on every pass.
-    BotCardGroup* g = group("2S AS");
+    // 5, 7 and 6, 8 of Spade claim each other's middle card on every pass:
+    // the 6 and the 7 change groups back and forth.
+    BotCardGroup* a = group("5S 7S");
+    BotCardGroup* b = group("6S 8S");
     analyse();
-    ASSERT_EQ(text(g->missingCards), "AS");
+    ASSERT_EQ(text(a->missingCards), "6S");
+    ASSERT_EQ(text(b->missingCards), "7S");
     eng::LogCapture log;
     bot->CheckWithInGrpForRequiredCards(6);
     EXPECT_EQ(log.count("<color=orange>Checking With in Group</color>"), 7);
     EXPECT_EQ(log.count("<color=red>Force Stoping Recursive Call</color>"), 1);
-    EXPECT_EQ(text(g->group), "2S AS");
+    EXPECT_EQ(text(a->group), "5S 6S");  // after an odd number of passes
+    EXPECT_EQ(text(b->group), "7S 8S");
 }
 
 TEST_F(HandBuildingTest, SweepDoesNotVisitGroupsItCreates) {
@@ -133,6 +136,20 @@ TEST_F(HandBuildingTest, DealtRunEndsAsItsOwnPureSequence) {
     EXPECT_EQ(text(nine->discardCard), "9S");
     EXPECT_TRUE(bot->isUpdatedCards);
     EXPECT_EQ(bot->cardsObj.size(), 13u);
+}
+
+TEST_F(HandBuildingTest, EveryGroupIsAnalysedWhenTheRearrangementEnds) {
+    // No joker and no pure run: the groups the second suit regrouping makes
+    // (2, 9 of Club and 3, 7, Jack of Diamond) are analysed all the same and
+    // offer their cards, so the high loose Jack goes first.
+    table->arrange(cards("QS KS 2C 5C 9C 3D 7D JD 4H 8H 2H 10H 6C"), std::nullopt);
+    ASSERT_EQ(bot->pureSeq, 0);
+    EXPECT_EQ(text(groupOf("JD")->discardCard), "3D 7D JD");
+    EXPECT_EQ(text(groupOf("2C")->discardCard), "2C 9C");
+    EXPECT_EQ(groupOf("JD")->requiredJoker, -1);
+    Card* out = bot->GetDiscadableCard();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(cardToString(*out->cardValue), "JD");
 }
 
 TEST_F(HandBuildingTest, FirstArrangementOrdersGroupsBySuit) {

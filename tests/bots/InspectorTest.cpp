@@ -31,7 +31,7 @@ TEST(InspectorTest, ArrangePrintsTheHandInTheDocumentedShape) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.out.back(), '\n');
     EXPECT_EQ(r.out.rfind("{\"points\":", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\"pureSeq\":1,\"seconSeq\":0,\"discard\":\"9S\",\"groups\":["), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"pureSeq\":1,\"seconSeq\":0,\"discard\":\"JH\",\"groups\":["), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"cards\":[\"3S\",\"4S\",\"5S\"],\"meld\":\"PrimeRun\",\"missingCards\":[\"2S\",\"6S\"],"
                          "\"requiredJoker\":1,\"canBeSeq\":true,\"canBeSet\":false,\"discardCard\":[]}"),
               std::string::npos)

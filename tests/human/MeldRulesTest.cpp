@@ -94,9 +94,34 @@ const std::vector<Case> kCases = {
      Meld::SecondRun, 15, {"PJ", "AC", "2C", "3C"}},
     {"A-2 with two jokers: the spare joker goes last", {"PJ", "AC", "PJ", "2C"}, 0, Who::Both, Meld::SecondRun,
      12, {"AC", "2C", "PJ", "PJ"}},
-    // The Ace-low run is one entry shorter than the group: the 9S is never looked at.
-    {"Ace-low N-1 with the 9 of Spade outside", {"AC", "2C", "3C", "9S", "PJ"}, 0, Who::Both, Meld::SecondRun,
-     24, {"9S", "2C", "3C", "PJ", "AC"}},
+    // A sequence holds one suit: a card of another suit is never covered by
+    // the Ace-low run's spare joker. (The Ace move of the walk still shows
+    // the last natural card first.)
+    {"Ace-low with a 9 of Spade is deadwood", {"AC", "2C", "3C", "9S", "PJ"}, 0, Who::Both, Meld::DeadWood, 24,
+     {"9S", "PJ", "2C", "3C", "AC"}},
+    {"A-2 of Club, 9 of Spade and a joker is deadwood", {"AC", "2C", "9S", "PJ"}, 0, Who::Both, Meld::DeadWood,
+     21, {"9S", "PJ", "2C", "AC"}},
+    {"off-suit card with wild jokers is deadwood", {"AD", "2D", "KS", "5C"}, 5, Who::Both, Meld::DeadWood, 22,
+     {"KS", "5C*", "2D", "AD"}},
+
+    // The Ace goes high or low, whichever window holds the cards; a run that
+    // only fits with the Ace high is shown upwards to the Ace.
+    {"9 to Ace with four jokers", {"AH", "9H", "PJ", "PJ", "PJ", "PJ"}, 0, Who::Both, Meld::SecondRun, 19,
+     {"9H", "PJ", "PJ", "PJ", "PJ", "AH"}},
+    {"8 to Ace with wild jokers", {"AS", "8S", "9S", "3C", "3D", "3H", "3S"}, 3, Who::Both, Meld::SecondRun, 27,
+     {"8S", "9S", "3C*", "3D*", "3H*", "3S*", "AS"}},
+    {"9 to Ace with a joker below the 9", {"AH", "9H", "PJ", "PJ", "PJ", "PJ", "5C"}, 5, Who::Both,
+     Meld::SecondRun, 19, {"PJ", "9H", "PJ", "PJ", "PJ", "5C*", "AH"}},
+    {"A to 10 with seven jokers", {"AC", "2C", "10C", "PJ", "PJ", "PJ", "PJ", "4D", "4H", "4S"}, 4, Who::Both,
+     Meld::SecondRun, 22, {"AC", "2C", "PJ", "PJ", "PJ", "PJ", "4D*", "4H*", "4S*", "10C"}},
+    {"9 to Ace without enough jokers", {"AH", "9H", "PJ", "PJ", "PJ"}, 0, Who::Both, Meld::DeadWood, 19,
+     {"AH", "PJ", "PJ", "PJ", "9H"}},
+    {"A to 10 without enough jokers", {"AC", "2C", "10C", "PJ", "PJ", "PJ", "PJ", "4D", "4H"}, 4, Who::Both,
+     Meld::DeadWood, 22, {"AC", "PJ", "PJ", "PJ", "PJ", "2C", "10C", "4D*", "4H*"}},
+    // No run is longer than the thirteen ranks of a suit.
+    {"whole suit and a joker", {"2D", "3D", "4D", "5D", "6D", "7D", "8D", "9D", "10D", "JD", "QD", "KD", "AD", "PJ"},
+     0, Who::Both, Meld::DeadWood, 94,
+     {"AD", "PJ", "2D", "3D", "4D", "5D", "6D", "7D", "8D", "9D", "10D", "JD", "QD", "KD"}},
 
     // The Ace move at the head of the target run: the bot skips it when the
     // first natural card is above 9.
@@ -265,6 +290,10 @@ TEST(MeldRules, TargetRuns) {
     EXPECT_EQ(seq({"QC", "AC"}, 4), "AC KC QC JC");     // Ace high: descending
     EXPECT_EQ(seq({"2C", "KC", "AC"}, 3), "AC KC QC JC 10C 9C 8C 7C 6C 5C 4C 3C 2C");
     EXPECT_EQ(seq({"AC"}, 3), "AC KC QC");
+    // The other window when only that one holds the cards.
+    EXPECT_EQ(seq({"9C", "AC"}, 6), "9C 10C JC QC KC AC");
+    EXPECT_EQ(seq({"9C", "AC"}, 7), "8C 9C 10C JC QC KC AC");
+    EXPECT_EQ(seq({"2C", "10C", "AC"}, 10), "AC 2C 3C 4C 5C 6C 7C 8C 9C 10C");
 
     // The Ace-low run starts with the group's own Ace.
     const Cards low = group({"2C", "AC"});
@@ -277,14 +306,17 @@ TEST(MeldRules, TargetRuns) {
     for (const auto& e : meld::GetSeqFrom(wild[0], wild[1], wild, 3)) EXPECT_FALSE(e->isJoker());
 }
 
-TEST(MeldRules, BotTargetRunDecidesAceOverTheWholeGroup) {
-    // Naturals Q, A of Club: over the naturals the decider is the Queen (Ace
-    // high); over the whole group a printed joker comes first, rank 0: Ace low.
+TEST(MeldRules, BotTargetRunDecidesAceOverTheNaturalCards) {
+    // Naturals Q, A of Club: the decider is the Queen (Ace high), not the
+    // printed joker that comes first in the group.
     const Cards g = group({"PJ", "QC", "AC"});
     const Cards h = meld::getNonJokerCards(g);
     const auto min = meld::GetMinCard(h), max = meld::GetMaxCard(h);
     EXPECT_EQ(cardsToString(meld::GetSeqFrom(min, max, h, 3)), "AC KC QC");
-    EXPECT_EQ(cardsToString(meld::GetPossibleSeqFrom(min, max, g)), "AC 2C");
+    EXPECT_EQ(cardsToString(meld::GetPossibleSeqFrom(min, max, g)), "AC KC QC");
+    // A wild joker of a lower suit in front decides nothing either.
+    const Cards w = group({"5C", "QH", "AH"}, 5);
+    EXPECT_EQ(cardsToString(meld::GetPossibleSeqFrom(w[1], w[2], w)), "AH KH QH");
 
     // Without a joker in front the whole group decides like the naturals.
     const Cards k = group({"QC", "AC"});
@@ -354,4 +386,76 @@ TEST(MeldRules, RandomGroupsGiveAPermutation) {
             ASSERT_NE(c.meld, Meld::None);
         }
     }
+}
+
+namespace {
+
+// What a sequence is, stated directly: three or more cards, all jokers, or
+// natural cards of one suit without twins that fit one window of the group's
+// size of consecutive ranks, the Ace at the bottom (before the 2) or at the
+// top (after the King) but never both, jokers filling the rest.
+bool fitsOneWindow(const Cards& g) {
+    const int n = static_cast<int>(g.size());
+    if (n < 3) return false;
+    const Cards naturals = meld::getNonJokerCards(g);
+    if (naturals.empty()) return true;
+    if (n > 13) return false;  // the Ace would stand at both ends
+    for (const auto& c : naturals) {
+        if (c->suit != naturals.front()->suit) return false;
+        if (meld::hasDuplicateCards(*c, naturals)) return false;
+    }
+    for (int low = 1; low + n - 1 <= 14; ++low) {
+        const int high = low + n - 1;
+        bool all = true;
+        for (const auto& c : naturals) {
+            const bool in = c->rank == 14 ? low == 1 || high == 14 : c->rank >= low && c->rank <= high;
+            all = all && in;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Groups built around a window of one suit, some of them spoilt by a card of
+// another suit, a twin or a card outside the window: both variants call a
+// group a sequence exactly when it is one.
+TEST(MeldRules, SequencesAreTheGroupsThatFitOneWindow) {
+    QuietLog quiet;
+    eng::Random::seed(99);
+    int runs = 0, others = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const int n = eng::Random::range(3, 15);
+        const int suit = eng::Random::range(1, 5);
+        const int wild = eng::Random::range(0, 15);  // below 2: no wild rank
+        const int span = std::min(n, 13);
+        const int low = eng::Random::range(1, 15 - span + 1);
+        Cards g;
+        for (int i = 0; i < n; ++i) {
+            if (eng::Random::range(0, 3) == 0) {
+                g.push_back(makeCard(0, 0));  // printed joker
+            } else {
+                const int r = low + eng::Random::range(0, span);
+                g.push_back(makeCard(suit, r == 1 ? 14 : r));
+            }
+        }
+        switch (eng::Random::range(0, 4)) {
+            case 0: g[0] = makeCard(eng::Random::range(1, 5), eng::Random::range(2, 15)); break;
+            case 1: g[0] = makeCard(suit, g.back()->rank ? g.back()->rank : 9); break;
+            default: break;
+        }
+        for (auto& c : g)
+            if (c->rank == 0 || c->rank == wild) c->setJoker(true);
+        meld::sortGroupOrder(g);
+        const bool want = fitsOneWindow(g);
+        (want ? runs : others)++;
+        for (Variant v : {Variant::Human, Variant::Bot}) {
+            const Meld m = meld::classify(g, v).meld;
+            ASSERT_EQ(m == Meld::PrimeRun || m == Meld::SecondRun, want)
+                << cardsToString(g) << " classified " << meldName(m) << (v == Variant::Human ? " [human]" : " [bot]");
+        }
+    }
+    EXPECT_GT(runs, 2000);
+    EXPECT_GT(others, 2000);
 }

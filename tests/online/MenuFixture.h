@@ -25,7 +25,8 @@ namespace menutest {
 inline void resetMenuStatics() {
     CustomeTable::player = 2;
     CustomeTable::twoPlayerPoints = CustomeTable::threePlayerPoints = CustomeTable::fourPlayerPoints = 10;
-    MoreGames::isLoaded = MoreGames::startLoading = false;
+    MoreGames::isLoaded = false;
+    MoreGames::startLoading = true;
     UserProfileManager::_userName = "Guest";
     DailyQuest::dayOfMonth = nullptr;
     AchievementInterface::onRecordsChanged = nullptr;

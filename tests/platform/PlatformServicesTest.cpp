@@ -298,6 +298,10 @@ TEST(DailyRewardTimerTest, CountsDownToTheNextLocalMidnight) {
         platform::MidnightRewardTimer timer([at] { return at; });
         EXPECT_EQ(timer.timeLeft().count(), c.expected) << c.month << "/" << c.day << " " << c.h << ":" << c.m;
     }
+    // A part of a second left counts whole: now + timeLeft() is midnight itself.
+    const auto at = localTime(2026, 6, 10, 23, 59, 58) + std::chrono::milliseconds(400);
+    platform::MidnightRewardTimer timer([at] { return at; });
+    EXPECT_EQ(timer.timeLeft().count(), 2);
 }
 
 // ---- store links ----

@@ -132,6 +132,8 @@ TEST_F(PanelRedrawTest, MenuPanelsOpenCloseAndSlideInsideTheWindow) {
     openClose("fortune wheel", {"WheelButton"}, {"WheelPanel", "Close"});
     openClose("magic chest", {"ChestButton"}, {"ChestPanel", "Close"});
     openClose("shop", {"ShopButton"}, {"ShopPanel", "Close"});
+    openClose("invite", {"Invite"}, {"InvitePanel", "Close"});
+    openClose("rewards before logging in", {"Bell"}, {"LoginFirstPanel", "Close"});
     UserPrefs::Coins(100);  // too few for any table: Play shows the notice
     openClose("notice", {"Table4", "Play"}, {"Notice", "OK"});
     ASSERT_NE(MenuBehavior::instance, nullptr);

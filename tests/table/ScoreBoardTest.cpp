@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
@@ -24,6 +25,8 @@
 #include "scenes/SceneKit.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
+#include "table/Card.h"
+#include "table/CardText.h"
 
 namespace {
 
@@ -102,9 +105,42 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
+    // Gives seat s (1 to 3 a bot, 4 the human) these cards, in no meld: a bot
+    // holds them in one group, the human loose.
+    std::vector<Card*> deal(int s, const std::string& text) {
+        static const auto cardTemplate = scenes::makeCardTemplate();
+        std::vector<Card*> out;
+        std::istringstream in(text);
+        std::string w;
+        Bot* b = s <= 3 ? board->botAt(s - 1) : nullptr;
+        while (in >> w) {
+            auto v = parseCard(w);
+            EXPECT_TRUE(v.has_value()) << w;
+            if (!v) continue;
+            eng::GameObject* g = eng::GameObject::instantiate(*cardTemplate, b ? b->handCard.get() : user->handCard.get());
+            Card* c = g->getComponent<Card>();
+            c->cardValue = *v;
+            if (b)
+                b->addCard(c);
+            else
+                user->cardsObj.emplace_back(c);
+            out.push_back(c);
+        }
+        if (b) b->createGroup();
+        return out;
+    }
+    // Hands worth these points (at most 80 each); the winner's stays empty.
     void setPoints(std::vector<int> pts) {
-        for (int s = 1; s <= 3; ++s) board->botAt(s - 1)->points = pts[static_cast<size_t>(s - 1)];
-        user->points = pts[3];
+        static const char* kWorth[] = {"KC QD JH 10S KD QH JS 10C", "KC QD JH 10S", "KC QD JH", "KC QD", "KC",
+                                       "5C 7D", "KC QD JH 3S", "KC QD JH 10S 5C"};
+        static const int kPoints[] = {80, 40, 30, 20, 10, 12, 33, 45};
+        for (int s = 1; s <= 4; ++s) {
+            const int want = pts[static_cast<size_t>(s - 1)];
+            if (want == 0) continue;
+            const auto* at = std::find(std::begin(kPoints), std::end(kPoints), want);
+            ASSERT_NE(at, std::end(kPoints)) << "no hand worth " << want;
+            deal(s, kWorth[at - std::begin(kPoints)]);
+        }
     }
     std::vector<ScoreItem*> rows() {
         std::vector<ScoreItem*> out;
@@ -236,6 +272,30 @@ TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {
     EXPECT_EQ(r[2]->chips->text, "4900");
     eng::Engine::runSeconds(3);
     EXPECT_FALSE(sb->userWinnerAnimation->activeInHierarchy());
+}
+
+TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
+    BoardManager::betPoints = 10;
+    board->winner = 3;
+    // Bot 1 was last counted at the deal, before the 9 was cut as the wild
+    // rank; the human's count is stale too; the winner's hand is not counted.
+    const auto dealt = deal(1, "9C 9D KS QH 2C 3D");
+    ASSERT_EQ(board->botAt(0)->points, 43);
+    for (Card* c : dealt)
+        if (c->cardValue->rank == 9) c->cardValue->setJoker(true);
+    deal(2, "AS 5H");
+    board->botAt(1)->points = 80;
+    deal(4, "4C 4D 6H");
+    user->points = 3;
+    deal(3, "JC");  // the winner's hand counts nothing, whatever it holds
+    sb->ShowScoreBoard();
+    EXPECT_EQ(sb->chips, (std::vector<int32_t>{-250, -150, 540, -140}));
+    auto r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]->points->text, "14");  // the human's row comes first
+    EXPECT_EQ(r[1]->points->text, "25");
+    EXPECT_EQ(r[2]->points->text, "15");
+    EXPECT_EQ(r[3]->points->text, "0");
 }
 
 TEST_F(ScoreBoardTest, StakeWithoutAchievementCountsNone) {

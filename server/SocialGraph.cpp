@@ -1,0 +1,345 @@
+#include "SocialGraph.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "ServerLog.h"
+#include "ServerPictures.h"
+
+namespace rserver {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr size_t kMaxRecorded = 5000;
+const std::set<std::string> kKnownPermissions = {"public_profile", "email", "user_friends"};
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void graphError(httplib::Response& res, int status, const std::string& message, const std::string& type, int code) {
+    res.status = status;
+    res.set_content(dump({{"error", {{"message", message}, {"type", type}, {"code", code}}}}), "application/json");
+}
+
+void needToken(httplib::Response& res) {
+    graphError(res, 400, "An active access token must be used to query information about the current user.",
+               "OAuthException", 2500);
+}
+
+std::string newToken() {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    std::string t;
+    for (int i = 0; i < 40; ++i) t += hex[rd() % 16];
+    return t;
+}
+
+// "id,name,email" -> {"id","name","email"}; empty gives the default pair.
+std::vector<std::string> fieldsOf(const httplib::Request& req) {
+    std::vector<std::string> out;
+    std::string all = req.has_param("fields") ? req.get_param_value("fields") : "";
+    std::stringstream ss(all);
+    for (std::string f; std::getline(ss, f, ',');)
+        if (!f.empty()) out.push_back(f);
+    if (out.empty()) out = {"id", "name"};
+    return out;
+}
+
+// Ids may be anything in the file except what would break a path.
+bool usableId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 && id.find_first_of("/?#% \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+SocialGraph::SocialGraph(std::filesystem::path dataFile) : file_(std::move(dataFile)) {}
+
+bool SocialGraph::parse(const std::string& text, State& out, std::string& error) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("accounts") || !doc["accounts"].is_array()) {
+        error = "not a JSON object with an array \"accounts\"";
+        return false;
+    }
+    State s;
+    std::map<std::string, std::set<std::string>> friends;
+    for (const auto& a : doc["accounts"]) {
+        if (!a.is_object() || !a.contains("id") || !a["id"].is_string() || !a.contains("name") ||
+            !a["name"].is_string()) {
+            error = "an account without the text members \"id\" and \"name\"";
+            return false;
+        }
+        SocialAccount acc;
+        acc.id = a["id"].get<std::string>();
+        if (!usableId(acc.id)) {
+            error = "the account id \"" + printable(acc.id) + "\" cannot be part of a path";
+            return false;
+        }
+        if (s.accounts.count(acc.id)) {
+            error = "the account id \"" + acc.id + "\" is listed twice";
+            return false;
+        }
+        acc.name = a["name"].get<std::string>();
+        if (a.contains("email") && a["email"].is_string()) acc.email = a["email"].get<std::string>();
+        if (a.contains("uses_game") && a["uses_game"].is_boolean()) acc.usesGame = a["uses_game"].get<bool>();
+        if (a.contains("friends") && a["friends"].is_array())
+            for (const auto& f : a["friends"])
+                if (f.is_string() && f.get<std::string>() != acc.id) {
+                    friends[acc.id].insert(f.get<std::string>());
+                    friends[f.get<std::string>()].insert(acc.id);
+                }
+        s.order.push_back(acc.id);
+        s.accounts.emplace(acc.id, std::move(acc));
+    }
+    // Friends in file order, unknown ids dropped.
+    for (auto& [id, acc] : s.accounts)
+        for (const std::string& other : s.order)
+            if (friends[id].count(other)) acc.friends.push_back(other);
+    out = std::move(s);
+    return true;
+}
+
+bool SocialGraph::load(std::string& error) {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(file_, ec);
+    std::ifstream in(file_, std::ios::binary);
+    if (ec || !in) {
+        error = "cannot read " + file_.string();
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    State s;
+    if (!parse(text.str(), s, error)) {
+        error = file_.string() + ": " + error;
+        return false;
+    }
+    std::lock_guard lock(m_);
+    state_ = std::move(s);
+    loadedTime_ = stamp;
+    return true;
+}
+
+void SocialGraph::reloadIfChanged() {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(file_, ec);
+    {
+        std::lock_guard lock(m_);
+        if (ec || stamp == loadedTime_) return;
+        loadedTime_ = stamp;  // a bad file is reported once per change
+    }
+    std::string error;
+    if (load(error))
+        logLine("social: reloaded " + file_.string());
+    else
+        logLine("social: kept the accounts read before: " + error);
+}
+
+std::string SocialGraph::userOf(const httplib::Request& req) const {
+    std::string token;
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) == 0)
+        token = auth.substr(7);
+    else if (req.has_param("access_token"))
+        token = req.get_param_value("access_token");
+    if (token.empty()) return "";
+    auto it = tokens_.find(token);
+    return it == tokens_.end() ? "" : it->second;
+}
+
+bool SocialGraph::usesGame(const SocialAccount& a) const { return a.usesGame || joined_.count(a.id); }
+
+void SocialGraph::record(const httplib::Request& req) {
+    RecordedRequest r;
+    r.method = req.method;
+    r.path = req.path;
+    for (const auto& [k, v] : req.params) {
+        if (k == "access_token") continue;
+        r.query += (r.query.empty() ? "" : "&") + k + "=" + v;
+    }
+    std::lock_guard lock(m_);
+    r.user = userOf(req);
+    if (requests_.size() >= kMaxRecorded) requests_.erase(requests_.begin());
+    requests_.push_back(std::move(r));
+}
+
+std::vector<RecordedRequest> SocialGraph::requests() const {
+    std::lock_guard lock(m_);
+    return requests_;
+}
+
+std::vector<AppRequest> SocialGraph::appRequests() const {
+    std::lock_guard lock(m_);
+    return appRequests_;
+}
+
+void SocialGraph::handleObject(const std::string& id, const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(m_);
+    const std::string user = userOf(req);
+    if (user.empty()) return needToken(res);
+    auto it = state_.accounts.find(id);
+    if (it == state_.accounts.end())
+        return graphError(res, 404,
+                          "Unsupported get request. Object with ID '" + printable(id) + "' does not exist.",
+                          "GraphMethodException", 100);
+    const SocialAccount& a = it->second;
+    Json out = Json::object();
+    for (const std::string& f : fieldsOf(req)) {
+        if (f == "id") {
+            out["id"] = a.id;
+        } else if (f == "name") {
+            out["name"] = a.name;
+        } else if (f == "email") {
+            if (a.id == user && !a.email.empty()) out["email"] = a.email;
+        } else if (f == "friends") {
+            if (a.id != user) continue;  // only one's own list
+            Json data = Json::array();
+            for (const std::string& fid : a.friends) {
+                const SocialAccount& fr = state_.accounts.at(fid);
+                if (usesGame(fr)) data.push_back({{"name", fr.name}, {"id", fr.id}});
+            }
+            out["friends"] = {{"data", data}, {"summary", {{"total_count", a.friends.size()}}}};
+        } else {
+            return graphError(res, 400, "(#100) Tried accessing nonexisting field (" + printable(f) + ")",
+                              "OAuthException", 100);
+        }
+    }
+    if (!out.contains("id")) out["id"] = a.id;
+    res.set_content(dump(out), "application/json");
+}
+
+void SocialGraph::handleMe(const httplib::Request& req, httplib::Response& res) {
+    std::string user;
+    {
+        std::lock_guard lock(m_);
+        user = userOf(req);
+    }
+    if (user.empty()) return needToken(res);
+    handleObject(user, req, res);
+}
+
+void SocialGraph::install(httplib::Server& server) {
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        reloadIfChanged();
+        record(req);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server.Get("/accounts", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(m_);
+        Json out = Json::array();
+        for (const std::string& id : state_.order) out.push_back({{"id", id}, {"name", state_.accounts.at(id).name}});
+        res.set_content(dump(out), "application/json");
+    });
+
+    server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) {
+        Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("id") || !body["id"].is_string())
+            return graphError(res, 400, "A login needs a JSON object with the account's \"id\".", "OAuthException", 1);
+        const std::string id = body["id"].get<std::string>();
+        std::lock_guard lock(m_);
+        if (!state_.accounts.count(id)) return graphError(res, 400, "There is no such account.", "OAuthException", 1);
+        Json granted = Json::array(), declined = Json::array();
+        if (body.contains("permissions") && body["permissions"].is_array())
+            for (const auto& p : body["permissions"])
+                if (p.is_string()) (kKnownPermissions.count(p.get<std::string>()) ? granted : declined).push_back(p);
+        const std::string token = newToken();
+        tokens_[token] = id;
+        joined_.insert(id);
+        logLine("social: " + printable(id) + " logged in");
+        res.set_content(dump({{"access_token", token},
+                              {"user_id", id},
+                              {"granted_permissions", granted},
+                              {"declined_permissions", declined}}),
+                        "application/json");
+    });
+
+    server.Post("/logout", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_);
+        if (userOf(req).empty()) return needToken(res);
+        const std::string auth = req.get_header_value("Authorization");
+        tokens_.erase(auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : req.get_param_value("access_token"));
+        res.set_content(R"({"success":true})", "application/json");
+    });
+
+    server.Get("/__requests", [this](const httplib::Request&, httplib::Response& res) {
+        Json out = Json::array();
+        for (const auto& r : requests())
+            out.push_back({{"method", r.method}, {"path", r.path}, {"query", r.query}, {"user", r.user}});
+        res.set_content(dump(out), "application/json");
+    });
+
+    server.Get("/me", [this](const httplib::Request& req, httplib::Response& res) { handleMe(req, res); });
+
+    server.Get("/me/invitable_friends", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_);
+        const std::string user = userOf(req);
+        if (user.empty()) return needToken(res);
+        Json data = Json::array();
+        for (const std::string& fid : state_.accounts.at(user).friends) {
+            const SocialAccount& fr = state_.accounts.at(fid);
+            if (!usesGame(fr)) data.push_back({{"id", fr.id}, {"name", fr.name}});
+        }
+        res.set_content(dump({{"data", data}}), "application/json");
+    });
+
+    server.Post("/me/apprequests", [this](const httplib::Request& req, httplib::Response& res) {
+        Json body = Json::parse(req.body, nullptr, false);
+        std::lock_guard lock(m_);
+        const std::string user = userOf(req);
+        if (user.empty()) return needToken(res);
+        if (body.is_discarded() || !body.is_object() || !body.contains("to") || !body["to"].is_array() ||
+            body["to"].empty())
+            return graphError(res, 400, "(#100) A request needs an array \"to\" of recipients.", "OAuthException", 100);
+        const auto& friends = state_.accounts.at(user).friends;
+        AppRequest r;
+        r.from = user;
+        for (const auto& t : body["to"]) {
+            if (!t.is_string() || std::find(friends.begin(), friends.end(), t.get<std::string>()) == friends.end())
+                return graphError(res, 400, "(#100) Every recipient must be one of the sender's friends.",
+                                  "OAuthException", 100);
+            r.to.push_back(t.get<std::string>());
+        }
+        if (body.contains("message") && body["message"].is_string()) r.message = body["message"].get<std::string>();
+        if (body.contains("title") && body["title"].is_string()) r.title = body["title"].get<std::string>();
+        r.id = std::to_string(nextRequestId_++);
+        logLine("social: " + printable(user) + " invited " + std::to_string(r.to.size()) + " friend(s)");
+        Json to = Json::array();
+        for (const auto& t : r.to) to.push_back(t);
+        res.set_content(dump({{"request", r.id}, {"to", to}}), "application/json");
+        appRequests_.push_back(std::move(r));
+    });
+
+    server.Get(R"(/([^/]+)/picture)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = req.matches[1];
+        {
+            std::lock_guard lock(m_);
+            if (!state_.accounts.count(id))
+                return graphError(res, 404,
+                                  "Unsupported get request. Object with ID '" + printable(id) + "' does not exist.",
+                                  "GraphMethodException", 100);
+        }
+        const std::string type = req.has_param("type") ? req.get_param_value("type") : "square";
+        int asked = 0;
+        for (const char* p : {"width", "height"})
+            if (req.has_param(p)) {
+                const std::string v = req.get_param_value(p);
+                if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos)
+                    return graphError(res, 400, std::string("(#100) ") + p + " must be a number", "OAuthException",
+                                      100);
+                asked = std::max(asked, std::stoi(v));
+            }
+        const int size = asked > 0 ? asked : type == "large" ? 200 : type == "normal" ? 100 : 50;
+        res.set_content(profilePicturePng(id, size), "image/png");
+    });
+
+    server.Get(R"(/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        handleObject(req.matches[1], req, res);
+    });
+}
+
+}  // namespace rserver

@@ -1,0 +1,138 @@
+#include "online/AppData.h"
+
+#include <system_error>
+
+#include "art/OnlineIcons.h"
+#include "engine/Http.h"
+#include "engine/ImageCodec.h"
+#include "engine/Links.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "platform/Overlay.h"
+#include "scenes/SceneKit.h"
+
+namespace fs = std::filesystem;
+
+std::string AppData::iconFileName(const std::string& displayName) {
+    constexpr size_t kSlugMax = 24;
+    std::string slug;
+    for (unsigned char c : displayName) {
+        if (slug.size() >= kSlugMax) break;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            slug += static_cast<char>(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            slug += static_cast<char>(c - 'A' + 'a');
+        } else if (!slug.empty() && slug.back() != '_') {
+            slug += '_';
+        }
+    }
+    while (!slug.empty() && slug.back() == '_') slug.pop_back();
+    if (slug.empty()) slug = "app";
+    uint64_t h = 1469598103934665603ull;  // FNV-1a of the whole name
+    for (unsigned char c : displayName) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return slug + "_" + hex + ".png";
+}
+
+fs::path AppData::iconCacheDir() { return eng::Paths::dataDir() / "icon_cache"; }
+
+bool AppData::isPackageId(const std::string& id) {
+    if (id.empty() || id.size() > 255) return false;
+    int segments = 0;
+    bool atStart = true;
+    for (char c : id) {
+        if (c == '.') {
+            if (atStart) return false;  // an empty segment
+            atStart = true;
+            continue;
+        }
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (atStart) {
+            if (!letter) return false;
+            atStart = false;
+            ++segments;
+        } else if (!letter && !digit && c != '_') {
+            return false;
+        }
+    }
+    return !atStart && segments >= 2;
+}
+
+void AppData::SetupApp(int rowId, const std::string& App_Name, const std::string& Package_Name,
+                       const std::string& Image) {
+    id = rowId;
+    appname = App_Name;
+    packageName = Package_Name;
+    appIconUrl = Image;
+    if (auto* t = appName.get()) {
+        t->richText = false;  // the name is text from the web, never markup
+        t->text = appname;
+        t->font = platform::ui::fontFor(appname);
+    }
+    SetAppIcon();
+}
+
+void AppData::SetAppIcon() {
+    const fs::path file = iconCacheDir() / iconFileName(appname);
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        if (auto pic = eng::loadImageFile(file)) {
+            iconSprite = std::move(pic);
+            if (auto* img = appIcon.get()) img->sprite = iconSprite;
+            return;
+        }
+        eng::Log::error("Exceprion: the cached icon " + file.string() + " could not be read");
+    }
+    GetTexture();
+}
+
+void AppData::GetTexture() {
+    eng::Ref<AppData> self(this);
+    eng::Http::getPicture(appIconUrl, [self](eng::Sprite pic, const eng::HttpResponse& r) {
+        auto* row = self.get();
+        if (!row) return;
+        if (!pic) {
+            eng::Log::error(r.error.empty() ? "the icon could not be decoded" : r.error);
+            return;
+        }
+        row->iconSprite = pic;
+        if (auto* img = row->appIcon.get()) img->sprite = pic;
+        const fs::path file = iconCacheDir() / iconFileName(row->appname);
+        std::error_code ec;
+        if (fs::exists(file, ec)) return;
+        fs::create_directories(file.parent_path(), ec);
+        if (!eng::savePng(*pic, file)) eng::Log::error("Exceprion: the icon could not be saved as " + file.string());
+    });
+}
+
+void AppData::OnClick() {
+    if (!isPackageId(packageName)) {
+        eng::Log::warning("Refused to open the store for \"" + packageName.substr(0, 80) +
+                          "\": not a package identifier");
+        return;
+    }
+    eng::openLink("market://details?id=" + packageName);
+}
+
+std::shared_ptr<eng::GameObject> AppData::makeRowTemplate() {
+    auto row = eng::GameObject::createTemplate("AppRow");
+    row->size = {128, 170};
+    auto* bg = row->addComponent<eng::Image>();
+    bg->color = eng::Color::rgba8(255, 255, 255, 0);  // the row's hit area
+    auto* app = row->addComponent<AppData>();
+    eng::GameObject* icon =
+        kit::picture(row.get(), "Icon", art::appPlaceholderIcon(), {104, 104}, {0, 26, 0}, eng::Color::white(), false);
+    app->appIcon = icon->getComponent<eng::Image>();
+    eng::GameObject* name = kit::label(row.get(), "Name", "", {128, 56}, {0, -58, 0}, 17, kit::Palette::text());
+    auto* t = name->getComponent<eng::Text>();
+    t->wrap = true;
+    t->richText = false;
+    app->appName = t;
+    row->addComponent<eng::Button>()->onClick.addListener(app, &AppData::OnClick);
+    return row;
+}

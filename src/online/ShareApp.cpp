@@ -1,0 +1,23 @@
+#include "online/ShareApp.h"
+
+#include "core/Constants.h"
+#include "core/UserPrefs.h"
+#include "platform/ShareSheet.h"
+
+ShareApp::ShareApp()
+    : en("To Play Tavlo, Download Now!" + std::string(27, ' ')),
+      hi("अपने फोन में Rummy खेल खेलने के लिए अभी डाउनलोड कीजिये Rummy!" + std::string(8, ' ')),
+      gu("હવે તમારા ફોન પર Rummy રમત રમવા માટે અત્યારેજ ડોઉનલોડ કરો Rummy!" + std::string(7, ' ')),
+      subject("Tavlo" + std::string(2, ' ')) {}
+
+std::string ShareApp::getShreText() const {
+    const std::string language = UserPrefs::Language();
+    if (language == "Hindi") return hi;
+    if (language == "Gujarati") return gu;
+    return en;
+}
+
+void ShareApp::shareText() {
+    const std::string text = getShreText() + "\n" + Constants::PLAYSTORELINK();
+    platform::shareSheet().share(text, subject);
+}

@@ -1,0 +1,137 @@
+// The helper programs at the command line, run as a user runs them. The
+// sanitizer build has no helper programs; there these tests are skipped.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ToolCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = ::testing::TempDir() + "tools-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs the program from the build folder with these arguments (given to
+    // the shell as they stand) and this standard input.
+    Outcome run(const std::string& tool, const std::string& args, const std::string& input = "") {
+        const fs::path exe = fs::path(RUMMY_TOOL_DIR) / tool;
+        if (!fs::exists(exe)) {
+            skipped = true;
+            return {};
+        }
+        {
+            std::ofstream in(dir / "in");
+            in << input;
+        }
+        const std::string cmd = "'" + exe.string() + "' " + args + " <'" + (dir / "in").string() + "' >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = slurp(dir / "out");
+        r.err = slurp(dir / "err");
+        return r;
+    }
+
+    fs::path dir;
+    bool skipped = false;
+};
+
+#define RUN_OR_SKIP(var, ...)                                             \
+    Outcome var = run(__VA_ARGS__);                                           \
+    if (skipped) GTEST_SKIP() << "the helper programs are not built here"
+
+TEST_F(ToolCommands, HelpPrintsTheUsageAndSucceeds) {
+    RUN_OR_SKIP(sim, "rummy-sim", "--help");
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    EXPECT_NE(sim.out.find("usage: rummy-sim"), std::string::npos) << sim.out;
+    RUN_OR_SKIP(cards, "rummy-cards", "--help");
+    EXPECT_EQ(cards.status, 0) << cards.err;
+    EXPECT_NE(cards.out.find("rummy-cards classify"), std::string::npos) << cards.out;
+    // A wrong option is still refused.
+    RUN_OR_SKIP(bad, "rummy-sim", "--bogus");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown option --bogus"), std::string::npos) << bad.err;
+}
+
+TEST_F(ToolCommands, VerboseSimulationShowsTheGamesLogLines) {
+    RUN_OR_SKIP(loud, "rummy-sim", "--rounds 1 --seats 2 --seed 3 --verbose");
+    EXPECT_EQ(loud.status, 0) << loud.err;
+    EXPECT_NE(loud.err.find("Payer 1's turn"), std::string::npos);
+    RUN_OR_SKIP(quiet, "rummy-sim", "--rounds 1 --seats 2 --seed 3");
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("Payer 1's turn"), std::string::npos);
+}
+
+TEST_F(ToolCommands, BatchClassifiesOneGroupPerLine) {
+    RUN_OR_SKIP(one, "rummy-cards", "classify --joker 9 9C 5S 7S");
+    ASSERT_EQ(one.status, 0) << one.err;
+    RUN_OR_SKIP(batch, "rummy-cards", "classify --batch",
+                "AC 2C 9S PJ\n--joker 9 9C 5S 7S\r\nAH 9H PJ PJ PJ PJ\n5S 5H 5D");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, "DeadWood 21 9S PJ 2C AC\n" + one.out + "SecondRun 19 9H PJ PJ PJ PJ AH\nSet 15 5D 5H 5S\n");
+    EXPECT_EQ(batch.err, "");
+}
+
+TEST_F(ToolCommands, BatchAgreesWithTheGroupOfTheHand) {
+    // One group at a time goes through the human's group in a scene; the
+    // batch answers from the rules: the same lines.
+    const char* groups[] = {"3C AC 2C",         "KC AC 2C",           "PJ 8S PJ 5S",       "PJ AC PJ 2C",
+                            "AC 2C 3C 9S PJ",   "QC KC AC PJ",        "AC PJ QC",          "--joker 4 AC 4D QC",
+                            "--joker 9 5S 8S 9H 9D", "5S 5H 5D 5S",   "--joker 5 5H 5S PJ PJ", "AS 9S JS PJ PJ PJ",
+                            "PJ 2C 3C AC 9H 9D"};
+    std::string input, want;
+    for (const char* g : groups) {
+        RUN_OR_SKIP(one, "rummy-cards", std::string("classify ") + g);
+        ASSERT_EQ(one.status, 0) << g << ": " << one.err;
+        want += one.out;
+        input += std::string(g) + "\n";
+    }
+    RUN_OR_SKIP(batch, "rummy-cards", "classify --batch", input);
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, want);
+}
+
+TEST_F(ToolCommands, BatchAnswersEveryLineAndNamesTheBadOnes) {
+    RUN_OR_SKIP(batch, "rummy-cards", "classify --batch", "5S 6S 7S\n5S XX\n\n--joker\n5S 6S PJ\n");
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.out, "PrimeRun 18 5S 6S 7S\nError\nError\nError\nSecondRun 11 5S 6S PJ\n");
+    EXPECT_NE(batch.err.find("line 2: 'XX' is not a card"), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("line 3: "), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("line 4: --joker needs a rank"), std::string::npos) << batch.err;
+    // Cards after --batch belong on standard input.
+    RUN_OR_SKIP(mixed, "rummy-cards", "classify --batch 5S 6S 7S");
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_EQ(mixed.out, "");
+}
+
+}  // namespace
