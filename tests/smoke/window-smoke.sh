@@ -50,10 +50,11 @@ done
 [[ -s "$work/display" ]] || fail "Xvfb did not report its display"
 display=":$(head -n1 "$work/display")"
 
-# ---- the run: the computer plays the human seat, at twice the speed ----
+# ---- the run: the computer plays the human seat, at twice the speed; the seed
+# deals two short rounds (pick another when the rules change and they grow long) ----
 start=$SECONDS
 DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy RUMMY_PROBE_URL=http://127.0.0.1:9/ \
-    timeout 240 "$rummy" --data-dir "$work/data" --auto-play --speed 2 --seed 35 --input-script "$script" \
+    timeout 240 "$rummy" --data-dir "$work/data" --auto-play --speed 2 --seed 6 --input-script "$script" \
     >"$work/err" 2>&1
 status=$?
 took=$((SECONDS - start))
