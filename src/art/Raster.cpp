@@ -777,7 +777,9 @@ std::string fontPath(const FontCache& fc, Font f) {
 TTF_Font* openFont(FontCache& fc, Font f, int size) {
     if (!fc.initTried) {
         fc.initTried = true;
-        fc.initOk = TTF_WasInit() > 0 || TTF_Init() == 0;
+        // A reference of its own (the library counts them): the cached fonts
+        // must outlive every renderer and text measurer that comes and goes.
+        fc.initOk = TTF_Init() == 0;
         if (!fc.initOk) eng::Log::error(std::string("art: font engine unavailable: ") + TTF_GetError());
     }
     if (!fc.initOk) return nullptr;

@@ -260,6 +260,19 @@ Picture buildCheck() {
     return named(std::move(pic), "check");
 }
 
+Picture buildCross() {
+    Picture pic(64, 64);
+    Path disc;
+    disc.circle(32, 32, 29);
+    Mask m = rasterize(disc, FillRule::Union, 64, 64);
+    dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 80});
+    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0xFFFFFF), rgb(0xD8D8D8)));
+    stroke(pic, Path().circle(32, 32, 28), 2.f, Rgba{90, 60, 20, 200});
+    stroke(pic, Path().moveTo(21, 21).lineTo(43, 43), 6.5f, Rgba{70, 40, 10, 255});
+    stroke(pic, Path().moveTo(43, 21).lineTo(21, 43), 6.5f, Rgba{70, 40, 10, 255});
+    return named(std::move(pic), "cross");
+}
+
 Picture buildDeclare() {
     const int w = 300, h = 100;
     Picture pic(w, h);
@@ -273,11 +286,6 @@ Picture buildDeclare() {
     fill(pic, gloss, Rgba{255, 255, 255, 60});
     outlineRoundedRect(pic, 12, 14, w - 24.f, h - 30.f, 34, 4, Paint::linear({0, 14}, {0, 84}, rgb(0xFFF0A0), rgb(0xC98A0B)));
     for (float x : {36.f, w - 36.f}) fill(pic, Path().star(x, 49, 10, 4.2f, 5), rgb(0xFFF3B0));
-    Mask text = placedText("DECLARE!", w / 2.f, 49, 40, Font::SansBold, 190, 38);
-    if (!text.empty()) {
-        dropShadow(pic, text, 0, 3, 1, Rgba{90, 20, 0, 170});
-        fillMask(pic, text, Paint::linear({0, 30}, {0, 68}, rgb(0xFFFFFF), rgb(0xFFF0C8)));
-    }
     return named(std::move(pic), "declareBadge");
 }
 
@@ -522,6 +530,7 @@ eng::Sprite circle(int diameter, eng::Rgba color) {
 
 eng::Sprite coinIcon() { ART_ONCE("coin", buildCoin); }
 eng::Sprite checkMark() { ART_ONCE("check", buildCheck); }
+eng::Sprite crossMark() { ART_ONCE("cross", buildCross); }
 eng::Sprite declareBadge() { ART_ONCE("declareBadge", buildDeclare); }
 eng::Sprite turnRing() { ART_ONCE("turnRing", buildTurnRing); }
 eng::Sprite chestIcon() { ART_ONCE("chest", buildChest); }

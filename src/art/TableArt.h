@@ -27,7 +27,8 @@ eng::Sprite whitePixel();                // 1 x 1 white, for plain tinted rectan
 eng::Sprite circle(int diameter, eng::Rgba color);
 eng::Sprite coinIcon();
 eng::Sprite checkMark();
-eng::Sprite declareBadge();              // "DECLARE!" badge, 300 x 100
+eng::Sprite crossMark();                 // not met: a light disc with a dark cross (tinted by its holder)
+eng::Sprite declareBadge();              // the declare badge's ribbon, 300 x 100 (its text is a label)
 eng::Sprite turnRing();                  // glowing ring around the seat whose turn it is
 eng::Sprite chestIcon();
 eng::Sprite wheelIcon();

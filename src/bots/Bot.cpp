@@ -1121,11 +1121,9 @@ void Bot::DeclaredGame() {
 
 void Bot::ShowDeclareAnimation() {
     BoardManager* bm = BoardManager::instance;
-    if (!bm || !bm->declarePrefab) return;
-    GameObject* badge = GameObject::instantiate(*bm->declarePrefab, gameObject());
-    badge->localPosition = {};
+    GameObject* badge = bm ? bm->showDeclareBadge(gameObject()) : nullptr;
+    if (!badge) return;
     eng::Vec3 target = badge->position();
     if (GameObject* canvas = GameObject::find("Canvas")) target = canvas->position();
     startCoroutine(flyTo(badge->ref(), target, 0.8f));
-    GameObject::destroy(badge, 1.0f);
 }

@@ -107,6 +107,7 @@ void Input::reset() {
     backDown_ = backUp_ = false;
     keysDown_.clear();
     typed_.clear();
+    edits_.clear();
     held_ = false;
     g_ptr = PointerState{};
     g_focus = nullptr;
@@ -116,6 +117,7 @@ void Input::processFrame() {
     backDown_ = backUp_ = false;
     keysDown_.clear();
     typed_.clear();
+    edits_.clear();
     auto q = std::move(queue_);
     queue_.clear();
     for (auto& e : q) {
@@ -133,9 +135,11 @@ void Input::processFrame() {
                 break;
             case 2:
                 typed_ += e.text;
+                if (!e.text.empty()) edits_.push_back(e.text);
                 break;
             case 3:
                 if (e.down) keysDown_.push_back(e.key);
+                if (e.down && e.key == KeyBackspace) edits_.emplace_back();
                 break;
         }
     }

@@ -66,6 +66,10 @@ public:
     static Vec2 mousePosition() { return pointer_; }
     static bool pointerHeld() { return held_; }
     static const std::string& typedText() { return typed_; }
+    // This frame's typing in the order it came: pieces of text, and an empty
+    // piece for each Backspace press (each repeat included), so that an
+    // editor applies every key, however many fall into one frame.
+    static const std::vector<std::string>& textEdits() { return edits_; }
 
     // Engine: consumes the queued input and dispatches pointer events.
     static void processFrame();
@@ -97,6 +101,7 @@ private:
     static inline Vec2 pointer_;
     static inline bool held_ = false;
     static inline std::string typed_;
+    static inline std::vector<std::string> edits_;
 };
 
 // True when point lies in the object's rectangle (world transform applied).

@@ -1,13 +1,16 @@
 #include "engine/InputScript.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
 
 namespace eng {
 
@@ -87,16 +90,29 @@ std::string parseLine(std::string_view line, ScriptStep& step) {
             return "key needs Escape, Return, Backspace, Space or one character, not '" + step.text + "'";
     } else if (verb == "shot") {
         step.kind = ScriptStep::Kind::Shot;
-        step.text = std::string(rest);
-        rest = {};
+        const size_t comment = rest.find(" #");
+        step.text = std::string(trim(rest.substr(0, comment)));
+        rest = comment == std::string_view::npos ? std::string_view{} : rest.substr(comment);
         if (step.text.size() < 5 || step.text.compare(step.text.size() - 4, 4, ".png") != 0)
             return "shot needs a picture file ending in .png";
+    } else if (verb == "wait") {
+        step.kind = ScriptStep::Kind::Wait;
+        step.text = std::string(nextWord(rest));
+        if (step.text.empty()) return "wait needs the name of an object";
+        step.limit = InputScriptPlayer::kDefaultWaitLimit;
+        if (!rest.empty() && rest.front() != '#') {
+            std::string_view w = nextWord(rest);
+            if (!toNumber(w, step.limit) || step.limit <= 0)
+                return "wait: the limit must be a number of seconds above 0, not '" + std::string(w) + "'";
+        }
     } else if (verb == "quit") {
         step.kind = ScriptStep::Kind::Quit;
     } else {
-        return "unknown step '" + std::string(verb) + "' (click, drag, key, shot or quit)";
+        return "unknown step '" + std::string(verb) + "' (click, drag, key, shot, wait or quit)";
     }
-    if (!trim(rest).empty()) return "unexpected text '" + std::string(trim(rest)) + "' at the end of the line";
+    rest = trim(rest);
+    if (!rest.empty() && rest.front() != '#')  // a '#' after the step starts a comment
+        return "unexpected text '" + std::string(rest) + "' at the end of the line";
     return {};
 }
 
@@ -132,6 +148,13 @@ Vec2 scriptToDesign(Vec2 p) { return {p.x - kDesignW * 0.5f, kDesignH * 0.5f - p
 InputScriptPlayer::InputScriptPlayer(std::vector<ScriptStep> steps, ShotHook shot)
     : steps_(std::move(steps)), shot_(std::move(shot)) {}
 
+void InputScriptPlayer::report(const std::string& line) const {
+    if (onReport)
+        onReport(line);
+    else
+        Log::info("Input script " + line);
+}
+
 void InputScriptPlayer::step(double now) {
     if (keyHeld_) {
         keyHeld_ = false;
@@ -155,10 +178,36 @@ void InputScriptPlayer::step(double now) {
         }
         return;
     }
+    if (waiting_) {
+        const double held = now - (wait_->at + shift_);
+        const bool shown = GameObject::find(wait_->text) != nullptr;
+        if (!shown && held < wait_->limit) return;
+        if (!shown) {
+            ++failedWaits_;
+            report("line " + std::to_string(wait_->line) + ": '" + wait_->text + "' did not show within " +
+                   std::to_string(static_cast<int>(wait_->limit)) + " s");
+        } else {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.1f", now);
+            report("line " + std::to_string(wait_->line) + ": '" + wait_->text + "' showed at " + at + " s");
+        }
+        shift_ += std::max(0.0, held);
+        waiting_ = false;
+    }
     // A key press and its release need frames of their own, and so does a
-    // drag: each such step ends this frame's replay.
-    while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
+    // drag: each such step ends this frame's replay, and a wait holds it.
+    while (next_ < steps_.size() && steps_[next_].at + shift_ <= now + 1e-9) {
         const ScriptStep& s = steps_[next_++];
+        if (s.kind == ScriptStep::Kind::Wait) {
+            waiting_ = true;
+            wait_ = &s;
+            if (GameObject::find(s.text)) {
+                // Already there: no hold at all.
+                waiting_ = false;
+                continue;
+            }
+            break;
+        }
         start(s);
         if (dragFrame_ >= 0 || keyHeld_ || s.kind == ScriptStep::Kind::Quit) break;
     }
@@ -197,12 +246,13 @@ void InputScriptPlayer::start(const ScriptStep& s) {
         case ScriptStep::Kind::Shot:
             if (!shot_ || !shot_(s.text)) {
                 ++failedShots_;
-                Log::error("Input script line " + std::to_string(s.line) + ": the picture '" + s.text +
-                           "' could not be saved");
+                report("line " + std::to_string(s.line) + ": the picture '" + s.text + "' could not be saved");
             }
             break;
         case ScriptStep::Kind::Quit:
             Engine::quit();
+            break;
+        case ScriptStep::Kind::Wait:
             break;
     }
 }

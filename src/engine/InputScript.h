@@ -2,12 +2,14 @@
 // Scripted input: a text file of timed steps replayed through the same input
 // queue as the mouse and the keyboard, for driving the game from outside.
 //
-// One step per line; blank lines and lines starting with '#' are ignored:
+// One step per line; blank lines and lines starting with '#' are ignored,
+// and so is a '#' after a step and what follows it (a comment):
 //
 //   AT SECONDS click X Y
 //   AT SECONDS drag X1 Y1 X2 Y2
 //   AT SECONDS key NAME          NAME: Escape, Return, Backspace or one character
 //   AT SECONDS shot FILE.png     a picture of the frame as it stands
+//   AT SECONDS wait NAME [LIMIT] hold until an object NAME is shown
 //   AT SECONDS quit              end the program
 //
 // SECONDS count the engine's unscaled time from the start (a paused game
@@ -28,6 +30,12 @@
 //   falls due while a drag is still moving waits for the drag to end.
 // - A shot is taken through the hook given to the player; a failed shot is
 //   counted (failedShots()) and logged, and the script goes on.
+// - A wait holds the script from its time until an active scene object of
+//   that name exists (checked once a frame), at most LIMIT seconds (default
+//   60). The time it held is added to every later step, so the times after a
+//   wait count from the moment the object showed, as if it had shown at the
+//   wait's own time. A wait that runs out is counted (failedWaits()) and
+//   logged, and the script goes on.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,11 +47,12 @@
 namespace eng {
 
 struct ScriptStep {
-    enum class Kind { Click, Drag, Key, Shot, Quit };
+    enum class Kind { Click, Drag, Key, Shot, Wait, Quit };
     double at = 0;
     Kind kind = Kind::Click;
     Vec2 from, to;     // pixels, top-left origin (to: drags only)
-    std::string text;  // key name or picture file
+    std::string text;  // key name, picture file or object name
+    double limit = 0;  // waits: longest hold in seconds
     int line = 0;
 };
 
@@ -68,11 +77,19 @@ public:
     // Pushes the input that is due at `now` (unscaled seconds since start).
     void step(double now);
 
-    bool finished() const { return next_ >= steps_.size() && dragFrame_ < 0 && !keyHeld_; }
+    static constexpr double kDefaultWaitLimit = 60;
+
+    // Where the player's own lines go (a wait's outcome, a failed shot);
+    // the log when unset.
+    std::function<void(const std::string&)> onReport;
+
+    bool finished() const { return next_ >= steps_.size() && dragFrame_ < 0 && !keyHeld_ && !waiting_; }
     int failedShots() const { return failedShots_; }
+    int failedWaits() const { return failedWaits_; }
 
 private:
     void start(const ScriptStep& s);
+    void report(const std::string& line) const;
 
     std::vector<ScriptStep> steps_;
     ShotHook shot_;
@@ -82,6 +99,10 @@ private:
     bool keyHeld_ = false;
     std::string heldKey_;
     int failedShots_ = 0;
+    bool waiting_ = false;
+    const ScriptStep* wait_ = nullptr;
+    double shift_ = 0;  // seconds held by earlier waits
+    int failedWaits_ = 0;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Audio.h"
@@ -13,6 +14,62 @@ void Audio::play(const AudioClipPtr& clip, float volume) {
     if (history_.size() > 4096) history_.erase(history_.begin(), history_.begin() + 2048);
     history_.push_back(clip->name);
     if (backend_) backend_->play(clip, volume);
+}
+
+float TextMetrics::width(const std::string& text, FontFace font, int fontSize, bool rich) {
+    if (text.empty() || fontSize <= 0) return 0;
+    if (measurer_) return measurer_(text, font, fontSize, rich);
+    // An estimate: code points (combining marks included) at 0.55 em.
+    const std::string plain = rich ? plainText(text) : text;
+    size_t points = 0;
+    for (unsigned char c : plain)
+        if ((c & 0xC0) != 0x80) ++points;
+    return static_cast<float>(points) * static_cast<float>(fontSize) * 0.55f;
+}
+
+TextMetrics::Fitted TextMetrics::fit(const Text& t, float maxWidth) {
+    Fitted out{t.text, t.fontSize};
+    if (t.minFontSize <= 0 || t.wrap || t.text.empty() || width(t.text, t.font, t.fontSize, t.richText) <= maxWidth)
+        return out;
+    const int smallest = std::min(t.minFontSize, t.fontSize);
+    for (int size = t.fontSize - 1; size >= smallest; --size) {
+        if (width(t.text, t.font, size, t.richText) <= maxWidth) {
+            out.fontSize = size;
+            return out;
+        }
+    }
+    out.fontSize = smallest;
+    // Cut at code points: the longest start that fits with the ellipsis.
+    const std::string plain = t.richText ? plainText(t.text) : t.text;
+    std::vector<size_t> cuts;  // byte offsets of the code points
+    for (size_t i = 0; i < plain.size(); ++i)
+        if ((static_cast<unsigned char>(plain[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    auto prefix = [&](size_t k) { return plain.substr(0, k < cuts.size() ? cuts[k] : plain.size()) + "\xE2\x80\xA6"; };
+    size_t lo = 0, hi = cuts.size();  // the first lo characters fit; more than hi do not
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (width(prefix(mid), t.font, smallest, false) <= maxWidth)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    out.text = prefix(lo);
+    return out;
+}
+
+void FitToText::fit() {
+    Text* t = caption.get();
+    if (!t) return;
+    if (t->text == fittedText_ && t->font == fittedFont_ && t->fontSize == fittedSize_) return;
+    fittedText_ = t->text;
+    fittedFont_ = t->font;
+    fittedSize_ = t->fontSize;
+    const float w = std::clamp(std::ceil(TextMetrics::width(*t)) + 2 * padding, minWidth, maxWidth);
+    if (w == go().size.x) return;
+    go().size.x = w;
+    t->go().size.x = std::max(w - 2 * padding, 1.f);
+    if (redraw)
+        if (auto* img = go().getComponent<Image>()) img->sprite = redraw(go().size);
 }
 
 std::string plainText(const std::string& rich) {
@@ -79,7 +136,35 @@ bool InputField::focused() const { return Input::focusedInput() == this; }
 
 void InputField::setText(std::string t) {
     text = std::move(t);
-    if (auto* tc = textComponent.get()) tc->text = text;
+    showText();
+}
+
+void InputField::showText() {
+    Text* tc = textComponent.get();
+    if (!tc) return;
+    const bool editing = focused();
+    std::string shown = text;
+    const float room = tc->go().size.x - (editing ? 6.f : 0.f);
+    if (editing) {
+        // Scrolled to the end: the first characters go until the rest fits.
+        size_t start = 0;
+        while (start < shown.size() && TextMetrics::width(shown.substr(start), tc->font, tc->fontSize, false) > room) {
+            ++start;
+            while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80) ++start;
+        }
+        shown = shown.substr(start);
+    }
+    tc->text = shown;
+    tc->richText = false;  // a name is shown as typed
+    if (GameObject* c = caret.get()) {
+        c->setActive(editing);
+        if (editing) {
+            const float w = TextMetrics::width(shown, tc->font, tc->fontSize, false);
+            const float left = tc->go().localPosition.x - tc->go().size.x / 2;
+            c->localPosition = {left + w + 2, tc->go().localPosition.y, c->localPosition.z};
+            c->size.y = static_cast<float>(tc->fontSize) * 1.1f;
+        }
+    }
 }
 
 void InputField::OnPointerClick(PointerEventData&) {
@@ -89,12 +174,14 @@ void InputField::OnPointerClick(PointerEventData&) {
 void InputField::endEdit() {
     if (!focused()) return;
     Input::setFocusedInput(nullptr);
+    showText();  // the whole text again, no caret
     auto fns = onEndEdit;
     for (auto& f : fns) f(text);
 }
 
 void InputField::onDisable() {
     if (focused()) Input::setFocusedInput(nullptr);
+    if (GameObject* n = limitNotice.get()) n->setActive(false);
 }
 
 namespace {
@@ -114,15 +201,46 @@ size_t codePoints(const std::string& s) {
 }
 }  // namespace
 
-void InputField::update() {
-    if (!focused()) return;
-    std::string t = text;
-    for (char ch : Input::typedText()) {
-        if (characterLimit && codePoints(t) >= characterLimit && (static_cast<unsigned char>(ch) & 0xC0) != 0x80) break;
-        t += ch;
+bool InputField::applyEdits(std::string& s, const std::vector<std::string>& edits, size_t limit) {
+    bool refused = false;
+    for (const std::string& e : edits) {
+        if (e.empty()) {
+            popCodePoint(s);
+            continue;
+        }
+        for (size_t i = 0; i < e.size();) {
+            size_t n = 1;
+            while (i + n < e.size() && (static_cast<unsigned char>(e[i + n]) & 0xC0) == 0x80) ++n;
+            if (limit && codePoints(s) >= limit) {
+                refused = true;
+                break;
+            }
+            s.append(e, i, n);
+            i += n;
+        }
     }
-    if (Input::GetKeyDown(Input::KeyBackspace)) popCodePoint(t);
+    return refused;
+}
+
+void InputField::update() {
+    if (GameObject* n = limitNotice.get(); n && n->activeSelf() && Time::realtimeSinceStartup() >= noticeUntil_)
+        n->setActive(false);
+    if (!focused()) {
+        if (GameObject* c = caret.get(); c && c->activeSelf()) showText();
+        return;
+    }
+    std::string t = text;
+    if (applyEdits(t, Input::textEdits(), characterLimit)) {
+        noticeUntil_ = Time::realtimeSinceStartup() + noticeSeconds;
+        if (GameObject* n = limitNotice.get()) n->setActive(true);
+    }
     if (t != text) setText(t);
+    // The caret blinks twice a second; it appears with the focus.
+    if (GameObject* c = caret.get()) {
+        if (!c->activeSelf()) showText();
+        if (auto* img = c->getComponent<Image>())
+            img->color.a = std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.6 ? 1.f : 0.f;
+    }
     if (Input::GetKeyDown(Input::KeyEnter)) endEdit();
 }
 

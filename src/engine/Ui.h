@@ -37,10 +37,57 @@ public:
     bool richText = true;
     bool raycastTarget = false;
     bool wrap = false;  // wrap at the rectangle's width
+    // A line wider than the rectangle is drawn smaller, down to this size,
+    // and then cut short with "…"; the text itself stays whole. 0 = drawn as
+    // it is. Not for wrapped labels.
+    int minFontSize = 0;
 };
 
 // Strips rich-text tags (for tests and measurements).
 std::string plainText(const std::string& rich);
+
+// How wide a line of text is drawn, in design units, by the fonts' real
+// metrics (shaping included). The front end installs the measurer; without
+// one (bare engine tests) the width is estimated from the character count.
+class TextMetrics {
+public:
+    using Measurer = std::function<float(const std::string& text, FontFace font, int fontSize, bool rich)>;
+    static void setMeasurer(Measurer m) { measurer_ = std::move(m); }
+    static bool hasMeasurer() { return static_cast<bool>(measurer_); }
+    static float width(const std::string& text, FontFace font, int fontSize, bool rich = true);
+    static float width(const Text& t) { return width(t.text, t.font, t.fontSize, t.richText); }
+
+    // How a label with minFontSize is drawn in `maxWidth` design units: its
+    // text at its size when it fits; else the largest size down to
+    // minFontSize at which it fits; else at minFontSize, cut after as many
+    // characters as fit with "…" after them.
+    struct Fitted {
+        std::string text;
+        int fontSize = 0;
+    };
+    static Fitted fit(const Text& t, float maxWidth);
+
+private:
+    static inline Measurer measurer_;
+};
+
+// Keeps its object as wide as its caption needs: the caption's measured
+// width plus padding on both sides, within [minWidth, maxWidth]. The caption
+// label follows the width. When the width changes, `redraw` (if set) gives
+// the object's picture for the new size, so rounded corners stay round.
+class FitToText : public ComponentOf<FitToText> {
+public:
+    Ref<Text> caption;
+    float padding = 12, minWidth = 0, maxWidth = 1e6f;
+    std::function<Sprite(Vec2 size)> redraw;
+    void update() override { fit(); }
+    void fit();  // now; also called by update()
+
+private:
+    std::string fittedText_;
+    FontFace fittedFont_ = FontFace::Latin;
+    int fittedSize_ = -1;
+};
 
 // A listener that may be bound to a component of the same template: when the
 // template is instantiated the target is redirected to the copy.
@@ -105,11 +152,19 @@ private:
 
 // Single-line text entry. Clicking it gives it the keyboard focus; Enter (or
 // losing focus) ends the edit and calls onEndEdit.
+// Every key counts: text and Backspace presses are applied in the order
+// they came, however many fall into one frame. While focused, the label
+// shows the end of the text when it is wider than the label (the text
+// scrolls) with a blinking caret after it. A character refused by the limit
+// shows limitNotice for noticeSeconds.
 class InputField : public ComponentOf<InputField>, public Selectable, public IPointerClickHandler {
 public:
     std::string text;
     Ref<Text> textComponent;  // shows text
     size_t characterLimit = 0;  // 0 = none
+    Ref<GameObject> caret;        // a thin bar; shown while focused
+    Ref<GameObject> limitNotice;  // shown when the limit refused a character
+    float noticeSeconds = 2.5f;
     std::vector<std::function<void(const std::string&)>> onEndEdit;
     void OnPointerClick(PointerEventData& e) override;
     void update() override;
@@ -117,6 +172,13 @@ public:
     bool focused() const;
     void setText(std::string t);
     void endEdit();
+    // Applies one frame's edits (Input::textEdits()) to s within the limit;
+    // true when the limit refused something.
+    static bool applyEdits(std::string& s, const std::vector<std::string>& edits, size_t limit);
+
+private:
+    void showText();
+    double noticeUntil_ = -1;
 };
 
 // Lays out the active children left to right, centred in the object's
@@ -127,7 +189,9 @@ public:
     float paddingLeft = 0, paddingRight = 0;
     bool fitWidth = false;
     enum class Align { Left, Center, Right } align = Align::Center;
-    void rebuild();  // immediate
+    // Immediate. A row that places more than its children (labels over
+    // them, say) extends this; it runs after the children's own layouts.
+    virtual void rebuild();
     void update() override { rebuild(); }
 };
 

@@ -32,14 +32,17 @@ void play(Enums::Sound s) {
 const eng::Color kCheckOn = eng::Color::green();
 const eng::Color kCheckOff = eng::Color::yellow();
 
-void setCheck(const Ref<GameObject>& box, bool on) {
-    if (GameObject* g = box.get())
-        if (auto* img = g->getComponent<eng::Image>()) img->color = on ? kCheckOn : kCheckOff;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ set-up
+
+void User::setCheck(const Ref<GameObject>& box, bool on) const {
+    GameObject* g = box.get();
+    auto* img = g ? g->getComponent<eng::Image>() : nullptr;
+    if (!img) return;
+    img->color = on ? kCheckOn : kCheckOff;
+    if (const eng::Sprite& pic = on ? checkMetSprite : checkUnmetSprite) img->sprite = pic;
+}
 
 void User::awake() {
     instance = this;
@@ -80,6 +83,7 @@ void User::setVisible(const Ref<GameObject>& g, bool on) {
 
 void User::Reset() {
     selectedCards.clear();
+    drawnCard = {};
     groupedCards.clear();
     myHand.clear();
     cardsObj.clear();
@@ -169,6 +173,14 @@ void User::removeSelectedCards(Card* g) {
     if (it != selectedCards.end()) selectedCards.erase(it);
     updateButtons();
     OnUserSelctCard.raise();
+}
+
+void User::releaseDrawnCardFor(const Card* clicked) {
+    pruneSelection();
+    Card* drawn = drawnCard.get();
+    if (!drawn || clicked == drawn || selectedCards.size() != 1 || selectedCards[0].get() != drawn) return;
+    selectedCards.clear();
+    if (eng::Image* pic = drawn->card_image.get()) pic->go().localPosition.y = 0;  // back in line
 }
 
 void User::removeAllSelectedCards() {
@@ -279,6 +291,7 @@ eng::Co User::DrawCard(CardValueRef cv, Ref<GameObject> from) {
     if (!isSelected(c)) addSelectedCards(c);
     createGroup();
     addSelectedCards(c);
+    drawnCard = c;
     ShowCards();
     CalculatePoints();
     setCardDrawButtons(false);
@@ -365,6 +378,7 @@ void User::removeCard(Card* card) {
 }
 
 void User::chnageTurn() {
+    drawnCard = {};
     canDrawCard = false;
     canDiscardCard = false;
     if (BoardManager* bm = BoardManager::instance) bm->ChangeTurn();
@@ -543,9 +557,7 @@ void User::OnDeclared() {
             if (auto* dz = g->go().getComponent<DropZone>()) dz->setEnabled(false);
     isPlayed = true;
 
-    if (bm && bm->declarePrefab) {
-        GameObject* badge = GameObject::instantiate(*bm->declarePrefab, gameObject());
-        GameObject::destroy(badge, 1.f);
+    if (GameObject* badge = bm ? bm->showDeclareBadge(gameObject()) : nullptr) {
         GameObject* canvas = GameObject::find("Canvas");
         if (canvas && MoveObject::instance)
             startCoroutine(MoveObject::instance->TranslateTo2(Ref<GameObject>(badge), canvas->position(), 0.8f,

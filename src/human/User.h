@@ -34,6 +34,8 @@ public:
     std::vector<CardValueRef> myHand;    // the dealt values; a discard removes its value
     std::vector<eng::Ref<CardGroup>> groupedCards;
     std::vector<eng::Ref<Card>> selectedCards;
+    // The card drawn this turn (it arrives selected); none once the turn ends.
+    eng::Ref<Card> drawnCard;
     int points = 80;
     bool canDrawCard = false;
     bool canDiscardCard = false;
@@ -46,6 +48,9 @@ public:
     eng::Ref<eng::Text> pointsText, userName;
     eng::Ref<eng::Image> playerImage, winnerPlayerImage;
     eng::Ref<eng::GameObject> meldInfoPanel, pureRunCheckbox, seconRunCheckbox;
+    // The check marks' pictures when met and when not (a different shape,
+    // not only another tint); none keeps the mark's own picture.
+    eng::Sprite checkMetSprite, checkUnmetSprite;
 
     void awake() override;
     void onEnable() override;
@@ -62,6 +67,10 @@ public:
     void addSelectedCards(Card* g);
     void removeSelectedCards(Card* g);
     void removeAllSelectedCards();
+    // A click on card `clicked`, about to be selected: when the drawn card is
+    // the whole selection, the selection moves (the drawn card is lowered
+    // and let go), so that one click picks the card to discard.
+    void releaseDrawnCardFor(const Card* clicked);
     void Reset();
 
     // ---- buttons ----
@@ -112,6 +121,7 @@ public:
 
 private:
     void pruneSelection();
+    void setCheck(const eng::Ref<eng::GameObject>& box, bool on) const;
     void setVisible(const eng::Ref<eng::GameObject>& g, bool on);
     int flights_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "online/MediaSelector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -44,6 +45,24 @@ std::shared_ptr<eng::Picture> fitWithin(const std::shared_ptr<eng::Picture>& src
 
 }  // namespace
 
+std::shared_ptr<eng::Picture> MediaSelector::roundPortrait(const eng::Picture& src) {
+    const int side = std::min(src.width(), src.height());
+    if (side <= 0) return nullptr;
+    const int x0 = (src.width() - side) / 2, y0 = (src.height() - side) / 2;
+    auto out = std::make_shared<eng::Picture>(side, side);
+    const float c = side / 2.f, r = side / 2.f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            eng::Rgba p = src.at(x0 + x, y0 + y);
+            // Coverage of the pixel by the circle, over a one-pixel edge.
+            const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+            const float cover = std::clamp(r - d + 0.5f, 0.f, 1.f);
+            p.a = static_cast<uint8_t>(std::lround(p.a * cover));
+            out->at(x, y) = p;
+        }
+    return out;
+}
+
 void MediaSelector::awake() {
     if (instance && instance != this) {
         eng::GameObject::destroy(gameObject());
@@ -73,17 +92,28 @@ void MediaSelector::OnClickLoadImage() {
 }
 
 void MediaSelector::MediaPickCallback(const std::optional<std::string>& path) {
-    eng::Sprite picture = LoadPicture(path.value_or(""));
+    // Read once. A pick that cannot be used (cancelled, not a picture) says so
+    // once and changes nothing: the picture chosen before stays, and no path
+    // is saved.
+    const eng::Sprite picture = path && !path->empty() ? loadPortrait(*path) : nullptr;
+    if (!picture) {
+        if (!path || path->empty()) lastFailure = "No File Found";
+        reportFailure();
+        return;
+    }
+    eng::Prefs::setString("userCustomAvatar", *path);
+    eng::Prefs::setInt("DP", 4);
     if (auto* m = UserProfileManager::instance) {
         if (auto* img = m->myProfileImage.get()) img->sprite = picture;
         if (auto* img = m->mainCanvas_myProfile_image.get()) img->sprite = picture;
     }
-    if (path && !path->empty()) {
-        eng::Prefs::setString("userCustomAvatar", *path);
-        SetUserProfilePic(nullptr);
-    }
     // The list shows the new picture in position 4, selected.
     if (UserDP::instance && eng::SceneManager::activeSceneName() == "MainMenu") UserDP::instance->SetupAvatars();
+}
+
+void MediaSelector::reportFailure() {
+    menuhooks::toast("Could Not Load Custom Profile Please Select Other One");
+    eng::Log::warning("Could Not Load Image Please Select Other Image " + lastFailure);
 }
 
 void MediaSelector::SetUserProfilePic(eng::Image* userImage) {
@@ -99,15 +129,23 @@ void MediaSelector::SetUserProfilePic(eng::Image* userImage) {
     if (userImage) userImage->sprite = picture;
 }
 
+std::shared_ptr<eng::Picture> MediaSelector::loadPortrait(const std::string& path) {
+    std::shared_ptr<eng::Picture> image = LoadPNG(path);
+    if (!image || image->empty()) return nullptr;
+    const bool cached = last_ && last_->picture == image;
+    if (cached && last_->portrait) return last_->portrait;
+    std::shared_ptr<eng::Picture> round = roundPortrait(*image);
+    round->name = "custom-avatar";
+    if (cached) last_->portrait = round;
+    return round;
+}
+
 eng::Sprite MediaSelector::LoadPicture(const std::string& imagePath) {
-    std::shared_ptr<eng::Picture> image = LoadPNG(imagePath);
-    if (image && !image->empty()) {
-        image->name = "custom-avatar";
+    if (std::shared_ptr<eng::Picture> image = loadPortrait(imagePath)) {
         eng::Prefs::setInt("DP", 4);
         return image;
     }
-    menuhooks::toast("Could Not Load Custom Profile Please Select Other One");
-    eng::Log::warning("Could Not Load Image Please Select Other Image " + lastFailure);
+    reportFailure();
     eng::Prefs::setInt("DP", 0);
     return UserDP::avatarSprite(0);
 }

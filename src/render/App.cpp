@@ -26,6 +26,7 @@
 #include "render/MixerAudio.h"
 #include "render/Options.h"
 #include "render/Renderer.h"
+#include "render/TextRenderer.h"
 #include "scenes/NoticeScene.h"
 #include "scenes/Scenes.h"
 
@@ -61,11 +62,14 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
 int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     render::FrontEnd window;
     if (!window.open()) {
-        std::fprintf(stderr, "rummy: no window could be opened (is a display available? try --headless)\n");
+        if (window.noDisplay())
+            std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
+        else
+            std::fprintf(stderr, "rummy: no window could be opened on this display; try --headless\n");
         return 1;
     }
     render::MixerAudio audio;
-    if (audio.open()) eng::Audio::setBackend(&audio);
+    if (audio.open()) eng::Audio::setBackend(&audio);  // otherwise one warning line, and silence
     eng::Engine::setRenderHook([&window] { window.render(); });
 
     long frames = 0;
@@ -81,7 +85,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         window.pumpEvents(0);
         if (eng::Engine::quitRequested()) break;
         double t = now();
-        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta);
+        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
         last = t;
         double period = 1.0 / std::max(1, eng::Engine::targetFrameRate());
         due += period;
@@ -147,8 +151,13 @@ std::unique_ptr<eng::InputScriptPlayer> loadInputScript(const std::string& path)
         std::fprintf(stderr, "rummy: %s line %d: %s\n", path.c_str(), err->line, err->message.c_str());
         return nullptr;
     }
-    return std::make_unique<eng::InputScriptPlayer>(std::get<std::vector<eng::ScriptStep>>(std::move(parsed)),
-                                                    [](const std::string& file) { return render::saveScreenshot(file); });
+    auto player = std::make_unique<eng::InputScriptPlayer>(
+        std::get<std::vector<eng::ScriptStep>>(std::move(parsed)),
+        [](const std::string& file) { return render::saveScreenshot(file); });
+    player->onReport = [path](const std::string& line) {
+        std::fprintf(stderr, "rummy: %s %s\n", path.c_str(), line.c_str());
+    };
+    return player;
 }
 
 }  // namespace
@@ -197,6 +206,8 @@ int runApp(const std::vector<std::string>& args) {
                           " cannot be locked; another copy of the game could use it too");
     eng::Prefs::open(eng::Prefs::defaultFile());
 
+    // Labels sized to their text measure with the real fonts.
+    auto measurer = std::make_unique<render::TextMeasurer>();
     eng::SceneManager::loadSceneNow(opts.scene);
 
     int status = 0;
@@ -208,8 +219,14 @@ int runApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
         status = 1;
     }
+    if (status == 0 && script && script->failedWaits() > 0) {
+        std::fprintf(stderr, "rummy: %d wait(s) of the input script ran out before the object showed\n",
+                     script->failedWaits());
+        status = 1;
+    }
 
     if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
+    measurer.reset();
     shutdownAll();
     return status;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -72,6 +73,18 @@ void FrontEnd::destroyWindow() {
 }
 
 bool FrontEnd::open(int width, int height) {
+    noDisplay_ = false;
+    if (const char* forced = SDL_getenv("SDL_VIDEODRIVER"); !forced || !*forced) {
+        std::string drivers;
+        for (auto [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}})
+            if (const char* v = SDL_getenv(var); v && *v) drivers += std::string(drivers.empty() ? "" : ",") + driver;
+        if (drivers.empty()) {
+            noDisplay_ = true;
+            eng::Log::info("No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     // The game decides whether the screen stays awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -205,15 +218,12 @@ void FrontEnd::render() {
     if (renderer_->drawFrame(viewport(), force, software_ ? &changed : nullptr)) {
         if (software_) {
             // The software renderer draws into the window surface: hand only
-            // the changed part to the window system.
+            // the changed part to the window system, never a pixel outside
+            // the surface (X refuses the whole update and ends the program).
             SDL_RenderFlush(sdlRenderer_);
-            // Never a pixel outside the window's surface: X refuses such an
-            // update and ends the program.
             int w = 0, h = 0;
-            SDL_GetWindowSizeInPixels(window_, &w, &h);
-            const SDL_Rect surface{0, 0, w, h};
-            SDL_Rect shown;
-            if (SDL_IntersectRect(&changed, &surface, &shown)) SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+            SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+            if (render::clipToOutput(changed, w, h)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
         } else {
             SDL_RenderPresent(sdlRenderer_);
         }

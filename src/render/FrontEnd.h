@@ -20,8 +20,12 @@ public:
     FrontEnd& operator=(const FrontEnd&) = delete;
 
     // Starts SDL video and opens the window; false (with a log line) when no
-    // display can be used.
+    // display can be used. Unless SDL_VIDEODRIVER names a driver, only a real
+    // display is taken (X11 through DISPLAY, Wayland through WAYLAND_DISPLAY):
+    // without one, SDL would fall back to an invisible offscreen window.
     bool open(int width = 1280, int height = 720);
+    // open() failed because there is no display at all (not a broken one).
+    bool noDisplay() const { return noDisplay_; }
     void close();
 
     // Handles every queued window event; waits up to timeoutSeconds for the
@@ -52,6 +56,7 @@ private:
     int screenSaverState_ = -1;  // -1 unknown, 0 allowed, 1 kept off
     bool needsRedraw_ = true;
     bool software_ = false;
+    bool noDisplay_ = false;
     long framesDrawn_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +64,30 @@ void MixerAudio::haltChunk(Mix_Chunk* c) {
 }
 
 MixerAudio::MixerAudio() = default;
-MixerAudio::~MixerAudio() { close(); }
+MixerAudio::~MixerAudio() {
+    close();
+    if (alsa_) dlclose(alsa_);
+}
+
+namespace {
+// ALSA's own diagnostics, which it prints by the screenful when there is no
+// sound card; SDL reports the failure itself.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void MixerAudio::silenceAlsa() {
+    if (alsa_) return;
+    // The same library SDL loads: its error handler is the one SDL's calls meet.
+    alsa_ = dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa_) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa_, "snd_lib_error_set_handler"))) set(&quietAlsa);
+}
 
 bool MixerAudio::open() {
     if (open_) return true;
+    silenceAlsa();
     if (!mix_) {
         auto lib = std::make_unique<Library>();
         if (!lib->load()) {
@@ -77,13 +98,13 @@ bool MixerAudio::open() {
     }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            eng::Log::warning(std::string("No sound: the audio system did not start: ") + SDL_GetError());
+            eng::Log::warning(std::string("No sound device was found; the game plays silently (") + SDL_GetError() + ")");
             return false;
         }
         initedAudio_ = true;
     }
     if (mix_->OpenAudio(eng::AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        eng::Log::warning(std::string("No sound: the audio device could not be opened: ") + SDL_GetError());
+        eng::Log::warning(std::string("No sound device was found; the game plays silently (") + SDL_GetError() + ")");
         if (initedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initedAudio_ = false;
         return false;

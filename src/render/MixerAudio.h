@@ -32,6 +32,8 @@ public:
     size_t cachedClips() const { return chunks_.size(); }
 
 private:
+    void silenceAlsa();  // no screenful of ALSA errors when there is no card
+    void* alsa_ = nullptr;
     struct Entry {
         std::weak_ptr<const eng::AudioClip> clip;
         std::vector<unsigned char> pcm;  // owned by us; the chunk points into it

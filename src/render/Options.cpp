@@ -27,6 +27,7 @@ constexpr Builtin kBuiltins[] = {
     {"--data-dir", true, "DIR", "keep saved state in DIR instead of the default data folder"},
     {"--scene", true, "NAME", "start in the scene NAME"},
     {"--input-script", true, "FILE", "replay the timed clicks, drags, keys and shots of FILE (see the README)"},
+    {"--speed", true, "X", "in the window, run the game X times as fast as real time (1 to 8; for tests)"},
     {"--help", false, "", "show this text and exit"},
 };
 
@@ -79,6 +80,10 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         o.scene = v;
     } else if (name == "--input-script") {
         o.inputScript = v;
+    } else if (name == "--speed") {
+        double d = 0;
+        if (!parseDouble(v, d) || d < 1 || d > 8) return "--speed needs a number from 1 to 8, not '" + v + "'";
+        o.speed = d;
     }
     return {};
 }

@@ -36,6 +36,7 @@ struct AppOptions {
     std::string dataDir;         // "" = default data folder
     std::string scene = "MainMenu";  // start scene
     std::string inputScript;         // file of timed input steps ("" = none)
+    double speed = 1;                // windowed: game seconds per real second
     bool help = false;
     std::map<std::string, std::string> extra;  // registered options that were given
 };

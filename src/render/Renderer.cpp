@@ -491,11 +491,17 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
         if (a > 0.001f && s > 0.01f) {
             float q = std::clamp(std::round(s * 4) / 4, 0.25f, 8.f);
             float pxPerUnit = vp.scale * q;
-            int px = std::max(1, static_cast<int>(std::lround(label->fontSize * pxPerUnit)));
+            // A label that must fit its width may be drawn smaller or cut short.
+            eng::TextMetrics::Fitted fitted;
+            if (label->minFontSize > 0) fitted = eng::TextMetrics::fit(*label, g.size.x);
+            const std::string& shown = label->minFontSize > 0 ? fitted.text : label->text;
+            const int size = label->minFontSize > 0 ? fitted.fontSize : label->fontSize;
+            const bool rich = label->richText && (label->minFontSize <= 0 || shown == label->text);
+            int px = std::max(1, static_cast<int>(std::lround(size * pxPerUnit)));
             int wrapPx = label->wrap ? std::max(1, static_cast<int>(std::lround(g.size.x * pxPerUnit))) : 0;
             eng::Color tc = label->color;
-            TextTexture t = text_.get(label->text, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
-                                      label->align, label->richText);
+            TextTexture t = text_.get(shown, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
+                                      label->align, rich);
             if (t.texture) {
                 float w = t.w / pxPerUnit, h = t.h / pxPerUnit;
                 float x0 = label->align == eng::TextAlign::Left    ? -hw
@@ -509,12 +515,9 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
     for (size_t i = 0; i < g.children().size(); ++i) collect(*g.children()[i], m, alpha, vp);
 }
 
-namespace {
-
-// Pixels a command can touch, with a margin for filtering.
-SDL_Rect bounds(const Renderer::DrawCmd& c) {
+SDL_Rect Renderer::bounds(const DrawCmd& c) {
     float x0, y0, x1, y1;
-    if (c.kind == Renderer::DrawCmd::Geometry) {
+    if (c.kind == DrawCmd::Geometry) {
         x0 = x1 = c.v[0].position.x;
         y0 = y1 = c.v[0].position.y;
         for (const auto& v : c.v) {
@@ -534,16 +537,45 @@ SDL_Rect bounds(const Renderer::DrawCmd& c) {
     return {ix, iy, static_cast<int>(std::ceil(x1)) + 2 - ix, static_cast<int>(std::ceil(y1)) + 2 - iy};
 }
 
-void unite(SDL_Rect& acc, const SDL_Rect& r, bool& any) {
-    if (!any) {
-        acc = r;
-        any = true;
-    } else {
-        SDL_UnionRect(&acc, &r, &acc);
+Renderer::Region Renderer::changedRegion(const std::vector<DrawCmd>& before, const std::vector<DrawCmd>& now,
+                                         const SDL_Rect& area) {
+    Region out;
+    if (before.size() != now.size()) return out;  // Whole
+    SDL_Rect acc{};
+    bool any = false;
+    auto unite = [&](const SDL_Rect& r) {
+        if (!any) {
+            acc = r;
+            any = true;
+        } else {
+            SDL_UnionRect(&acc, &r, &acc);
+        }
+    };
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!(now[i] == before[i])) {
+            unite(bounds(now[i]));
+            unite(bounds(before[i]));
+        }
+    SDL_Rect clipped{};
+    if (!any || !SDL_IntersectRect(&acc, &area, &clipped)) {
+        out.kind = Region::Nothing;
+        return out;
     }
+    out.kind = Region::Part;
+    out.rect = clipped;
+    return out;
 }
 
-}  // namespace
+bool clipToOutput(SDL_Rect& r, int w, int h) {
+    const SDL_Rect out{0, 0, std::max(w, 0), std::max(h, 0)};
+    SDL_Rect clipped{};
+    if (r.w <= 0 || r.h <= 0 || !SDL_IntersectRect(&r, &out, &clipped)) {
+        r = {0, 0, 0, 0};
+        return false;
+    }
+    r = clipped;
+    return true;
+}
 
 bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
     cmds_.clear();
@@ -562,17 +594,17 @@ bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
     SDL_Rect area{vp.areaX(), vp.areaY(), vp.areaW(), vp.areaH()};
     SDL_Rect region{0, 0, vp.outW, vp.outH};
     bool partial = false;
-    if (changed && !force && sameView && cmds_.size() == drawn_.size()) {
-        // Same list but for some commands: redraw where those were and are.
-        bool any = false;
-        for (size_t i = 0; i < cmds_.size(); ++i)
-            if (!(cmds_[i] == drawn_[i])) {
-                unite(region, bounds(cmds_[i]), any);
-                unite(region, bounds(drawn_[i]), any);
-            }
-        SDL_Rect clipped;
-        if (any && SDL_IntersectRect(&region, &area, &clipped)) {
-            region = clipped;
+    if (changed && !force && sameView) {
+        // Redraw only where the changed commands were and are.
+        Region r = changedRegion(drawn_, cmds_, area);
+        if (r.kind == Region::Nothing) {
+            // Every change lies outside the picture (something flying off
+            // screen): the pixels on screen are still right.
+            std::swap(drawn_, cmds_);
+            return false;
+        }
+        if (r.kind == Region::Part) {
+            region = r.rect;
             partial = true;
         }
     }

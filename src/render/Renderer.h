@@ -31,6 +31,10 @@
 
 namespace render {
 
+// The rectangle r clipped to a w x h output; false when nothing of it is
+// left (then r is empty), so an empty region updates nothing.
+bool clipToOutput(SDL_Rect& r, int w, int h);
+
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* renderer);
@@ -43,7 +47,9 @@ public:
     // the viewport (clipped to it). Returns whether it drew (then present).
     // With `changed`, the output is taken to keep its pixels between frames
     // (the software renderer on a window surface): only the region that
-    // changed may be drawn again, and *changed tells which one.
+    // changed may be drawn again, and *changed tells which one; it always
+    // lies inside the output. A frame whose changes are all off the output
+    // draws nothing and returns false.
     bool drawFrame(const Viewport& vp, bool force = true, SDL_Rect* changed = nullptr);
 
     // The texture of a picture, uploaded on first use and again whenever the
@@ -72,6 +78,20 @@ public:
         SDL_Vertex v[4]{};
         bool operator==(const DrawCmd& o) const;
     };
+
+    // The part of the output a frame has to draw again, given the commands
+    // drawn last time and this frame's, in the same view. Whole when the
+    // lists differ in length; otherwise the union of where the differing
+    // commands were and are, clipped to `area` (the visible part of the
+    // output). A change that lies wholly outside it, or no change, is Nothing.
+    struct Region {
+        enum Kind { Nothing, Part, Whole } kind = Whole;
+        SDL_Rect rect{};  // Part: inside area
+    };
+    static Region changedRegion(const std::vector<DrawCmd>& before, const std::vector<DrawCmd>& now,
+                                const SDL_Rect& area);
+    // Pixels a command can touch, with a margin for filtering.
+    static SDL_Rect bounds(const DrawCmd& c);
 
 private:
     struct TexEntry {

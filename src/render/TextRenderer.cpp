@@ -515,4 +515,25 @@ TextTexture TextRenderer::get(const std::string& text, eng::FontFace face, int s
     return lru_.front().tex;
 }
 
+TextMeasurer::TextMeasurer() {
+    eng::TextMetrics::setMeasurer([this](const std::string& text, eng::FontFace face, int size, bool rich) {
+        return width(text, face, size, rich);
+    });
+}
+
+TextMeasurer::~TextMeasurer() { eng::TextMetrics::setMeasurer(nullptr); }
+
+float TextMeasurer::width(const std::string& text, eng::FontFace face, int fontSize, bool rich) {
+    std::string key = std::to_string(static_cast<int>(face)) + "/" + std::to_string(fontSize) + (rich ? "r/" : "/") + text;
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    float w = 0;
+    if (SDL_Surface* s = fonts_.renderSurface(text, face, fontSize, {255, 255, 255, 255}, 0, eng::TextAlign::Left, rich)) {
+        w = static_cast<float>(s->w);
+        SDL_FreeSurface(s);
+    }
+    if (widths_.size() > 4096) widths_.clear();
+    widths_.emplace(std::move(key), w);
+    return w;
+}
+
 }  // namespace render

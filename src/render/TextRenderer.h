@@ -114,4 +114,21 @@ private:
     bool missingLogged_[6] = {};
 };
 
+// The engine's text measurer (eng::TextMetrics) while it lives: widths by
+// the same fonts, fallbacks and shaping the labels are drawn with, at the
+// 1280x720 design size. Measured texts are remembered.
+class TextMeasurer {
+public:
+    TextMeasurer();
+    ~TextMeasurer();
+    TextMeasurer(const TextMeasurer&) = delete;
+    TextMeasurer& operator=(const TextMeasurer&) = delete;
+
+    float width(const std::string& text, eng::FontFace face, int fontSize, bool rich);
+
+private:
+    TextRenderer fonts_{nullptr, 1};
+    std::unordered_map<std::string, float> widths_;
+};
+
 }  // namespace render

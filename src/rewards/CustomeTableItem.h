@@ -1,7 +1,9 @@
 #pragma once
 // A preset table button with a fixed stake per point. It needs a balance of
-// 140 times its stake; the test made when the button is created greys it
-// out, the test made on the press refuses it.
+// 140 times its stake; the test made when the button is created makes it
+// look disabled, the test made on the press refuses it and shows the menu's
+// not-enough-coins notice. The button stays pressable, so that the press
+// can say why nothing starts.
 #include <string>
 
 #include "engine/Object.h"
@@ -16,9 +18,13 @@ public:
 
     void awake() override;
     void OnSelectClick();
+    bool looksDisabled() const;
 
     // Captions in front of the two numbers (the scene passes the player's
     // language); the English ones by default.
     std::string pointsPrefix = "Points : ";
     std::string minChipsPrefix = "Min Chips : ";
+
+private:
+    void lookDisabled(bool on);
 };

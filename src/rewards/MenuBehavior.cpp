@@ -10,6 +10,7 @@
 #include "online/StorageHandler.h"
 #include "rewards/CustomeTable.h"
 #include "rewards/MenuHooks.h"
+#include "shell/LocalizedText.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 
@@ -58,12 +59,23 @@ void MenuBehavior::OnClick(int choice) {
         default: return;
     }
     if (!CanPlay(stake)) {
-        if (auto* n = notice.get()) n->setActive(true);
+        ShowNotice(kNoticeStake);
         return;
     }
     Dealer::noOfPlayer = players;
     BoardManager::betPoints = stake;
     menuhooks::loadScene("Game");
+}
+
+void MenuBehavior::ShowNotice(const char* textKey) {
+    eng::GameObject* n = notice.get();
+    if (!n) return;
+    n->setActive(true);
+    for (LocalizedText* lt : n->getComponentsInChildren<LocalizedText>(true))
+        if (lt->key == kNoticeStake || lt->key == kNoticePreset) {
+            lt->key = textKey;
+            if (!UserPrefs::Language().empty()) lt->setText();
+        }
 }
 
 void MenuBehavior::ShowCoinExplosion() {

@@ -28,6 +28,11 @@ public:
     // True when the balance covers points x 80.
     static bool CanPlay(int points);
     void ShowCoinExplosion();
+    // Shows the refusal notice, its text saying what the table needs: the
+    // stake tables 80 times their stake, a preset table its minimum.
+    static constexpr const char* kNoticeStake = "menu_notice_text";
+    static constexpr const char* kNoticePreset = "menu_notice_preset";
+    void ShowNotice(const char* textKey = kNoticeStake);
     void showTryMoreAppPopUp(bool state);
     void DoExit();
     void disableDoubleClick();

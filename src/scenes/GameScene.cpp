@@ -7,15 +7,18 @@
 #include "art/Avatars.h"
 #include "art/CardArt.h"
 #include "art/TableArt.h"
+#include "bots/AutoSeat.h"
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
+#include "human/HandRow.h"
 #include "human/DropZone.h"
 #include "human/User.h"
 #include "motion/MoveObject.h"
+#include "online/UserProfileManager.h"
 #include "render/Options.h"
 #include "rewards/CardSpriteHolder.h"
 #include "scenes/SceneKit.h"
@@ -23,6 +26,7 @@
 #include "shell/LocalizedText.h"
 #include "shell/SoundManager.h"
 #include "shell/TableShell.h"
+#include "shell/TurnPrompt.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardModel.h"
@@ -52,11 +56,12 @@ constexpr Vec3 kHandPos{0, -228, 0};
 constexpr Vec3 kStockPos{-110, 80, 0};
 constexpr Vec3 kDiscardPos{110, 80, 0};
 constexpr Vec3 kJokerShowPos{0, 80, 0};
-constexpr Vec3 kJokerRestPos{-168, 80, 0};
+constexpr Vec3 kJokerRestPos{-232, 80, 0};  // upright, left of the stock, in full view
 constexpr Vec3 kPlayerPos{-555, -150, 0};
 constexpr Vec3 kSpawnLeft{-545, 95, 0};
 constexpr Vec3 kSpawnTop{0, 262, 0};
 constexpr Vec3 kSpawnRight{545, 95, 0};
+constexpr float kAddHereMinWidth = 84, kAddHereHeight = 36, kAddHereY = 90;
 
 // Entry i of a picture list (entry 0 when i is out of range); only that
 // picture gets drawn.
@@ -87,7 +92,10 @@ public:
 void localize(GameObject* g, const char* key) {
     if (!g || UserPrefs::Language().empty()) return;
     GameObject* target = g->getComponent<eng::Text>() ? g : g->findChild("Text");
-    if (target && target->getComponent<eng::Text>()) LocalizedText::attach(target, key);
+    // Applied at once too: a copy of a template (a new group's button, the
+    // declare badge) then shows the player's language from its first frame.
+    if (target && target->getComponent<eng::Text>())
+        if (LocalizedText* lt = LocalizedText::attach(target, key)) lt->setFonts();
 }
 
 GameObject* popup(GameObject* parent, const std::string& name, const std::string& title, const std::string& message,
@@ -163,10 +171,23 @@ std::shared_ptr<GameObject> makeHumanGroupTemplate() {
     pts->ignoreLayout = true;
     group->pointsText = pts->getComponent<eng::Text>();
 
-    eng::Button* add = kit::button(root.get(), "AddHereButton", "Add here", {84, 34}, {0, 90, 0},
-                                   Palette::green(), 17);
+    // As wide as its caption in the player's language; the hand's row keeps
+    // the buttons apart and clear of the raised cards.
+    eng::Button* add = kit::button(root.get(), "AddHereButton", "Add here", {kAddHereMinWidth, kAddHereHeight},
+                                   {0, kAddHereY, 0}, Palette::green(), 19);
     localize(&add->go(), "game_add_here");
+    if (auto* lt = add->go().getComponentInChildren<LocalizedText>(true)) {
+        lt->scriptSizeBonus = 5;
+        lt->setFonts();
+    }
     add->go().ignoreLayout = true;
+    auto* fit = add->go().addComponent<eng::FitToText>();
+    fit->caption = kit::textOf(&add->go());
+    fit->padding = 12;
+    fit->minWidth = kAddHereMinWidth;
+    fit->maxWidth = 220;
+    fit->redraw = [](Vec2 size) { return kit::panelSprite(size, Color::rgba8(255, 255, 255, 90), 16); };
+    fit->fit();  // the template already fits its caption, and so does every copy from its first frame
     add->onClick.addListener(group, &CardGroup::OnAddHereClick);
     add->go().setActive(false);
     group->addHereButton = &add->go();
@@ -185,6 +206,7 @@ std::shared_ptr<GameObject> makeBotSeatTemplate() {
     kit::panel(root.get(), "NamePlate", {150, 34}, {0, -64, 0}, Palette::panel());
     GameObject* name = kit::label(root.get(), "Name", "", {144, 30}, {0, -64, 0}, 22, Palette::text());
     bot->playerNameText = name->getComponent<eng::Text>();
+    bot->playerNameText->minFontSize = 14;
     GameObject* pts = kit::label(root.get(), "Points", "80", {120, 28}, {0, 64, 0}, 22, Palette::gold());
     bot->pointsText = pts->getComponent<eng::Text>();
 
@@ -208,12 +230,19 @@ std::shared_ptr<GameObject> makeDeclareBadgeTemplate() {
     auto* img = root->addComponent<eng::Image>();
     img->sprite = art::declareBadge();
     img->raycastTarget = false;
+    GameObject* text = kit::label(root.get(), "Text", "DECLARE!", {200, 60}, {0, 3, 0}, 36, Palette::text());
+    if (auto* t = text->getComponent<eng::Text>()) t->font = eng::FontFace::LatinBold;
+    localize(text, "game_declare_badge");
     return root;
 }
 
 // ---------------------------------------------------------------------- scene
 
 void buildGameScene() {
+    // A table started straight away (--scene Game) on a fresh data folder
+    // starts from the same first-launch profile as the menu.
+    UserProfileManager::seedFirstLaunch();
+
     // The first root: it writes the requested state dump when the table goes.
     if (!dumpStatePath().empty()) {
         GameObject* dumper = GameObject::create("StateDump");
@@ -260,12 +289,14 @@ void buildGameScene() {
     GameObject* spawnTop = kit::node(canvas, "SpawnTop", {150, 150}, kSpawnTop);
     GameObject* spawnRight = kit::node(canvas, "SpawnRight", {150, 150}, kSpawnRight);
 
-    // The joker's resting place (half under the stock, turned) and the indicator.
+    // The wild joker indicator: the cut card, shown whole and upright beside
+    // the stock under its caption, so that its rank and suit read at a glance.
     GameObject* jokerTrans = kit::node(canvas, "JokerTrans", kCardSize, kJokerRestPos);
-    jokerTrans->setLocalEulerAngles({0, 0, 90});
     GameObject* jokerObj = GameObject::instantiate(*cardPrefab, canvas);
     jokerObj->name = "Joker";
     jokerObj->localPosition = kJokerShowPos;
+    GameObject* jokerPlate = kit::panel(jokerObj, "CaptionPlate", {100, 30}, {0, 82, 0}, Palette::panel());
+    localize(kit::label(jokerPlate, "Caption", "Joker", {96, 28}, {}, 20, Palette::gold()), "game_joker");
     Card* jokerCard = jokerObj->getComponent<Card>();
     jokerCard->setClickable(false);
     jokerCard->setDraggable(false);
@@ -293,21 +324,23 @@ void buildGameScene() {
     GameObject* avatar = kit::picture(player, "Avatar", nullptr, {96, 96}, {}, Color::white(), false);
     kit::panel(player, "NamePlate", {160, 34}, {0, -68, 0}, Palette::panel());
     GameObject* name = kit::label(player, "Name", "", {154, 30}, {0, -68, 0}, 22, Palette::text());
+    kit::textOf(name)->minFontSize = 14;  // a long name fits its plate
     GameObject* pointsPlate = kit::panel(player, "PointsPlate", {150, 40}, {0, 76, 0}, Palette::panel());
     localize(kit::label(pointsPlate, "Caption", "Points", {80, 34}, {-26, 0, 0}, 20, Palette::text()), "game_points");
     GameObject* points = kit::label(pointsPlate, "Points", "80", {60, 34}, {42, 0, 0}, 26, Palette::gold());
     eng::Button* infoButton = kit::button(player, "MeldInfoButton", "i", {40, 40}, {98, 76, 0}, Palette::blue(), 24);
 
     // The meld information panel with its two check marks.
-    GameObject* info = kit::panel(canvas, "MeldInfoPanel", {330, 110}, {-400, 0, 0}, Palette::panel());
-    GameObject* pureCheck = kit::picture(info, "PureRunCheckbox", art::checkMark(), {36, 36}, {-135, 24, 0},
+    // Left of the wild joker indicator, clear of it.
+    GameObject* info = kit::panel(canvas, "MeldInfoPanel", {300, 100}, {-440, 4, 0}, Palette::panel());
+    GameObject* pureCheck = kit::picture(info, "PureRunCheckbox", art::crossMark(), {36, 36}, {-120, 22, 0},
                                          Color::yellow(), false);
-    localize(kit::label(info, "PureRunText", "Pure sequence", {250, 34}, {20, 24, 0}, 22, Palette::text(),
+    localize(kit::label(info, "PureRunText", "Pure sequence", {230, 34}, {25, 22, 0}, 22, Palette::text(),
                         eng::TextAlign::Left),
              "game_pure_sequence");
-    GameObject* runCheck = kit::picture(info, "SeconRunCheckbox", art::checkMark(), {36, 36}, {-135, -24, 0},
+    GameObject* runCheck = kit::picture(info, "SeconRunCheckbox", art::crossMark(), {36, 36}, {-120, -22, 0},
                                         Color::yellow(), false);
-    localize(kit::label(info, "SeconRunText", "Two sequences", {250, 34}, {20, -24, 0}, 22, Palette::text(),
+    localize(kit::label(info, "SeconRunText", "Two sequences", {230, 34}, {25, -22, 0}, 22, Palette::text(),
                         eng::TextAlign::Left),
              "game_two_sequences");
 
@@ -316,19 +349,32 @@ void buildGameScene() {
     GameObject* handCards = kit::node(canvas, "HandCards", {1200, 200}, kHandPos);
     handCards->localScale = {kHandScale, kHandScale, 1};
     GameObject* hand = kit::node(handCards, "Hand", {1100, kCardSize.y});
-    auto* handLayout = hand->addComponent<eng::HorizontalLayout>();
+    auto* handLayout = hand->addComponent<HandRow>();
     handLayout->spacing = 5;
+    handLayout->buttonY = kAddHereY;
+    handLayout->halfWidth = eng::kDesignWidth / 2 / kHandScale - 8;
 
     // The five buttons.
-    eng::Button* groupButton = kit::button(canvas, "GroupButton", "Group", {150, 52}, {-90, -70, 0}, Palette::blue(), 26);
+    eng::Button* groupButton = kit::button(canvas, "GroupButton", "Group", {150, 52}, {-90, -60, 0}, Palette::blue(), 26);
     eng::Button* discardButton =
-        kit::button(canvas, "DiscardButton", "Discard", {150, 52}, {90, -70, 0}, Palette::red(), 26);
+        kit::button(canvas, "DiscardButton", "Discard", {150, 52}, {90, -60, 0}, Palette::red(), 26);
     eng::Button* declareButton =
         kit::button(canvas, "DeclareButton", "Declare", {170, 56}, {480, -66, 0}, Palette::gold(), 28);
     if (auto* t = kit::textOf(&declareButton->go())) t->color = Palette::darkText();
     localize(&groupButton->go(), "game_group");
     localize(&discardButton->go(), "game_discard");
     localize(&declareButton->go(), "game_declare");
+
+    // What the table waits for: the human's draw, the discard, who declared.
+    GameObject* promptHolder = kit::node(canvas, "TurnPromptHolder", {0, 0});
+    GameObject* promptPlate = kit::panel(promptHolder, "TurnPrompt", {340, 76}, {-320, 230, 0}, Palette::panel(),
+                                         Color::rgba8(240, 190, 60, 160), 18);
+    GameObject* promptText = kit::label(promptPlate, "Text", "", {320, 70}, {}, 22, Palette::gold());
+    kit::textOf(promptText)->wrap = true;
+    promptPlate->setActive(false);
+    auto* prompt = promptHolder->addComponent<TurnPrompt>();
+    prompt->plate = promptPlate;
+    prompt->label = kit::textOf(promptText);
 
     // The card flights start here, above everything of the table.
     GameObject* deckNode = kit::node(canvas, "Deck", kCardSize, kStockPos);
@@ -395,6 +441,8 @@ void buildGameScene() {
     user->meldInfoPanel = info;
     user->pureRunCheckbox = pureCheck;
     user->seconRunCheckbox = runCheck;
+    user->checkMetSprite = art::checkMark();
+    user->checkUnmetSprite = art::crossMark();
 
     stockButton->onClick.addListener(user, &User::OnDrawFromStockPile);
     wasteButton->onClick.addListener(user, &User::OnDrawFromWastePile);
@@ -405,6 +453,7 @@ void buildGameScene() {
 
     // The scene loader, adverts and the in-game settings panel with its exit.
     if (gameSceneWithShell()) shell::buildTableShell(canvas);
+    if (autoPlayHumanSeat()) managers->addComponent<AutoSeat>();
 }
 
 // ------------------------------------------------------------------- options
@@ -428,6 +477,11 @@ void registerGameScene() {
                              if (ok) p = std::stoi(v);
                              if (!ok || p < 1) return "--stake takes a whole number of coins of 1 or more, not '" + v + "'";
                              BoardManager::betPoints = p;
+                             return "";
+                         }});
+    app::registerOption({"--auto-play", false, "", "the computer plays your seat too (demonstrations, smoke tests)",
+                         [](const std::string&, app::AppOptions&) -> std::string {
+                             autoPlayHumanSeat() = true;
                              return "";
                          }});
     app::registerOption({"--dump-state", true, "FILE", "write the Game table's state as JSON at the end of the run",

@@ -9,7 +9,7 @@
 namespace scenes {
 
 // Registers "Game" and the table's program options (--seats, --stake,
-// --dump-state).
+// --dump-state, --auto-play).
 void registerGameScene();
 void buildGameScene();
 
@@ -24,6 +24,12 @@ inline bool& gameSceneWithShell() {
 inline std::string& dumpStatePath() {
     static std::string path;
     return path;
+}
+
+// --auto-play: the human seat is played by the computer (AutoPlayer).
+inline bool& autoPlayHumanSeat() {
+    static bool on = false;
+    return on;
 }
 
 // Templates the scene uses; shared with tools and tests that build a

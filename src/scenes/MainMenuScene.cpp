@@ -86,8 +86,10 @@ void buildStrip(Built& b, GameObject* canvas, Ref<GameObject> profilePanel, Ref<
     });
     b.profile->mainCanvas_myProfile_image = avatar->getComponent<eng::Image>();
 
+    // A long name is drawn smaller, then cut short: it never reaches the title.
     GameObject* name = plain(strip, "UserName", "Guest", {260, 40}, {-405, 18, 0}, 28, Palette::text());
     name->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
+    name->getComponent<eng::Text>()->minFontSize = 18;
     b.profile->mainCanvas_userName_text = name->getComponent<eng::Text>();
     kit::picture(strip, "CoinIcon", art::coinIcon(), {30, 30}, {-520, -20, 0}, Color::white(), false);
     GameObject* coins = plain(strip, "Coins", "0", {220, 34}, {-390, -20, 0}, 26, Palette::gold());
@@ -266,9 +268,16 @@ GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
     // Name, with its editor in the same place.
     GameObject* name = plain(panel, "Name", "Guest", {330, 48}, {-20, 170, 0}, 32, Palette::text());
     name->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
+    name->getComponent<eng::Text>()->minFontSize = 20;
     b.profile->nameText = name->getComponent<eng::Text>();
     eng::InputField* input = kit::inputField(panel, "NameInput", {330, 54}, {-20, 170, 0}, 28);
     input->characterLimit = UserPrefs::kNameCharacterLimit;
+    // Said, not cut silently: a character past the limit shows this line.
+    GameObject* tooLong = text(panel, "NameTooLong", "menu_name_too_long", {600, 26}, {-20, 214, 0}, 18,
+                               Color::rgba8(255, 150, 120), eng::TextAlign::Center);
+    if (auto* lt = tooLong->getComponent<LocalizedText>()) lt->scriptSizeBonus = 4;
+    tooLong->setActive(false);
+    input->limitNotice = tooLong;
     input->go().setActive(false);
     b.profile->nameInput = &input->go();
     Ref<UserProfileManager> profile(b.profile);

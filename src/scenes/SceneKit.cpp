@@ -32,10 +32,13 @@ GameObject* picture(GameObject* parent, const std::string& name, eng::Sprite spr
 
 GameObject* panel(GameObject* parent, const std::string& name, Vec2 size, Vec3 pos, Color fill, Color border,
                   int radius) {
-    // The panel picture is drawn white and tinted, so one picture serves every colour.
-    auto sprite = art::roundedPanel(static_cast<int>(size.x), static_cast<int>(size.y), {255, 255, 255, 255},
-                                    toRgba(border), radius);
-    return picture(parent, name, sprite, size, pos, fill, true);
+    return picture(parent, name, panelSprite(size, border, radius), size, pos, fill, true);
+}
+
+eng::Sprite panelSprite(Vec2 size, Color border, int radius) {
+    // Drawn white and tinted, so one picture serves every colour.
+    return art::roundedPanel(static_cast<int>(size.x), static_cast<int>(size.y), {255, 255, 255, 255}, toRgba(border),
+                             radius);
 }
 
 GameObject* blocker(GameObject* parent, const std::string& name, Color color) {
@@ -95,6 +98,9 @@ eng::InputField* inputField(GameObject* parent, const std::string& name, Vec2 si
     GameObject* l = label(g, "Text", "", {size.x - 20, size.y}, {}, fontSize, Palette::darkText(), eng::TextAlign::Left);
     auto* f = g->addComponent<eng::InputField>();
     f->textComponent = l->getComponent<eng::Text>();
+    GameObject* caret = picture(g, "Caret", art::whitePixel(), {3, fontSize * 1.1f}, {}, Palette::darkText(), false);
+    caret->setActive(false);
+    f->caret = caret;
     return f;
 }
 

@@ -40,6 +40,9 @@ GameObject* picture(GameObject* parent, const std::string& name, eng::Sprite spr
 GameObject* panel(GameObject* parent, const std::string& name, Vec2 size, Vec3 pos, Color fill,
                   Color border = Color::rgba8(255, 255, 255, 60), int radius = 18);
 
+// The picture kit::panel draws (white, to be tinted), for a panel resized later.
+eng::Sprite panelSprite(Vec2 size, Color border = Color::rgba8(255, 255, 255, 60), int radius = 18);
+
 // A full-screen dimming layer that swallows clicks under it.
 GameObject* blocker(GameObject* parent, const std::string& name, Color color = Palette::dim());
 
@@ -58,7 +61,7 @@ eng::Button* iconButton(GameObject* parent, const std::string& name, eng::Sprite
 // A toggle: a box with a check mark child, and a caption to its right.
 eng::Toggle* toggle(GameObject* parent, const std::string& name, const std::string& caption, Vec3 pos, bool on);
 
-// A single-line text field.
+// A single-line text field with its caret.
 eng::InputField* inputField(GameObject* parent, const std::string& name, Vec2 size, Vec3 pos, int fontSize = 26);
 
 // A horizontal row that lays out its children.

@@ -20,6 +20,14 @@ std::vector<LocalizationData> gameStrings() {
         {"game_joker", "Joker", "जोकर", "જોકર"},
         {"game_your_turn", "Your turn", "आपकी बारी", "તમારો વારો"},
         {"game_hand_count", "Hand {0}", "हाथ {0}", "હાથ {0}"},
+        {"game_declare_badge", "DECLARE!", "डिक्लेयर!", "ડિક્લેર!"},
+        {"game_prompt_draw", "Your turn: draw a card", "आपकी बारी: एक पत्ता उठाएँ", "તમારો વારો: એક પત્તું ઉપાડો"},
+        {"game_prompt_discard", "Discard a card", "एक पत्ता डिस्कार्ड करें", "એક પત્તું ડિસ્કાર્ડ કરો"},
+        {"game_you_declared", "You declared!", "आपने डिक्लेयर किया!", "તમે ડિક્લેર કર્યું!"},
+        {"game_declared", "{0} declared!", "{0} ने डिक्लेयर किया!", "{0} એ ડિક્લેર કર્યું!"},
+        {"game_declared_show", "{0} declared! Press Declare to show your hand",
+         "{0} ने डिक्लेयर किया! डिक्लेयर दबाकर पत्ते दिखाएँ",
+         "{0} એ ડિક્લેર કર્યું! ડિક્લેર દબાવી પત્તા બતાવો"},
 
         // ---- pop-ups ----
         {"game_not_enough_title", "Not enough coins", "पर्याप्त सिक्के नहीं हैं", "પૂરતા સિક્કા નથી"},

@@ -26,6 +26,11 @@ std::vector<LocalizationData> menuStrings() {
         {"menu_notice_text", "Your coins must cover 80 times the stake per point. Lower the stake or earn more coins.",
          "आपके सिक्के प्रति अंक दांव के 80 गुना होने चाहिए। दांव कम करें या और सिक्के कमाएँ।",
          "તમારા સિક્કા પ્રતિ પોઇન્ટ દાવ કરતાં 80 ગણા હોવા જોઈએ. દાવ ઓછો કરો અથવા વધુ સિક્કા કમાઓ."},
+        {"menu_notice_preset", "This table needs the Min Chips shown on it. Choose a smaller table or earn more coins.",
+         "इस टेबल के लिए उस पर लिखे न्यूनतम चिप्स चाहिए। छोटी टेबल चुनें या और सिक्के कमाएँ।",
+         "આ ટેબલ માટે તેના પર લખેલી ન્યૂનતમ ચિપ્સ જોઈએ. નાનું ટેબલ પસંદ કરો અથવા વધુ સિક્કા કમાઓ."},
+        {"menu_name_too_long", "A name has at most 20 characters", "नाम में अधिकतम 20 अक्षर हो सकते हैं",
+         "નામમાં વધુમાં વધુ 20 અક્ષર હોઈ શકે"},
         {"menu_ok", "OK", "ठीक है", "બરાબર"},
         // ---- notice: the saved game cannot be written ----
         {"menu_unsaved_title", "Progress will not be saved", "प्रगति सहेजी नहीं जाएगी", "પ્રગતિ સાચવવામાં નહીં આવે"},

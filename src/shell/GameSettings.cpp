@@ -40,14 +40,6 @@ int64_t cost32(int p, int b) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(p) * b));
 }
 
-// The text of key in the saved language; the English text when no
-// language (or no row) is there.
-std::string textOr(const std::string& key, const std::string& english) {
-    if (LocalizationManager::languageIndex(UserPrefs::Language()) <= 0) return english;
-    std::string t = LocalizationManager::Get(key);
-    return t == LocalizationManager::kNoString ? english : t;
-}
-
 // A round dark disc with a white cross: the button while the panel is in.
 eng::Sprite closeSprite() {
     static eng::Sprite s = [] {
@@ -110,10 +102,10 @@ int64_t GameSettings::exitCost() {
 
 std::string GameSettings::exitQuestion() {
     const Stakes s = humanStakes();
-    if (s.points <= 0 || s.declared) return textOr("exit_question", "Are You Sure You Want To Quit!");
-    return textOr("exit_cost_before", "If You Leave Now You Will Lost Your ") + "<color=red>" +
+    if (s.points <= 0 || s.declared) return LocalizationManager::GetOr("exit_question", "Are You Sure You Want To Quit!");
+    return LocalizationManager::GetOr("exit_cost_before", "If You Leave Now You Will Lost Your ") + "<color=red>" +
            std::to_string(cost32(s.points, BoardManager::betPoints)) + "</color>" +
-           textOr("exit_cost_after", " Boot Coins !");
+           LocalizationManager::GetOr("exit_cost_after", " Boot Coins !");
 }
 
 void GameSettings::OnExitClick() {

@@ -38,6 +38,12 @@ std::string LocalizationManager::Get(const std::string& key) {
     return Lookup(stringTable(), key, UserPrefs::Language());
 }
 
+std::string LocalizationManager::GetOr(const std::string& key, const std::string& english) {
+    if (languageIndex(UserPrefs::Language()) <= 0) return english;
+    std::string t = Get(key);
+    return t == kNoString ? english : t;
+}
+
 int LocalizationManager::languageIndex(const std::string& language) {
     if (language == "English") return 0;
     if (language == "Hindi") return 1;

@@ -42,6 +42,9 @@ public:
     // The lookup through the instance, or over the game's string table when
     // there is no manager.
     static std::string Get(const std::string& key);
+    // Get(key) in a chosen language; `english` when no language is chosen
+    // yet (a table started directly) or the key has no row.
+    static std::string GetOr(const std::string& key, const std::string& english);
     // The language index of a saved language: 0 English, 1 Hindi, 2 Gujarati,
     // -1 for anything else (none included).
     static int languageIndex(const std::string& language);

@@ -164,3 +164,26 @@ std::string BoardManager::GetStringFromCoin(int64_t pcoins) {
     if (!s.empty() && s.back() == '.') s.pop_back();
     return "$ " + s + unit;
 }
+
+std::string BoardManager::seatName(int seat) const {
+    if (seat < 1 || seat > static_cast<int>(Players.size())) return {};
+    eng::GameObject* g = Players[static_cast<size_t>(seat - 1)].get();
+    if (!g) return {};
+    if (User* u = g->getComponent<User>()) return u->userName ? u->userName->text : std::string();
+    if (Bot* b = g->getComponent<Bot>()) return b->playerName;
+    return {};
+}
+
+eng::GameObject* BoardManager::showDeclareBadge(eng::GameObject* seat) const {
+    if (!declarePrefab || !seat) return nullptr;
+    eng::GameObject* badge = eng::GameObject::instantiate(*declarePrefab, seat);
+    badge->localPosition = {};
+    eng::GameObject* top = seat;
+    while (top->parent()) top = top->parent();
+    if (top != seat) {
+        badge->setParent(top, true);
+        badge->setAsLastSibling();
+    }
+    eng::GameObject::destroy(badge, 1.f);
+    return badge;
+}

@@ -73,6 +73,15 @@ public:
     // The human seat and the bot at a seat index (0-based), or null.
     User* human() const;
     Bot* botAt(int index) const;
+    // The name seat s goes by at the table (a bot's name, the player's
+    // name); "" for no such seat.
+    std::string seatName(int seat) const;
+
+    // The declare badge of a seat: declarePrefab made under the seat's
+    // object, then lifted to the top of the seat's canvas at the same place,
+    // so that it is drawn above the piles (the waste card included) while it
+    // flies; destroyed after 1 s. Null without a template.
+    eng::GameObject* showDeclareBadge(eng::GameObject* seat) const;
 
     // The routine of the turn loop (done when not running).
     eng::Routine gameLoop;

@@ -37,6 +37,7 @@ void Card::selectCard() {
         user->removeSelectedCards(this);
         if (pic) pic->localPosition.y -= kSelectRaise;
     } else {
+        user->releaseDrawnCardFor(this);
         user->addSelectedCards(this);
         if (pic) pic->localPosition.y += kSelectRaise;
     }

@@ -1,6 +1,7 @@
 #include "table/ScoreBoard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "art/TableArt.h"
@@ -8,6 +9,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/Saturating.h"
+#include "human/CardGroup.h"
 #include "human/User.h"
 #include "rewards/AchievementInterface.h"
 #include "scenes/SceneKit.h"
@@ -246,6 +248,7 @@ void ScoreItem::setScore(int playerId) {
         }
     }
     if (hand && cards) {
+        readableGroupPoints(hand);
         hand->localScale = grpSize;
         hand->setParent(cards.get(), false);
         hand->localPosition = {};
@@ -254,6 +257,20 @@ void ScoreItem::setScore(int playerId) {
     }
     if (eng::Text* t = points.get()) t->text = std::to_string(seatPoints(seat));
     showAnimation(BoardManager::instance && playerId == BoardManager::instance->winner);
+}
+
+void ScoreItem::readableGroupPoints(GameObject* hand) const {
+    constexpr float kShownSize = 19;  // pixels at the row's scale
+    const float scale = std::max(grpSize.y, 0.1f);
+    for (const auto& ch : hand->children()) {
+        CardGroup* g = ch->destroyed() ? nullptr : ch->getComponent<CardGroup>();
+        eng::Text* t = g ? g->pointsText.get() : nullptr;
+        if (!t) continue;
+        t->color = kit::Palette::darkText();
+        t->font = eng::FontFace::LatinBold;
+        t->fontSize = static_cast<int>(std::lround(kShownSize / scale));
+        t->go().size = {140, 36};
+    }
 }
 
 void ScoreItem::showAnimation(bool state) {
@@ -313,6 +330,7 @@ std::shared_ptr<GameObject> ScoreBoard::makeRowTemplate() {
     GameObject* name = kit::label(r, "Name", "", {150, 40}, {kNameX, -4, 0}, 24, kit::Palette::darkText());
     item->userName = name->getComponent<eng::Text>();
     item->userName->font = eng::FontFace::LatinBold;
+    item->userName->minFontSize = 15;
 
     GameObject* cards = kit::node(r, "Cards", {660, kRowH}, {kCardsX, 6, 0});
     item->cards = cards;

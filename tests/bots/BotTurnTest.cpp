@@ -241,8 +241,14 @@ TEST_F(BotTurnTest, EmptyStockFallsBackToTheWastePile) {
 TEST_F(BotTurnTest, DeclareBadgeFliesAndGoes) {
     deal(kHand);
     bot->DeclaredGame();
-    eng::GameObject* badge = bot->go().findChild("DeclareBadge");
+    // Made at the seat, then lifted above everything of the table (the
+    // waste card included) at the same place.
+    eng::GameObject* badge = eng::GameObject::find("DeclareBadge");
     ASSERT_NE(badge, nullptr);
+    eng::GameObject* top = &bot->go();
+    while (top->parent()) top = top->parent();
+    EXPECT_EQ(badge->parent(), top);
+    EXPECT_EQ(top->children().back().get(), badge) << "drawn last, above the piles";
     eng::Ref<eng::GameObject> ref(badge);
     eng::Engine::runSeconds(1.2);
     EXPECT_FALSE(ref);

@@ -46,6 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"AT 1 key Esc", 1, "Escape"}, LineCase{"AT 1 key ab", 1, "one character"},
                       LineCase{"AT 1 shot pic.jpg", 1, ".png"}, LineCase{"AT 1 jump", 1, "unknown step 'jump'"},
                       LineCase{"AT 1 click 5 5 5", 1, "unexpected text"},
+                      LineCase{"AT 1 wait ScoreBoard\nAT 1 wait Panel 2.5", 0, ""},
+                      LineCase{"AT 1 click 5 5 # the menu\nAT 2 key # # the hash key\nAT 3 wait A # c\nAT 3 wait A 2 #c\n"
+                               "AT 4 shot a.png   # picture",
+                               0, ""},
+                      LineCase{"AT 1 click 5 5 x # c", 1, "unexpected text 'x # c'"},
+                      LineCase{"AT 1 wait", 1, "name of an object"}, LineCase{"AT 1 wait A 0", 1, "above 0"},
+                      LineCase{"AT 1 wait A soon", 1, "'soon'"}, LineCase{"AT 1 wait A 3 4", 1, "unexpected text"},
                       LineCase{"AT 2 click 1 1\n\nAT 1 click 1 1", 3, "before the previous"}));
 
 TEST(InputScriptCoordinates, PixelsOfThePictureMapToDesignSpace) {
@@ -155,6 +162,38 @@ TEST_F(InputScriptReplay, ShotsGoThroughTheHookAndFailuresAreCountedAndQuitEndsT
     EXPECT_EQ(player.failedShots(), 1);
     EXPECT_TRUE(Engine::quitRequested());
     EXPECT_LT(Time::realtimeSinceStartup(), 1.0);
+}
+
+TEST_F(InputScriptReplay, AWaitHoldsTheScriptUntilTheObjectShowsAndLaterTimesCountFromThen) {
+    auto* board = GameObject::create("Board");
+    board->setActive(false);
+    auto* button = GameObject::create("Button");
+    button->size = {100, 60};
+    button->addComponent<Image>();
+    int clicks = 0;
+    button->addComponent<Button>()->onClick.addListener([&] { ++clicks; });
+
+    // The board shows at 2.0 s; the click 0.5 s after the wait's time lands
+    // 0.5 s after the board showed, not at 1.5 s.
+    InputScriptPlayer player(steps("AT 1 wait Board 10\nAT 1.5 click 640 360\nAT 1.5 wait Missing 1\nAT 1.6 click 640 360"),
+                             nullptr);
+    run(player, 20);  // 2.0 s
+    EXPECT_EQ(clicks, 0);
+    board->setActive(true);
+    run(player, 4);  // 2.4 s
+    EXPECT_EQ(clicks, 0);
+    run(player, 2);  // 2.6 s
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(player.failedWaits(), 0);
+
+    // A wait that runs out is counted, and the script goes on.
+    run(player, 10);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(player.finished());
+    run(player, 10);
+    EXPECT_EQ(player.failedWaits(), 1);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(player.finished());
 }
 
 }  // namespace

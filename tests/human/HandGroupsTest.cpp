@@ -1,5 +1,6 @@
 // Groups of the human's hand on the real table: moves, destruction,
 // classification, the add-here buttons, spacing and points.
+#include "art/TableArt.h"
 #include "table/GameTableFixture.h"
 
 using namespace tabletest;
@@ -167,6 +168,10 @@ TEST_F(HandTest, PointsCountOnlyUnmeldedCardsOnceTheRequiredMeldingIsThere) {
     setHand({{cv("4H"), cv("5H"), cv("6H")}, {cv("QD"), cv("QC"), cv("QS")}, {cv("2C")}});
     EXPECT_EQ(u->pureRunCheckbox->getComponent<eng::Image>()->color, eng::Color::green());
     EXPECT_EQ(u->seconRunCheckbox->getComponent<eng::Image>()->color, eng::Color::yellow());
+    // Not met reads as not met by its shape too: a cross, not a tinted tick.
+    EXPECT_EQ(u->pureRunCheckbox->getComponent<eng::Image>()->sprite, art::checkMark());
+    EXPECT_EQ(u->seconRunCheckbox->getComponent<eng::Image>()->sprite, art::crossMark());
+    EXPECT_NE(art::checkMark(), art::crossMark());
     EXPECT_FALSE(visible(u->declareButton));
     EXPECT_EQ(u->points, 47);
 

@@ -183,8 +183,9 @@ TEST_F(TurnTest, DeclaringAfterDrawingDiscardsTheOneLooseCardAndWins) {
     EXPECT_EQ(board()->winner, u->playerID);
     EXPECT_TRUE(u->declared);
     EXPECT_FALSE(visible(u->declareButton));
-    eng::GameObject* badge = u->go().findChild("DeclareBadge");
+    eng::GameObject* badge = eng::GameObject::find("DeclareBadge");
     ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->parent()->children().back().get(), badge) << "drawn above the piles";
     eng::Ref<eng::GameObject> badgeRef(badge);
     land();
     run(0.2);

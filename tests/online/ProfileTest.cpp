@@ -207,20 +207,27 @@ TEST_F(ProfileTest, PickedPictureBecomesTheProfilePictureAndIsListedAfterARestar
     picker->answer(photo.string());
     EXPECT_EQ(eng::Prefs::getInt("DP"), 4);
     EXPECT_EQ(eng::Prefs::getString("userCustomAvatar"), photo.string());
+    // Cropped to its centred square and masked round, not stretched.
     ASSERT_TRUE(scene.profile->myProfileImage->sprite);
-    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 64);
-    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite->height(), 48);
+    const eng::Sprite shown = scene.profile->myProfileImage->sprite;
+    EXPECT_EQ(shown->width(), 48);
+    EXPECT_EQ(shown->height(), 48);
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite, shown);
+    EXPECT_EQ(shown->at(24, 24).a, 255);
+    EXPECT_EQ(shown->at(0, 0).a, 0) << "outside the circle";
+    EXPECT_EQ(shown->at(47, 47).a, 0);
+    EXPECT_EQ(toasts("Could Not Load Custom Profile Please Select Other One"), 0);
 
     start();
     auto list = entries();
     ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[4]->name, "CustomAvatar");
     EXPECT_EQ(list[4]->getComponent<AvatarItem>()->id, 4);
-    EXPECT_EQ(UserDP::avatarPicture(list[4])->sprite->width(), 64);
+    EXPECT_EQ(UserDP::avatarPicture(list[4])->sprite->width(), 48);
     EXPECT_EQ(list[5]->name, "AddAvatar");
     EXPECT_EQ(tint(4), green);
     EXPECT_EQ(tint(5), eng::Color::white());
-    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite->width(), 64);
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite->width(), 48);
 
     // Back to a built-in avatar and again to the custom one.
     list[1]->getComponent<eng::Button>()->press();
@@ -229,7 +236,7 @@ TEST_F(ProfileTest, PickedPictureBecomesTheProfilePictureAndIsListedAfterARestar
     entries()[4]->getComponent<eng::Button>()->press();
     EXPECT_EQ(eng::Prefs::getInt("DP"), 4);
     EXPECT_EQ(tint(4), green);
-    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 64);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 48);
 }
 
 TEST_F(ProfileTest, LargePicturesAreScaledDownToTheSizeLimit) {
@@ -249,7 +256,7 @@ TEST_F(ProfileTest, MissingCustomPictureFallsBackToAvatarZero) {
     fs::remove(photo);
     eng::LogCapture log;
     start();
-    EXPECT_GE(toasts("Could Not Load Custom Profile Please Select Other One"), 1);
+    EXPECT_EQ(toasts("Could Not Load Custom Profile Please Select Other One"), 1);
     EXPECT_TRUE(log.contains("No File Found"));
     EXPECT_TRUE(log.contains("Could Not Load Image Please Select Other Image"));
     EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
@@ -262,26 +269,32 @@ TEST_F(ProfileTest, MissingCustomPictureFallsBackToAvatarZero) {
     EXPECT_EQ(tint(0), green);
 }
 
-TEST_F(ProfileTest, CancelledOrBrokenPickFallsBackAndSavesNoPath) {
+TEST_F(ProfileTest, ACancelledOrBrokenPickSaysSoOnceAndKeepsThePictureChosenBefore) {
     start();
-    eng::Prefs::setInt("DP", 3);
+    entries()[3]->getComponent<eng::Button>()->press();
+    ASSERT_EQ(eng::Prefs::getInt("DP"), 3);
+    const eng::Sprite before = scene.profile->myProfileImage->sprite;
+    ASSERT_EQ(before, art::avatars()[3]);
     entries().back()->getComponent<eng::Button>()->press();
     picker->answer(std::nullopt);
     EXPECT_EQ(toasts("Could Not Load Custom Profile Please Select Other One"), 1);
-    EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 3);
     EXPECT_FALSE(eng::Prefs::hasKey("userCustomAvatar"));
-    EXPECT_EQ(scene.profile->myProfileImage->sprite, art::avatars()[0]);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite, before);
+    EXPECT_EQ(scene.profile->mainCanvas_myProfile_image->sprite, before);
 
-    // A file that is not a picture.
+    // A file that is not a picture: one more toast, nothing else changes.
     const fs::path junk = dir / "notes.png";
     std::ofstream(junk) << "not a picture";
     eng::LogCapture log;
-    scene.profile->myProfileImage->sprite = nullptr;
     entries().back()->getComponent<eng::Button>()->press();
     picker->answer(junk.string());
+    EXPECT_EQ(toasts("Could Not Load Custom Profile Please Select Other One"), 2);
     EXPECT_TRUE(log.contains("Could Not Load Image Please Select Other Image"));
-    EXPECT_EQ(eng::Prefs::getInt("DP"), 0);
-    EXPECT_EQ(scene.profile->myProfileImage->sprite, art::avatars()[0]);
+    EXPECT_EQ(eng::Prefs::getInt("DP"), 3);
+    EXPECT_FALSE(eng::Prefs::hasKey("userCustomAvatar"));
+    EXPECT_EQ(scene.profile->myProfileImage->sprite, before);
+    EXPECT_EQ(tint(3), green);
 }
 
 TEST_F(ProfileTest, NameEditAcceptsAnyTextIncludingNone) {
@@ -427,8 +440,10 @@ TEST_F(ProfileTest, TheCustomPictureIsDecodedOnceAndAgainOnlyWhenItChanges) {
     eng::Prefs::setInt("DP", 4);
     start();  // the strip, the panel and the list all show it
     EXPECT_EQ(MediaSelector::instance->decodes(), 1);
-    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 512);
-    EXPECT_EQ(UserDP::avatarPicture(entries()[4])->sprite->width(), 512);
+    // Shrunk to 512 x 288, shown as its centred square.
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 288);
+    EXPECT_EQ(UserDP::avatarPicture(entries()[4])->sprite->width(), 288);
+    EXPECT_EQ(UserDP::avatarPicture(entries()[4])->sprite, scene.profile->myProfileImage->sprite) << "one picture";
     // The selector outlives the scene: a later menu start decodes nothing.
     eng::SceneManager::loadSceneNow("MainMenu");
     frames(1);
@@ -440,7 +455,7 @@ TEST_F(ProfileTest, TheCustomPictureIsDecodedOnceAndAgainOnlyWhenItChanges) {
     eng::SceneManager::loadSceneNow("MainMenu");
     frames(1);
     EXPECT_EQ(MediaSelector::instance->decodes(), 2);
-    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 40);
+    EXPECT_EQ(scene.profile->myProfileImage->sprite->width(), 30);
 }
 
 }  // namespace

@@ -45,8 +45,10 @@ TEST(Options, DefaultsWithoutArguments) {
 
 TEST(Options, EveryBuiltinOption) {
     AppOptions o = ok({"--headless", "--seconds", "2.5", "--frames", "40", "--screenshot", "/tmp/a b.png", "--seed",
-                       "18446744073709551615", "--data-dir", "/tmp/data", "--scene", "Game"});
+                       "18446744073709551615", "--data-dir", "/tmp/data", "--scene", "Game", "--speed", "2.5"});
     EXPECT_TRUE(o.headless);
+    EXPECT_DOUBLE_EQ(o.speed, 2.5);
+    EXPECT_DOUBLE_EQ(ok({}).speed, 1);
     EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
     EXPECT_EQ(*o.frames, 40);
     EXPECT_EQ(o.screenshot, "/tmp/a b.png");
@@ -83,6 +85,8 @@ TEST(Options, MalformedArgumentsAreErrors) {
         {{"--seconds"}, "--seconds"},
         {{"--seconds", "--headless"}, "--seconds"},
         {{"--seconds", "abc"}, "abc"},
+        {{"--speed", "0.5"}, "--speed"},
+        {{"--speed", "9"}, "1 to 8"},
         {{"--seconds", "5s"}, "5s"},
         {{"--seconds", "-1"}, "negative"},
         {{"--seconds", "nan"}, "nan"},

@@ -196,15 +196,26 @@ TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
     EXPECT_EQ(pro->titleText->text, "Pro");
     EXPECT_EQ(pro->pointsText->text, "Points : 100");
     EXPECT_EQ(pro->minCoinsText->text, "Min Chips : 14000");
-    EXPECT_TRUE(pro->go().getComponent<eng::Button>()->interactable);
-    EXPECT_FALSE(high->go().getComponent<eng::Button>()->interactable);
+    EXPECT_FALSE(pro->looksDisabled());
+    EXPECT_TRUE(high->looksDisabled());
 
-    // Enabled at creation, but the balance has dropped since: refused with a log line.
+    // A table the balance cannot cover looks disabled but takes the press:
+    // the not-enough-coins notice says why nothing starts.
+    MenuBehavior* menu = makeMenu();
+    EXPECT_TRUE(high->go().getComponent<eng::Button>()->press());
+    EXPECT_TRUE(menu->notice->activeSelf());
+    EXPECT_FALSE(gameRequested());
+    menu->notice->setActive(false);
+
+    // Enabled at creation, but the balance has dropped since: refused with a
+    // log line and the notice, and from now on it looks disabled.
     UserPrefs::Coins(13'999);
     eng::LogCapture log;
     BoardManager::betPoints = 10;
     EXPECT_TRUE(pro->go().getComponent<eng::Button>()->press());
     EXPECT_TRUE(log.contains("You Dont Have Enough Money To Play On This Table"));
+    EXPECT_TRUE(menu->notice->activeSelf());
+    EXPECT_TRUE(pro->looksDisabled());
     EXPECT_FALSE(gameRequested());
     EXPECT_EQ(BoardManager::betPoints, 10);
 

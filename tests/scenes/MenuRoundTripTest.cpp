@@ -8,14 +8,9 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "human/User.h"
-#include "online/MenuFixture.h"
-#include "platform/Overlay.h"
-#include "platform/Settings.h"
-#include "rewards/AchievementInterface.h"
 #include "engine/PrefStore.h"
-#include "scenes/Scenes.h"
-#include "shell/AdManager.h"
-#include "shell/SceneController.h"
+#include "rewards/AchievementInterface.h"
+#include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "table/ScoreBoard.h"
@@ -24,54 +19,7 @@ using eng::GameObject;
 
 namespace {
 
-class MenuRoundTripTest : public menutest::MenuFixture {
-protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        platform::resetForTests();
-        // Nothing leaves the machine: the probe goes to a closed local port
-        // (so the game runs without adverts).
-        platform::setSetting("probe_url", "http://127.0.0.1:9/");
-        SceneController::applyEngineSettings = false;
-        AdManager::isNetAvialable = false;
-        static bool registered = false;
-        if (!registered) {
-            registerScenes();
-            registered = true;
-        }
-    }
-    void TearDown() override {
-        MenuFixture::TearDown();
-        platform::clearSettingOverrides();
-        platform::resetForTests();
-        SceneController::applyEngineSettings = true;
-    }
-
-    static GameObject* inMenu(const std::string& name) {
-        GameObject* c = GameObject::find("Canvas");
-        return c ? c->findChild(name) : nullptr;
-    }
-    static std::string label(GameObject* g) {
-        if (!g) return "<none>";
-        auto* t = g->getComponent<eng::Text>();
-        if (!t) t = g->getComponentInChildren<eng::Text>(true);
-        return t ? t->text : "<none>";
-    }
-    // A tap on the object where a player would tap it.
-    static void tap(GameObject* g) {
-        ASSERT_NE(g, nullptr);
-        const eng::Vec2 at = g->position().xy();
-        ASSERT_EQ(eng::Input::raycast(at), g) << "something covers " << g->name;
-        eng::Input::pushPointer(eng::PointerAction::Down, at);
-        frames(1);
-        eng::Input::pushPointer(eng::PointerAction::Up, at);
-        frames(1);
-    }
-    static bool loaded(const std::string& scene) {
-        return eng::SceneManager::activeSceneName() == scene && SceneController::instance &&
-               !SceneController::instance->isLoading && !SceneController::instance->loadingScreen->activeSelf();
-    }
-};
+class MenuRoundTripTest : public scenetest::SceneFixture {};
 
 TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     eng::Random::seed(20240611);

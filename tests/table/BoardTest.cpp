@@ -63,7 +63,20 @@ TEST(RandomPlayers, FortyOneNamesAndShuffledAvatarsFromFour) {
 
 class BoardTest : public GameTable {};
 
+TEST_F(BoardTest, ATableStartedOnAFreshDataFolderSeedsTheFirstLaunchProfile) {
+    ASSERT_EQ(eng::Prefs::getInt("isFirstGameLaunch"), 0);
+    load(2);
+    EXPECT_EQ(eng::Prefs::getInt("isFirstGameLaunch"), 1);
+    EXPECT_EQ(UserPrefs::Coins(), 10000);
+    EXPECT_EQ(UserPrefs::UserName(), "Guest");
+    EXPECT_EQ(board()->userCoinsText->text, "$ 10 K");
+    frame();
+    ASSERT_NE(User::instance, nullptr);
+    EXPECT_EQ(User::instance->userName->text, "Guest");
+}
+
 TEST_F(BoardTest, TableCreationShowsStakeAndCoinsAndHidesPopupsAndTheLog) {
+    eng::Prefs::setInt("isFirstGameLaunch", 1);  // a player who has played before
     UserPrefs::Coins(250000);
     BoardManager::betPoints = 10;
     eng::Log::setEnabled(true);

@@ -1,0 +1,42 @@
+#include "shell/TurnPrompt.h"
+
+#include "human/User.h"
+#include "shell/LocalizationManager.h"
+#include "table/BoardManager.h"
+
+namespace {
+
+std::string fill(std::string text, const std::string& name) {
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, name);
+    return text;
+}
+
+}  // namespace
+
+std::string TurnPrompt::currentLine() {
+    BoardManager* bm = BoardManager::instance;
+    User* u = User::instance;
+    if (!bm || !u) return {};
+    if (bm->isDecalred) {
+        if (bm->winner == u->playerID) return LocalizationManager::GetOr("game_you_declared", "You declared!");
+        const std::string name = bm->seatName(bm->winner);
+        if (!u->declared)
+            return fill(LocalizationManager::GetOr("game_declared_show", "{0} declared! Press Declare to show your hand"),
+                        name);
+        return fill(LocalizationManager::GetOr("game_declared", "{0} declared!"), name);
+    }
+    if (bm->currentTurn != u->playerID || u->declared) return {};
+    if (u->canDrawCard) return LocalizationManager::GetOr("game_prompt_draw", "Your turn: draw a card");
+    if (u->canDiscardCard) return LocalizationManager::GetOr("game_prompt_discard", "Discard a card");
+    return {};
+}
+
+void TurnPrompt::update() {
+    const std::string line = currentLine();
+    if (eng::Text* t = label.get(); t && !line.empty()) {
+        t->text = line;
+        t->font = LocalizationManager::currentFont();
+        t->fontSize = fontSize + (t->font == eng::FontFace::Latin || t->font == eng::FontFace::LatinBold ? 0 : kScriptSizeBonus);
+    }
+    if (eng::GameObject* p = plate.get(); p && p->activeSelf() != !line.empty()) p->setActive(!line.empty());
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The line that tells the player what the table waits for, in the player's
+// language: "Your turn: draw a card" until the human has drawn, "Discard a
+// card" until the discard, and once a seat has declared, who declared (with
+// the hint to press Declare when the human still has to show the hand).
+// Hidden otherwise. It reads the table's state once a frame, so it follows
+// every way a turn moves on.
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class TurnPrompt : public eng::ComponentOf<TurnPrompt> {
+public:
+    eng::Ref<eng::GameObject> plate;  // shown with the line
+    eng::Ref<eng::Text> label;
+    // The label's size in Latin text; the Indic scripts read at a few
+    // points more (the line must still fit two lines of its plate).
+    int fontSize = 22;
+    static constexpr int kScriptSizeBonus = 4;
+
+    void update() override;
+
+    // The line for the table as it stands; "" when there is nothing to say.
+    static std::string currentLine();
+};
