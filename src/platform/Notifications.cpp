@@ -70,9 +70,7 @@ struct NotifyLibrary {
         get(objectUnref, "g_object_unref");
         return all;
     }
-    ~NotifyLibrary() {
-        if (handle) dlclose(handle);
-    }
+    // Stays loaded to the end of the process (see MixerAudio::Library).
 };
 
 // The desktop's notification service, spoken to on a worker thread. What it

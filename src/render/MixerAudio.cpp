@@ -52,9 +52,9 @@ struct MixerAudio::Library {
         get(PlayChannelTimed, "Mix_PlayChannelTimed");
         return all;
     }
-    ~Library() {
-        if (handle) SDL_UnloadObject(handle);
-    }
+    // The library stays loaded to the end of the process: unloading it would
+    // gain nothing and would hide it from the sanitizer's leak reports (what
+    // it keeps could no longer be named and suppressed).
 };
 
 // Stops every channel that plays the chunk (it is about to be freed).
