@@ -502,7 +502,9 @@ void buildMainMenuScene() {
     b.menu->CoinExplosion = burst;
 
     GameObject* exitPopUp = buildCrossPromotion(b, canvas);
-    buildOnlineMenu(canvas, managers, exitPopUp);
+    // Login, invite, the bell and share: drawn under every panel, like the
+    // coin sources.
+    buildOnlineMenu(canvas, managers, exitPopUp)->setSiblingIndex(3);
     buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 

@@ -71,13 +71,13 @@ std::pair<GameObject*, GameObject*> messagePanel(GameObject* canvas, const std::
     return {root, panel};
 }
 
-void buildFacebook(GameObject* canvas, GameObject* managers) {
+void buildFacebook(GameObject* canvas, GameObject* column, GameObject* managers) {
     auto* fb = managers->addComponent<FacebookManager>();
     Ref<FacebookManager> m(fb);
 
     // Buttons.
-    eng::Button* login = columnButton(canvas, "FacebookLogin", art::socialLoginIcon(), "online_login", 0, facebookBlue());
-    eng::Button* logout = columnButton(canvas, "FacebookLogout", art::socialLoginIcon(), "online_logout", 0,
+    eng::Button* login = columnButton(column, "FacebookLogin", art::socialLoginIcon(), "online_login", 0, facebookBlue());
+    eng::Button* logout = columnButton(column, "FacebookLogout", art::socialLoginIcon(), "online_logout", 0,
                                        Color::rgba8(96, 110, 140));
     logout->go().setActive(false);
     onClick(login, [m] {
@@ -89,8 +89,8 @@ void buildFacebook(GameObject* canvas, GameObject* managers) {
     fb->loginButton = &login->go();
     fb->logoutButton = &logout->go();
 
-    eng::Button* invite = columnButton(canvas, "Invite", art::inviteIcon(), "online_invite", 1, Palette::green());
-    eng::Button* bell = columnButton(canvas, "Bell", art::bellIcon(), "online_rewards", 2, Color::rgba8(214, 140, 30));
+    eng::Button* invite = columnButton(column, "Invite", art::inviteIcon(), "online_invite", 1, Palette::green());
+    eng::Button* bell = columnButton(column, "Bell", art::bellIcon(), "online_rewards", 2, Color::rgba8(214, 140, 30));
     GameObject* dot = kit::picture(&bell->go(), "RedDot", platform::ui::rounded(26, 26, 13), {26, 26},
                                    {kButton.x / 2 - 12, kButton.y / 2 - 12, 0}, Palette::red(), false);
     fb->redDot = dot;
@@ -168,22 +168,26 @@ void buildMoreGames(GameObject* exitPopUp) {
 
 }  // namespace
 
-void buildOnlineMenu(GameObject* canvas, GameObject* managers, GameObject* exitPopUp) {
+GameObject* buildOnlineMenu(GameObject* canvas, GameObject* managers, GameObject* exitPopUp) {
+    // The column's buttons share one node, so the menu can draw them under
+    // every panel.
+    GameObject* column = kit::node(canvas, "OnlineButtons", {eng::kDesignWidth, eng::kDesignHeight});
     managers->addComponent<AddDataHelper>();
     managers->addComponent<GetDataHelper>();
     managers->addComponent<UpdateDataHelper>();
     managers->addComponent<NotificationManager>();
-    buildFacebook(canvas, managers);
+    buildFacebook(canvas, column, managers);
 
     auto* share = managers->addComponent<ShareApp>();
     Ref<ShareApp> s(share);
-    onClick(columnButton(canvas, "Share", art::shareIcon(), "online_share", 3, Color::rgba8(120, 70, 170)), [s] {
+    onClick(columnButton(column, "Share", art::shareIcon(), "online_share", 3, Color::rgba8(120, 70, 170)), [s] {
         if (auto* a = s.get()) a->shareText();
     });
 
     if (exitPopUp) buildMoreGames(exitPopUp);
     // Collected coins burst above the reward list.
     if (GameObject* burst = canvas->findChild("CoinExplosion")) burst->setAsLastSibling();
+    return column;
 }
 
 }  // namespace scenes

@@ -8,8 +8,8 @@ namespace scenes {
 
 // canvas: the menu's canvas; managers: the object holding the menu's
 // managers; exitPopUp: the cross-promotion pop-up (its "Apps" area gets
-// the rows).
-void buildOnlineMenu(eng::GameObject* canvas, eng::GameObject* managers, eng::GameObject* exitPopUp);
+// the rows). Returns the node that holds the column's buttons.
+eng::GameObject* buildOnlineMenu(eng::GameObject* canvas, eng::GameObject* managers, eng::GameObject* exitPopUp);
 
 // Stacks its active children from the top, rowHeight apart, squeezing the
 // step when they would not fit in its height.

@@ -77,6 +77,7 @@ void GameSettings::update() {
     auto* e = exit.get();
     if (!e || e->activeSelf()) return;
     e->setActive(true);
+    e->setAsLastSibling();
     OnExitClick();
 }
 
@@ -156,8 +157,9 @@ GameSettings* GameSettings::buildInto(eng::GameObject* canvas) {
     // The settings button, drawn above the panel.
     eng::Button* button = kit::iconButton(holder, "SettingsButton", art::gearIcon(), {64, 64}, {-596, 262, 0});
 
-    // The exit question.
-    eng::GameObject* exitPanel = kit::node(holder, "ExitPanel", {eng::kDesignWidth, eng::kDesignHeight});
+    // The exit question: a layer of the canvas of its own, raised above
+    // whatever shows when it opens (the score board included).
+    eng::GameObject* exitPanel = kit::node(canvas, "ExitPanel", {eng::kDesignWidth, eng::kDesignHeight});
     kit::blocker(exitPanel, "Dim");
     eng::GameObject* box = kit::panel(exitPanel, "Panel", {640, 330}, {}, Palette::panel());
     LocalizedText::attach(kit::label(box, "Title", "Exit", {580, 56}, {0, 115, 0}, 34, Palette::gold()), "exit_title");
@@ -183,7 +185,10 @@ GameSettings* GameSettings::buildInto(eng::GameObject* canvas) {
     button->onClick.addListener(gs, &GameSettings::Toggle);
     overlayButton->onClick.addListener(gs, &GameSettings::Toggle);
     exitButton->onClick.addListener(gs, std::function<void(GameSettings*)>([](GameSettings* self) {
-        if (auto* e = self->exit.get()) e->setActive(true);
+        if (auto* e = self->exit.get()) {
+            e->setActive(true);
+            e->setAsLastSibling();
+        }
         self->OnExitClick();
     }));
     yes->onClick.addListener(gs, std::function<void(GameSettings*)>([](GameSettings* self) {

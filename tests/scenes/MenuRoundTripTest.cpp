@@ -92,6 +92,7 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     if (GameObject* gs = inMenu("GameSettings")) {
         for (const char* name : {"SettingsButton", "ExitButton", "YesButton"}) {
             GameObject* b = gs->findChild(name);
+            if (!b) b = inMenu("ExitPanel") ? inMenu("ExitPanel")->findChild(name) : nullptr;
             ASSERT_NE(b, nullptr) << name;
             ASSERT_TRUE(b->getComponent<eng::Button>()->press()) << name;
             frames(10);

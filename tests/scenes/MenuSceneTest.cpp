@@ -300,6 +300,18 @@ TEST_F(MenuSceneTest, PanelsOpenAndClose) {
     EXPECT_TRUE(find("HowToPlay")->activeSelf());
 }
 
+TEST_F(MenuSceneTest, AnOpenPanelCoversTheSideColumnsButtons) {
+    UserPrefs::Language("English");
+    startMenu();
+    click("Avatar");
+    ASSERT_TRUE(find("ProfilePanel")->activeSelf());
+    for (const char* name : {"WheelButton", "ChestButton", "ShopButton", "FacebookLogin", "Invite", "Bell", "Share"}) {
+        GameObject* b = find(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_NE(eng::Input::raycast(b->position().xy()), b) << name << " is drawn over the profile panel";
+    }
+}
+
 TEST_F(MenuSceneTest, ThreeSeatTableLoadsTheGameBehindTheLoadingScreen) {
     UserPrefs::Language("English");
     startMenu();

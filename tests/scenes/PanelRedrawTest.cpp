@@ -160,7 +160,7 @@ TEST_F(PanelRedrawTest, TablePanelsAndTheWinnersCoinShowerStayInsideTheWindow) {
 
     // The table's settings panel slides out past the window's left edge.
     openClose("table settings", {"GameSettings", "SettingsButton"}, {"GameSettings", "SettingsButton"}, 10, 15);
-    openClose("exit question", {"GameSettings", "ExitButton"}, {"GameSettings", "NoButton"}, 6, 6);
+    openClose("exit question", {"GameSettings", "ExitButton"}, {"ExitPanel", "NoButton"}, 6, 6);
     openClose("table how to play", {"GameSettings", "RulesButton"}, {"HowToPlay", "CloseButton"}, 8, 8);
     press({"MeldInfoButton"});
     win.frames(50, "meld information");  // shown for 3 s

@@ -163,6 +163,16 @@ TEST_F(GameSettingsTest, TheBackKeyOpensTheQuestionOnceUntilItIsAnswered) {
     EXPECT_EQ(settings->warningText->text, "If You Leave Now You Will Lost Your <color=red>500</color> Boot Coins !");
 }
 
+TEST_F(GameSettingsTest, TheQuestionDrawsAboveALayerRaisedBeforeIt) {
+    // The score board raises itself above the table when the round ends.
+    GameObject* canvas = settings->exit->parent();
+    GameObject* board = GameObject::create("ScoreBoard", canvas);
+    board->setAsLastSibling();
+    pressBack();
+    ASSERT_TRUE(settings->exit->activeSelf());
+    EXPECT_GT(settings->exit->siblingIndex(), board->siblingIndex());
+}
+
 TEST_F(GameSettingsTest, TheQuestionIsAskedInThePlayersLanguage) {
     UserPrefs::Language("Hindi");
     user->points = 37;
