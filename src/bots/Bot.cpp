@@ -73,6 +73,11 @@ std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
 
 // ---------------------------------------------------------------- lifecycle
 
+Bot::~Bot() = default;
+Bot::Groups::Groups() = default;
+Bot::Groups::Groups(const Groups&) {}
+Bot::Groups::~Groups() = default;
+
 void Bot::awake() {
     if (!groupPrefab) groupPrefab = makeGroupTemplate();
     // Records for the groups a hand is built of, made now rather than in the
@@ -304,29 +309,14 @@ BotCardGroup* Bot::createGroup() {
     return grp;
 }
 
-void Bot::sweep(const char* operation) {
-    using Op = BotCardGroup::Op;
-    const std::string_view name = operation ? operation : "";
-    if (name == "CreateSequences")
-        sweep(Op::CreateSequences);
-    else if (name == "CreatePureSequence")
-        sweep(Op::CreatePureSequence);
-    else if (name == "FindMissingCards")
-        sweep(Op::FindMissingCards);
-    else if (name == "AddCardsInGroup")
-        sweep(Op::AddCardsInGroup);
-    else
-        eng::Log::warning("Unknown bot group operation " + std::string(name));
-}
-
-void Bot::sweep(BotCardGroup::Op op) {
+void Bot::sweep(GroupOperation op) {
     // Only the groups present now: groups made by the sweep itself are not
     // visited, groups it empties still are (their operations are harmless).
     recycleRemoved();
     std::vector<BotCardGroup*> local;  // for a sweep inside a sweep
     std::vector<BotCardGroup*>& groups = groups_.sweep.empty() ? groups_.sweep : local;
     groups.assign(groups_.shown.begin(), groups_.shown.end());
-    for (size_t i = 0; i < groups.size(); ++i) groups[i]->callOperation(op);
+    for (size_t i = 0; i < groups.size(); ++i) (groups[i]->*op)();
     groups.clear();
 }
 
@@ -398,7 +388,7 @@ void Bot::OnCardDealt() {
             }
         createGroup();
     }
-    sweep(BotCardGroup::Op::CreatePureSequence);
+    sweep(&BotCardGroup::CreatePureSequence);
     UpdateRequiredCards();
 }
 
@@ -433,9 +423,9 @@ void Bot::AnalyseChangedGroups() {
 }
 
 void Bot::CreateSeqFindMissing() {
-    sweep(BotCardGroup::Op::CreateSequences);
-    sweep(BotCardGroup::Op::CreatePureSequence);
-    sweep(BotCardGroup::Op::FindMissingCards);
+    sweep(&BotCardGroup::CreateSequences);
+    sweep(&BotCardGroup::CreatePureSequence);
+    sweep(&BotCardGroup::FindMissingCards);
 }
 
 void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
@@ -479,8 +469,8 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
                 }
             }
         }
-        sweep(BotCardGroup::Op::AddCardsInGroup);
-        sweep(BotCardGroup::Op::FindMissingCards);
+        sweep(&BotCardGroup::AddCardsInGroup);
+        sweep(&BotCardGroup::FindMissingCards);
         if (!changed) return;
     }
 }
@@ -522,7 +512,7 @@ void Bot::TryToMakeSet() {
 void Bot::CreatTrio() {
     if (!hasRequiredMelding()) return;
     TryToMakeSet();
-    sweep(BotCardGroup::Op::FindMissingCards);
+    sweep(&BotCardGroup::FindMissingCards);
 }
 
 void Bot::findAvailableJokers() {
@@ -561,7 +551,7 @@ void Bot::PutJokersInSeq() {
             }
         if (target) target->addCard(joker);
     }
-    sweep(BotCardGroup::Op::FindMissingCards);
+    sweep(&BotCardGroup::FindMissingCards);
 }
 
 void Bot::clearBotGroups() {

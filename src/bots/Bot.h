@@ -19,11 +19,15 @@
 #include "engine/Ui.h"
 #include "table/CardValue.h"
 
-#include "bots/BotCardGroup.h"
-#include "table/Card.h"
+class BotCardGroup;
+class Card;
 
 class Bot : public eng::ComponentOf<Bot> {
 public:
+    Bot() = default;
+    Bot(const Bot&) = default;
+    ~Bot() override;
+
     int playerID = 0;
     eng::Ref<eng::Text> pointsText;
     eng::Ref<eng::Text> playerNameText;
@@ -119,12 +123,12 @@ public:
     // display order: the hand is fully analysed before the discard choice.
     void AnalyseChangedGroups();
     eng::Co updateCo();
-    // Calls the operation of every group of the hand, in display order,
+    // Calls one operation of every group of the hand (a member function of
+    // the group, such as &BotCardGroup::FindMissingCards), in display order,
     // visiting only the groups that exist when the sweep starts (those it
-    // empties too). The named form takes "CreateSequences",
-    // "CreatePureSequence", "FindMissingCards" or "AddCardsInGroup".
-    void sweep(BotCardGroup::Op op);
-    void sweep(const char* operation);
+    // empties too).
+    using GroupOperation = void (BotCardGroup::*)();
+    void sweep(GroupOperation op);
 
     // ---- discard choice and declaring ----
     void FindDiscardableCards();
@@ -180,9 +184,11 @@ private:
     // The seat's group records. A copy of the seat (made from a template)
     // starts with none of its own.
     struct Groups {
-        Groups() = default;
-        Groups(const Groups&) {}
+        // Made and dropped where a group record is a whole type (Bot.cpp).
+        Groups();
+        Groups(const Groups&);
         Groups& operator=(const Groups&) = delete;
+        ~Groups();
         std::vector<std::unique_ptr<BotCardGroup>> all;  // every record this seat made
         std::vector<BotCardGroup*> free;                  // records ready for reuse
         std::vector<BotCardGroup*> shown;                 // display order, removed ones until the frame ends

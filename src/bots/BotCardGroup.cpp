@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "human/MeldRules.h"
+#include "table/Card.h"
 #include "table/CardModel.h"
 
 namespace {
@@ -596,13 +597,4 @@ void BotCardGroup::CreatePureSequence() {
         }
     }
     UpdateGroup();
-}
-
-void BotCardGroup::callOperation(Op op) {
-    switch (op) {
-        case Op::CreateSequences: CreateSequences(); break;
-        case Op::CreatePureSequence: CreatePureSequence(); break;
-        case Op::FindMissingCards: FindMissingCards(); break;
-        case Op::AddCardsInGroup: AddCardsInGroup(); break;
-    }
 }

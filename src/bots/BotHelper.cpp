@@ -5,6 +5,7 @@
 #include "bots/BotCardGroup.h"
 #include "core/Enums.h"
 #include "human/MeldRules.h"
+#include "table/Card.h"
 
 BotCardGroup* BotHelper::groupOf(const Card* card) { return card ? card->botGroup : nullptr; }
 

@@ -83,6 +83,10 @@ std::shared_ptr<GameObject> cloneMapObject(CloneContext& ctx, const GameObject* 
 std::shared_ptr<Component> cloneMapComponent(CloneContext& ctx, const Component* c) {
     return CloneContext::find(ctx.components, ctx.componentIndex, c);
 }
+std::shared_ptr<void> TargetBase::copyIn(CloneContext& ctx) const {
+    if (isComponent()) return cloneMapComponent(ctx, static_cast<const Component*>(address()));
+    return cloneMapObject(ctx, static_cast<const GameObject*>(address()));
+}
 }  // namespace detail
 
 std::shared_ptr<GameObject> GameObject::cloneTree(const GameObject& src, CloneContext& ctx) {

@@ -9,8 +9,6 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "human/CardGroup.h"
-#include "table/Card.h"
 #include "table/CardValue.h"
 
 class Card;

@@ -90,7 +90,7 @@ protected:
         group("9D 10D JD");
     }
     // Every group analysed once, as the re-arrangement's sweep does.
-    void analyse() { bot->sweep("FindMissingCards"); }
+    void analyse() { bot->sweep(&BotCardGroup::FindMissingCards); }
 
     Card* cardOf(const std::string& t) {
         auto v = parseCard(t);
