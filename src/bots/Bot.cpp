@@ -98,14 +98,10 @@ void Bot::awake() {
 }
 
 void Bot::onEnable() {
-    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
-    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+    Dealer::OnCardDealt.subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
 }
 
-void Bot::onDisable() {
-    Dealer::OnCardDealt.remove(this);
-    Dealer::OnJokerSelected.remove(this);
-}
 
 void Bot::start() { setActive(turnStatus, false); }
 

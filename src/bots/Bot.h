@@ -61,7 +61,6 @@ public:
     void awake() override;
     void onEnable() override;
     void start() override;
-    void onDisable() override;
 
     // ---- set-up ----
     void updatePlayer(const std::string& name, int dp);

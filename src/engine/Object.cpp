@@ -83,6 +83,9 @@ std::shared_ptr<GameObject> cloneMapObject(CloneContext& ctx, const GameObject* 
 std::shared_ptr<Component> cloneMapComponent(CloneContext& ctx, const Component* c) {
     return CloneContext::find(ctx.components, ctx.componentIndex, c);
 }
+void subscribedWhileDisabled(const Component& c) {
+    Log::warning("A " + std::string(typeid(c).name()) + " subscribed to an event while disabled: it will not be called");
+}
 std::shared_ptr<void> TargetBase::copyIn(CloneContext& ctx) const {
     if (isComponent()) return cloneMapComponent(ctx, static_cast<const Component*>(address()));
     return cloneMapObject(ctx, static_cast<const GameObject*>(address()));
@@ -383,6 +386,7 @@ void GameObject::attachComponent(std::shared_ptr<Component> c) {
     }
     if (ref.enabled_ && !ref.enableCalled_ && !ref.destroyed_ && activeInHierarchy()) {
         ref.enableCalled_ = true;
+        ref.enables_++;
         ref.onEnable();
         Lifecycle::queueStart(ref);
     }
@@ -488,6 +492,7 @@ void Lifecycle::awakeThenEnable(const std::vector<Ref<Component>>& comps) {
         Component* c = r.get();
         if (c && c->awoken_ && c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy()) {
             c->enableCalled_ = true;
+            c->enables_++;
             c->onEnable();
             queueStart(*c);
         }
@@ -525,6 +530,7 @@ void Lifecycle::componentEnabledChanged(Component& c) {
             c.awake();
         }
         c.enableCalled_ = true;
+        c.enables_++;
         c.onEnable();
         queueStart(c);
     } else if (!c.enabled_ && c.enableCalled_) {

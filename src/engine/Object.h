@@ -50,6 +50,8 @@ std::shared_ptr<GameObject> cloneMapObject(CloneContext&, const GameObject*);
 std::shared_ptr<Component> cloneMapComponent(CloneContext&, const Component*);
 inline bool isDestroyed(const GameObject*);  // defined below the classes
 inline bool isDestroyed(const Component*);
+// Reports an event subscription made while the component was not enabled.
+void subscribedWhileDisabled(const Component& c);
 
 // The object or component a handle's target is part of: its address with
 // the lowest bit set for a component. Kept beside the target's own pointer,
@@ -175,6 +177,9 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
+    // Counts the component's enables: the number of the one running, 0 while
+    // the component is disabled (before onEnable, after onDisable).
+    uint64_t enableSerial() const { return enableCalled_ ? enables_ : 0; }
 
     virtual void awake() {}
     virtual void onEnable() {}
@@ -209,6 +214,7 @@ private:
     bool destroyed_ = false;
     bool startQueued_ = false;
     bool updates_ = false;  // updates(), asked once when attached
+    uint64_t enables_ = 0;
 };
 
 // Base for concrete components: supplies the deep copy.

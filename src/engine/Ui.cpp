@@ -91,14 +91,6 @@ std::string plainText(const std::string& rich) {
     return out;
 }
 
-void UnityEvent::invoke() const {
-    auto plain = plain_;
-    auto bound = bound_;
-    for (auto& f : plain) f();
-    for (auto& b : bound)
-        if (Component* c = b.target.get()) b.call(c);
-}
-
 bool Selectable::isInteractable(const Component& self) const {
     if (!interactable) return false;
     for (GameObject* g = self.gameObject(); g; g = g->parent())
@@ -108,7 +100,7 @@ bool Selectable::isInteractable(const Component& self) const {
 
 bool Button::press() {
     if (!isActiveAndEnabled() || !isInteractable(*this)) return false;
-    onClick.invoke();
+    onClick.raise();
     return true;
 }
 

@@ -14,10 +14,9 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 }  // namespace
 
 void CardGroup::onEnable() {
-    User::OnUserSelctCard.add(this, [this] { OnCardSelectFromThisGroup(); });
+    User::OnUserSelctCard.subscribe(this, [this] { OnCardSelectFromThisGroup(); });
 }
 
-void CardGroup::onDisable() { User::OnUserSelctCard.remove(this); }
 
 void CardGroup::update() {
     // The stripe spans the group's cards, short of the part a neighbour may

@@ -21,7 +21,6 @@ public:
     eng::Ref<eng::Text> pointsText;  // shows points (may be none)
 
     void onEnable() override;   // listens to User::OnUserSelctCard
-    void onDisable() override;
     void update() override;     // keeps the stripe as wide as the group
 
     // Moves every card of the list, in order, into this group; then updateGroup().

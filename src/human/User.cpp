@@ -50,14 +50,10 @@ void User::awake() {
 }
 
 void User::onEnable() {
-    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
-    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+    Dealer::OnCardDealt.subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
 }
 
-void User::onDisable() {
-    Dealer::OnCardDealt.remove(this);
-    Dealer::OnJokerSelected.remove(this);
-}
 
 void User::onDestroy() {
     if (instance == this) instance = nullptr;

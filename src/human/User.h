@@ -52,7 +52,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void start() override;
     void onDestroy() override;
 

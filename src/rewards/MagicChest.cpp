@@ -71,10 +71,9 @@ void MagicChest::awake() {
 }
 
 void MagicChest::onEnable() {
-    DailyQuest::OnNewDay.add(this, [this] { ResetToFirstStep(); });
+    DailyQuest::OnNewDay.subscribe(this, [this] { ResetToFirstStep(); });
 }
 
-void MagicChest::onDisable() { DailyQuest::OnNewDay.remove(this); }
 
 void MagicChest::onDestroy() {
     if (instance == this) instance = nullptr;

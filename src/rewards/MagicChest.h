@@ -51,7 +51,6 @@ public:
     void awake() override;  // step labels, the stored step, window hidden
     void start() override;  // BegainTimer()
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // Bound to the collect button.

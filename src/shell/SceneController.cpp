@@ -73,10 +73,9 @@ void SceneController::awake() {
 }
 
 void SceneController::onEnable() {
-    eng::SceneManager::sceneLoaded.add(this, [this](const std::string& scene) { OnSceneLoded(scene); });
+    eng::SceneManager::sceneLoaded.subscribe(this, [this](const std::string& scene) { OnSceneLoded(scene); });
 }
 
-void SceneController::onDisable() { eng::SceneManager::sceneLoaded.remove(this); }
 
 void SceneController::onDestroy() {
     if (instance == this) instance = nullptr;

@@ -36,7 +36,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // Runs LoadSceneWithName on the controller, so that it outlives the

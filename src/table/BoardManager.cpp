@@ -31,10 +31,9 @@ void BoardManager::awake() {
 }
 
 void BoardManager::onEnable() {
-    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
+    Dealer::OnCardDealt.subscribe(this, [this] { OnCardDealt(); });
 }
 
-void BoardManager::onDisable() { Dealer::OnCardDealt.remove(this); }
 
 void BoardManager::start() {
     if (onTableStarted) onTableStarted(*this);

@@ -52,7 +52,6 @@ public:
     void awake() override;
     void onEnable() override;
     void start() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // 0 -> N (the human); otherwise the next seat.

@@ -11,10 +11,9 @@ void Waste::onDestroy() {
 }
 
 void Waste::onEnable() {
-    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { onJokerSelected(std::move(cv)); });
+    Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef cv) { onJokerSelected(std::move(cv)); });
 }
 
-void Waste::onDisable() { Dealer::OnJokerSelected.remove(this); }
 
 void Waste::addCard(CardValueRef cardValue) {
     if (!cardValue) return;

@@ -17,7 +17,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // Appends the value and a face-up card object (click and drag off).

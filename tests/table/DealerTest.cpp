@@ -17,19 +17,23 @@ std::vector<CardValueRef> handOfSeat(int seat) {
     return bm->botAt(seat - 1)->myHand;
 }
 
-struct EventCounter {
+// Counts the dealer's two announcements. Kept across the scene load, and
+// gone (with its subscriptions) when its object is destroyed.
+class EventCounter : public eng::ComponentOf<EventCounter> {
+public:
     int dealt = 0, cut = 0;
     CardValueRef cutValue;
-    EventCounter() {
-        Dealer::OnCardDealt.add(this, [this] { ++dealt; });
-        Dealer::OnJokerSelected.add(this, [this](CardValueRef v) {
+    void onEnable() override {
+        Dealer::OnCardDealt.subscribe(this, [this] { ++dealt; });
+        Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef v) {
             ++cut;
             cutValue = v;
         });
     }
-    ~EventCounter() {
-        Dealer::OnCardDealt.remove(this);
-        Dealer::OnJokerSelected.remove(this);
+    static EventCounter& make() {
+        eng::GameObject* g = eng::GameObject::create("EventCounter");
+        eng::SceneManager::dontDestroyOnLoad(g);
+        return *g->addComponent<EventCounter>();
     }
 };
 
@@ -45,7 +49,7 @@ TEST_F(DealTest, DealsThirteenRoundsInSeatOrderThenTurnsOneCardAndCutsTheJoker) 
         SCOPED_TRACE(testing::Message() << c.seats << " seats, dealer " << c.dealer);
         const int savedDealer = Dealer::dealerPlyayerId;
         Dealer::dealerPlyayerId = c.dealer;
-        EventCounter events;
+        EventCounter& events = EventCounter::make();
         load(c.seats, 100 + c.seats);
         frame();  // the set-up runs and shuffles the shoe
         ASSERT_NE(dealer(), nullptr);
