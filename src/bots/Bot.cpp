@@ -9,7 +9,6 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Random.h"
-#include "human/User.h"
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
 #include "shell/SoundManager.h"
@@ -109,6 +108,42 @@ void Bot::updatePlayer(const std::string& name, int dp) {
     playerName = name;
     if (eng::Text* t = playerNameText.get()) t->text = name;
     if (eng::Image* img = playerImage.get()) img->sprite = UserDP::avatarSprite(dp);
+}
+
+eng::Sprite Bot::seatPicture() const { return playerImage ? playerImage->sprite : nullptr; }
+
+GameObject* Bot::revealHand() {
+    GameObject* hand = handCard.get();
+    if (hand) {
+        if (auto* cg = hand->getComponent<eng::CanvasGroup>()) cg->alpha = 1;
+        // The groups of a bot's overlapping cards read apart with a gap.
+        if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->spacing = std::max(l->spacing, 28.f);
+    }
+    return hand;
+}
+
+int Bot::settlePoints(bool winner) {
+    if (winner)
+        points = 0;
+    else
+        RecountPoints();
+    return points;
+}
+
+std::vector<std::vector<const Card*>> Bot::shownGroups() const {
+    // Every child object of the hand that holds cards, with its cards in
+    // display order.
+    std::vector<std::vector<const Card*>> out;
+    const GameObject* hand = handCard.get();
+    if (!hand) return out;
+    for (const auto& ch : hand->children()) {
+        if (ch->destroyed() || !ch->activeSelf() || ch->getComponent<Card>()) continue;
+        std::vector<const Card*> g;
+        for (const auto& cc : ch->children())
+            if (const Card* c = cc->getComponent<Card>(); c && c->cardValue && !cc->destroyed()) g.push_back(c);
+        if (!g.empty()) out.push_back(std::move(g));
+    }
+    return out;
 }
 
 void Bot::Reset() {
@@ -1089,9 +1124,7 @@ void Bot::ChnageTurn() {
 void Bot::OnDeclared() {
     BoardManager* bm = BoardManager::instance;
     if (!bm || bm->isDecalred) return;
-    bm->isDecalred = true;
-    bm->winner = playerID;
-    if (User* u = User::instance) u->OnBotDecalredGame();
+    bm->SeatDeclared(playerID);
     declared = true;
     points = 0;  // the winner owes nothing
     if (eng::Text* t = pointsText.get()) t->text = "0";

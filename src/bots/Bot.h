@@ -18,11 +18,12 @@
 #include "engine/Object.h"
 #include "engine/Ui.h"
 #include "table/CardValue.h"
+#include "table/Seat.h"
 
 class BotCardGroup;
 class Card;
 
-class Bot : public eng::ComponentOf<Bot> {
+class Bot : public eng::ComponentOf<Bot, Seat> {
 public:
     Bot() = default;
     Bot(const Bot&) = default;
@@ -62,12 +63,27 @@ public:
     void onEnable() override;
     void start() override;
 
+    // ---- the seat (Seat) ----
+    int seatNumber() const override { return playerID; }
+    void setSeatNumber(int seat) override { playerID = seat; }
+    std::string seatName() const override { return playerName; }
+    eng::Sprite seatPicture() const override;
+    eng::GameObject* handObject() const override { return handCard.get(); }
+    bool isDeclared() const override { return declared; }
+    void declareHand() override { DeclaredGame(); }
+    // The hidden hand shown, its groups apart.
+    eng::GameObject* revealHand() override;
+    int handPoints() const override { return points; }
+    int settlePoints(bool winner) override;
+    const std::vector<eng::Ref<Card>>& handCards() const override { return cardsObj; }
+    std::vector<std::vector<const Card*>> shownGroups() const override;
+
     // ---- set-up ----
-    void updatePlayer(const std::string& name, int dp);
-    void Reset();
+    void updatePlayer(const std::string& name, int dp) override;
+    void Reset() override;
 
     // ---- cards ----
-    void addCard(CardValueRef cardValue);  // a dealt card
+    void addCard(CardValueRef cardValue) override;  // a dealt card
     void addCard(Card* card);              // a drawn card object that arrived
     void removeCard(Card* g);
     void addSelectedCards(Card* g);
@@ -77,7 +93,7 @@ public:
     void OnJokerSelected(CardValueRef cardValue);
 
     // ---- turn ----
-    eng::Co TurnHandler();
+    eng::Co TurnHandler() override;
     // The end of a turn: declares when the hand allows it; otherwise
     // re-arranges the hand and counts its points; passes the turn.
     void endTurn();

@@ -217,9 +217,12 @@ private:
     uint64_t enables_ = 0;
 };
 
-// Base for concrete components: supplies the deep copy.
-template <class Derived>
-class ComponentOf : public Component {
+// Base for concrete components: supplies the deep copy. Base is Component
+// or an abstract component class the concrete one implements (a seat).
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+    static_assert(std::is_base_of_v<Component, Base>, "a component derives from Component");
+
 public:
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));

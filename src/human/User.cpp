@@ -77,6 +77,40 @@ void User::setVisible(const Ref<GameObject>& g, bool on) {
     if (GameObject* o = g.get()) o->setActive(on);
 }
 
+std::string User::seatName() const { return userName ? userName->text : std::string(); }
+
+eng::Sprite User::seatPicture() const { return playerImage ? playerImage->sprite : nullptr; }
+
+int User::settlePoints(bool winner) {
+    if (winner)
+        points = 0;
+    else
+        RecountPoints();
+    return points;
+}
+
+std::vector<eng::Text*> User::groupPointLabels() const {
+    std::vector<eng::Text*> out;
+    if (GameObject* h = handCard.get())
+        for (const auto& ch : h->children())
+            if (CardGroup* g = ch->destroyed() ? nullptr : ch->getComponent<CardGroup>())
+                if (eng::Text* t = g->pointsText.get()) out.push_back(t);
+    return out;
+}
+
+std::vector<std::vector<const Card*>> User::shownGroups() const {
+    std::vector<std::vector<const Card*>> out;
+    for (const auto& gr : groupedCards)
+        if (const CardGroup* cg = gr.get(); cg && !cg->group.empty()) {
+            // Display order: the group's card children as shown.
+            std::vector<const Card*> one;
+            for (const auto& cc : cg->go().children())
+                if (const Card* c = cc->getComponent<Card>(); c && c->cardValue && !cc->destroyed()) one.push_back(c);
+            out.push_back(std::move(one));
+        }
+    return out;
+}
+
 void User::Reset() {
     selectedCards.clear();
     drawnCard = {};
@@ -162,6 +196,19 @@ void User::addSelectedCards(Card* g) {
     if (g) selectedCards.emplace_back(g);
     updateButtons();
     OnUserSelctCard.raise();
+}
+
+void User::OnCardClicked(Card* card) {
+    if (!card) return;
+    GameObject* pic = card->card_image ? card->card_image->gameObject() : nullptr;
+    if (isSelected(card)) {
+        removeSelectedCards(card);
+        if (pic) pic->localPosition.y -= Card::kSelectRaise;
+    } else {
+        releaseDrawnCardFor(card);
+        addSelectedCards(card);
+        if (pic) pic->localPosition.y += Card::kSelectRaise;
+    }
 }
 
 void User::removeSelectedCards(Card* g) {
@@ -538,8 +585,7 @@ void User::OnDeclared() {
     if (bm && !bm->isDecalred) {
         points = 0;
         if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
-        bm->isDecalred = true;
-        bm->winner = playerID;
+        bm->SeatDeclared(playerID);
         findUnmeldedCards();
     }
     declared = true;

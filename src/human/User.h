@@ -10,11 +10,12 @@
 #include "engine/Object.h"
 #include "engine/Ui.h"
 #include "table/CardValue.h"
+#include "table/Seat.h"
 
 class Card;
 class CardGroup;
 
-class User : public eng::ComponentOf<User> {
+class User : public eng::ComponentOf<User, Seat> {
 public:
     static inline User* instance = nullptr;
 
@@ -55,12 +56,31 @@ public:
     void start() override;
     void onDestroy() override;
 
+    // ---- the seat (Seat) ----
+    int seatNumber() const override { return playerID; }
+    void setSeatNumber(int seat) override { playerID = seat; }
+    std::string seatName() const override;
+    eng::Sprite seatPicture() const override;
+    bool playedByPerson() const override { return true; }
+    eng::GameObject* handObject() const override { return handCard.get(); }
+    bool isDeclared() const override { return declared; }
+    void otherSeatDeclared(int) override { OnBotDecalredGame(); }
+    eng::GameObject* revealHand() override { return handCard.get(); }
+    std::vector<eng::Text*> groupPointLabels() const override;
+    int handPoints() const override { return points; }
+    int settlePoints(bool winner) override;
+    const std::vector<eng::Ref<Card>>& handCards() const override { return cardsObj; }
+    std::vector<std::vector<const Card*>> shownGroups() const override;
+
     // ---- called by other parts ----
-    void addCard(CardValueRef cardValue);  // a dealt value
+    void addCard(CardValueRef cardValue) override;  // a dealt value
     void OnCardDealt();
     void OnJokerSelected(CardValueRef cardValue);
-    eng::Co TurnHandler();
+    eng::Co TurnHandler() override;
     void OnBotDecalredGame();
+    // A card reported a click (Card::OnCardClicked): toggled in the
+    // selection, its picture raised or lowered.
+    void OnCardClicked(Card* card);
     void addSelectedCards(Card* g);
     void removeSelectedCards(Card* g);
     void removeAllSelectedCards();
@@ -68,7 +88,7 @@ public:
     // the whole selection, the selection moves (the drawn card is lowered
     // and let go), so that one click picks the card to discard.
     void releaseDrawnCardFor(const Card* clicked);
-    void Reset();
+    void Reset() override;
 
     // ---- buttons ----
     void OnDrawFromStockPile();

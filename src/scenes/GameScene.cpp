@@ -444,6 +444,9 @@ void buildGameScene() {
     user->checkMetSprite = art::checkMark();
     user->checkUnmetSprite = art::crossMark();
 
+    // A click on any card made from the template reaches the human's seat.
+    if (Card* c = cardPrefab->getComponent<Card>()) c->OnCardClicked.addListener(user, &User::OnCardClicked);
+    jokerCard->OnCardClicked.addListener(user, &User::OnCardClicked);
     stockButton->onClick.addListener(user, &User::OnDrawFromStockPile);
     wasteButton->onClick.addListener(user, &User::OnDrawFromWastePile);
     groupButton->onClick.addListener(user, &User::OnGroupCards);

@@ -11,8 +11,7 @@
 #include "engine/Object.h"
 #include "engine/Ui.h"
 
-class User;
-class Bot;
+class Seat;
 
 class BoardManager : public eng::ComponentOf<BoardManager> {
 public:
@@ -69,12 +68,16 @@ public:
     // "$ " and the coins in short form (K, L, Cr).
     static std::string GetStringFromCoin(int64_t pcoins);
 
-    // The human seat and the bot at a seat index (0-based), or null.
-    User* human() const;
-    Bot* botAt(int index) const;
+    // Seat s (1 to N), or null.
+    Seat* seatAt(int seat) const;
+    // The seat the person at the screen plays, or null.
+    Seat* personSeat() const;
     // The name seat s goes by at the table (a bot's name, the player's
     // name); "" for no such seat.
     std::string seatName(int seat) const;
+    // Seat s declared first: the round ends with it as the winner, and the
+    // other seats are told.
+    void SeatDeclared(int seat);
 
     // The declare badge of a seat: declarePrefab made under the seat's
     // object, then lifted to the top of the seat's canvas at the same place,

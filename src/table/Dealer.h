@@ -13,6 +13,7 @@
 #include "table/Deck.h"
 
 class Card;
+class Seat;
 
 class Dealer : public eng::ComponentOf<Dealer> {
 public:
@@ -61,4 +62,8 @@ public:
 
     // The counter label shows n.
     void showCount(int n);
+
+private:
+    // Seat s of the table, or null.
+    static Seat* seatAt(int seat);
 };

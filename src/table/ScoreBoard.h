@@ -66,7 +66,7 @@ public:
     void showAnimation(bool state);
     // The group point labels of a hand moved into a row: dark, bold and
     // large enough to read at the row's scale on its light background.
-    void readableGroupPoints(eng::GameObject* hand) const;
+    void readableGroupPoints(const std::vector<eng::Text*>& labels) const;
     // The chips label shows the amount (a plain integer), green for a win,
     // red for a loss.
     void showChips(int32_t amount);

@@ -126,13 +126,13 @@ TEST_F(BoardTest, SeatsAreSpawnedAtTheirPointsAndNumbered) {
         frame();
         BoardManager* bm = board();
         ASSERT_EQ(bm->Players.size(), static_cast<size_t>(c.seats));
-        EXPECT_EQ(bm->human(), user());
+        EXPECT_EQ(bm->personSeat(), user());
         EXPECT_EQ(user()->playerID, c.seats);
         auto* setup = eng::GameObject::findObjectOfType<SetupScene>();
         ASSERT_NE(setup, nullptr);
         std::set<int> avatars;
         for (int i = 0; i + 1 < c.seats; ++i) {
-            Bot* b = bm->botAt(i);
+            Bot* b = botAt(bm, i);
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(b->playerID, i + 1);
             EXPECT_EQ(b->go().parent(), setup->spawnPoints[static_cast<size_t>(c.spawnPoints[static_cast<size_t>(i)])].get());
@@ -217,8 +217,8 @@ TEST_F(BoardTest, EndOfRoundCountsTheGameAndMayAskForARating) {
 TEST_F(BoardTest, AfterTheHumanDeclaresEveryBotRevealsOnePointTwoSecondsApart) {
     load(3);
     ASSERT_TRUE(runToHumanTurn());
-    Bot* b1 = board()->botAt(0);
-    Bot* b2 = board()->botAt(1);
+    Bot* b1 = botAt(board(), 0);
+    Bot* b2 = botAt(board(), 1);
     declareNow();
     run(1.0);
     EXPECT_FALSE(b1->declared);
@@ -235,9 +235,9 @@ TEST_F(BoardTest, WhenABotDeclaresTheOthersRevealAndTheLoopWaitsForTheHuman) {
     BoardManager::onRoundFinished = [&] { ++finished; };
     load(4);
     ASSERT_TRUE(runToHumanTurn());
-    Bot* b1 = board()->botAt(0);
-    Bot* b2 = board()->botAt(1);
-    Bot* b3 = board()->botAt(2);
+    Bot* b1 = botAt(board(), 0);
+    Bot* b2 = botAt(board(), 1);
+    Bot* b3 = botAt(board(), 2);
     // Bot 2 has declared; the running turn ends.
     board()->isDecalred = true;
     board()->winner = 2;

@@ -14,7 +14,7 @@ int seatOf(int k, int first, int n) { return (first - 1 + k % n) % n + 1; }
 std::vector<CardValueRef> handOfSeat(int seat) {
     BoardManager* bm = BoardManager::instance;
     if (seat == Dealer::noOfPlayer) return User::instance->myHand;
-    return bm->botAt(seat - 1)->myHand;
+    return botAt(bm, seat - 1)->myHand;
 }
 
 // Counts the dealer's two announcements. Kept across the scene load, and

@@ -19,6 +19,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "bots/Bot.h"
 #include "engine/Ui.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
@@ -38,6 +39,11 @@ inline CardValueRef cv(const char* text) {
     auto v = parseCard(text);
     EXPECT_TRUE(v.has_value()) << text;
     return v ? *v : makeCard(0, 0);
+}
+
+// The bot at a seat index (0-based) of the board, or null.
+inline Bot* botAt(const BoardManager* bm, int index) {
+    return bm ? dynamic_cast<Bot*>(bm->seatAt(index + 1)) : nullptr;
 }
 
 inline std::vector<std::string> names(const std::vector<CardValueRef>& cards) {
