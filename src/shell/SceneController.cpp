@@ -73,7 +73,7 @@ void SceneController::awake() {
 }
 
 void SceneController::onEnable() {
-    eng::SceneManager::sceneLoaded.subscribe(this, [this](const std::string& scene) { OnSceneLoded(scene); });
+    eng::SceneManager::sceneLoaded().subscribe(this, [this](const std::string& scene) { OnSceneLoded(scene); });
 }
 
 

@@ -10,6 +10,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "table/TableSettings.h"
 
 class Seat;
 
@@ -18,11 +19,11 @@ public:
     static inline BoardManager* instance = nullptr;
 
     // Coins per point of the round; set by the table choice, kept across rounds.
-    static inline int betPoints = 10;
+    static inline TableSetting<int, &TableSettings::betPoints> betPoints;
 
     // The table switches the engine's log off when it is created; tests and
     // tools that want to read the log set this first.
-    static inline bool keepLogOn = false;
+    static inline TableSetting<bool, &TableSettings::keepLogOn> keepLogOn;
 
     // Hooks for services that come with other parts of the game (each may be
     // empty):
@@ -30,10 +31,10 @@ public:
     //  - internetAvailable: whether the rate-us prompt may show (none = no);
     //  - onTableStarted / onTableDestroyed: when the table first runs and when
     //    it goes (the advertising banner).
-    static inline std::function<void()> onRoundFinished;
-    static inline std::function<bool()> internetAvailable;
-    static inline std::function<void(BoardManager&)> onTableStarted;
-    static inline std::function<void(BoardManager&)> onTableDestroyed;
+    static inline TableSetting<std::function<void()>, &TableSettings::onRoundFinished> onRoundFinished;
+    static inline TableSetting<std::function<bool()>, &TableSettings::internetAvailable> internetAvailable;
+    static inline TableSetting<std::function<void(BoardManager&)>, &TableSettings::onTableStarted> onTableStarted;
+    static inline TableSetting<std::function<void(BoardManager&)>, &TableSettings::onTableDestroyed> onTableDestroyed;
 
     // Seat s at index s - 1; the human's object is the last one.
     std::vector<eng::Ref<eng::GameObject>> Players;

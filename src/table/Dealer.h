@@ -11,6 +11,7 @@
 #include "engine/Ui.h"
 #include "table/CardValue.h"
 #include "table/Deck.h"
+#include "table/TableSettings.h"
 
 class Card;
 class Seat;
@@ -20,9 +21,9 @@ public:
     static inline Dealer* instance = nullptr;
 
     // Seat of the dealer; dealing starts with the next seat. Kept across rounds.
-    static inline int dealerPlyayerId = 1;
+    static inline TableSetting<int, &TableSettings::dealerPlyayerId> dealerPlyayerId;
     // Seats at the table, set by the table choice before the scene loads.
-    static inline int noOfPlayer = 2;
+    static inline TableSetting<int, &TableSettings::noOfPlayer> noOfPlayer;
 
     // Raised once when the thirteenth round of dealing is complete.
     static inline eng::Event<> OnCardDealt;

@@ -17,12 +17,12 @@ void SetupScene::Setup() {
     for (int i = 0; i + 1 < static_cast<int>(bm->Players.size()); ++i) {
         Seat* bot = bm->seatAt(i + 1);
         if (!bot) continue;
-        if (i >= static_cast<int>(RandomPlayerManager::dp.size())) {
+        if (i >= static_cast<int>(RandomPlayerManager::dp.get().size())) {
             eng::Log::error("No avatar left for the bot of seat " + std::to_string(i + 1));
             continue;
         }
-        int a = RandomPlayerManager::dp[static_cast<size_t>(i)];
-        const auto& names = RandomPlayerManager::playerNames;
+        int a = RandomPlayerManager::dp.get()[static_cast<size_t>(i)];
+        const auto& names = RandomPlayerManager::playerNames.get();
         std::string name = a >= 0 && a < static_cast<int>(names.size()) ? names[static_cast<size_t>(a)] : "";
         bot->updatePlayer(name, a);
     }

@@ -535,7 +535,7 @@ TEST_F(EngineTest, SceneLoadReplacesRootsButKeepsKeptObjects) {
     auto* listener = GameObject::create("Listener")->addComponent<Recorder>();
     SceneManager::dontDestroyOnLoad(listener->gameObject());
     Engine::frame(dt);  // enabled
-    SceneManager::sceneLoaded.subscribe(listener, [&](const std::string& n) { loaded.push_back(n); });
+    SceneManager::sceneLoaded().subscribe(listener, [&](const std::string& n) { loaded.push_back(n); });
     SceneManager::loadSceneNow("One");
     auto* keeper = GameObject::create("Keeper");
     SceneManager::dontDestroyOnLoad(keeper);

@@ -115,13 +115,13 @@ TEST_F(BoardTest, KeepLogOnLeavesTheLogAlone) {
 }
 
 TEST_F(BoardTest, SeatsAreSpawnedAtTheirPointsAndNumbered) {
-    RandomPlayerManager::avatarCount = [] { return 12; };
     struct Case {
         int seats;
         std::vector<int> spawnPoints;
     };
     for (const Case& c : {Case{1, {}}, Case{2, {1}}, Case{3, {1, 2}}, Case{4, {0, 1, 2}}}) {
         SCOPED_TRACE(c.seats);
+        RandomPlayerManager::avatarCount = [] { return 12; };  // each case's world starts without it
         load(c.seats);
         frame();
         BoardManager* bm = board();
@@ -136,11 +136,11 @@ TEST_F(BoardTest, SeatsAreSpawnedAtTheirPointsAndNumbered) {
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(b->playerID, i + 1);
             EXPECT_EQ(b->go().parent(), setup->spawnPoints[static_cast<size_t>(c.spawnPoints[static_cast<size_t>(i)])].get());
-            int a = RandomPlayerManager::dp[static_cast<size_t>(i)];
+            int a = RandomPlayerManager::dp.get()[static_cast<size_t>(i)];
             EXPECT_GE(a, 4);
             EXPECT_LT(a, 12);
             avatars.insert(a);
-            EXPECT_EQ(b->playerName, RandomPlayerManager::playerNames[static_cast<size_t>(a)]);
+            EXPECT_EQ(b->playerName, RandomPlayerManager::playerNames.get()[static_cast<size_t>(a)]);
         }
         EXPECT_EQ(avatars.size(), static_cast<size_t>(c.seats - 1));  // no avatar twice
         eng::Engine::reset();
