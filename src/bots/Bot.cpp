@@ -97,8 +97,8 @@ void Bot::awake() {
 }
 
 void Bot::onEnable() {
-    Dealer::OnCardDealt.subscribe(this, [this] { OnCardDealt(); });
-    Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+    Dealer::OnCardDealt->subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
 }
 
 

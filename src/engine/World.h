@@ -73,6 +73,7 @@ class RecordField {
 public:
     T& get() const { return World::current().get<Record>().*Field; }
     operator T&() const { return get(); }
+    T* operator->() const { return &get(); }
     const RecordField& operator=(T v) const {
         get() = std::move(v);
         return *this;

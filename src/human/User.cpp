@@ -50,8 +50,8 @@ void User::awake() {
 }
 
 void User::onEnable() {
-    Dealer::OnCardDealt.subscribe(this, [this] { OnCardDealt(); });
-    Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+    Dealer::OnCardDealt->subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
 }
 
 

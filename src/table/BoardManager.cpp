@@ -30,7 +30,7 @@ void BoardManager::awake() {
 }
 
 void BoardManager::onEnable() {
-    Dealer::OnCardDealt.subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnCardDealt->subscribe(this, [this] { OnCardDealt(); });
 }
 
 

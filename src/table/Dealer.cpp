@@ -83,7 +83,7 @@ eng::Co Dealer::dealCards() {
             seat = MathUtil::getNextPlayerId(seat);
         }
     }
-    OnCardDealt.raise();
+    OnCardDealt->raise();
     co_await eng::WaitForSeconds(0.5);
     co_await dealToWaste();
     co_await choosJoker();
@@ -205,7 +205,7 @@ eng::Co Dealer::choosJoker() {
             play(Enums::Sound::CardFlick);
         }
     }
-    OnJokerSelected.raise(cv);
+    OnJokerSelected->raise(cv);
     if (deck) deck->setJoker(*cv);
     co_await eng::WaitForEndOfFrame{};
 }

@@ -26,9 +26,9 @@ public:
     static inline TableSetting<int, &TableSettings::noOfPlayer> noOfPlayer;
 
     // Raised once when the thirteenth round of dealing is complete.
-    static inline eng::Event<> OnCardDealt;
+    static inline TableSetting<eng::Event<>, &TableSettings::cardDealt> OnCardDealt;
     // Raised once when the wild joker has been cut.
-    static inline eng::Event<CardValueRef> OnJokerSelected;
+    static inline TableSetting<eng::Event<CardValueRef>, &TableSettings::jokerSelected> OnJokerSelected;
 
     std::unique_ptr<Deck> deck;
     int deckCount = 2;

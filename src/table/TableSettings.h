@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/World.h"
+#include "table/CardValue.h"
 
 class BoardManager;
 
@@ -41,6 +43,10 @@ struct TableSettings {
     std::function<void(BoardManager&)> onTableStarted;
     std::function<void(BoardManager&)> onTableDestroyed;
     std::function<void(int)> stockCountChanged;  // Deck::onCountChanged (the dealer's counter)
+
+    // ---- the dealer's announcements (Dealer::OnCardDealt, OnJokerSelected) ----
+    eng::Event<> cardDealt;
+    eng::Event<CardValueRef> jokerSelected;
 
     // ---- how the "Game" scene is built ----
     bool withShell = true;      // the scene loader, adverts, in-game settings

@@ -11,7 +11,7 @@ void Waste::onDestroy() {
 }
 
 void Waste::onEnable() {
-    Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef cv) { onJokerSelected(std::move(cv)); });
+    Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef cv) { onJokerSelected(std::move(cv)); });
 }
 
 

@@ -24,7 +24,6 @@ protected:
         platform::resetForTests();
         platform::setSetting("probe_url", "http://127.0.0.1:9/");
         eng::Log::setEnabled(false);
-        BoardManager::keepLogOn = false;
         static bool registered = false;
         if (!registered) {
             scenes::registerGameScene();

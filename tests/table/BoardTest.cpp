@@ -27,7 +27,6 @@ TEST(CoinText, ShortFormsWithSinglePrecisionAndTiesToEven) {
 }
 
 TEST(TurnOrder, SeatsFollowOneToNAndTheFirstTurnIsTheHumans) {
-    const int saved = Dealer::noOfPlayer;
     Dealer::noOfPlayer = 3;
     EXPECT_EQ(MathUtil::getNextPlayerId(3), 1);
     BoardManager bm;
@@ -42,7 +41,6 @@ TEST(TurnOrder, SeatsFollowOneToNAndTheFirstTurnIsTheHumans) {
     Dealer::noOfPlayer = 4;
     EXPECT_EQ(MathUtil::getNextPlayerId(4), 1);
     EXPECT_EQ(MathUtil::getNextPlayerId(2), 3);
-    Dealer::noOfPlayer = saved;
 }
 
 TEST(RandomPlayers, FortyOneNamesAndShuffledAvatarsFromFour) {
@@ -110,7 +108,6 @@ TEST_F(BoardTest, KeepLogOnLeavesTheLogAlone) {
     eng::Log::setEnabled(true);
     BoardManager::keepLogOn = true;
     load(2);
-    BoardManager::keepLogOn = false;
     EXPECT_TRUE(eng::Log::enabled());
 }
 

@@ -24,8 +24,8 @@ public:
     int dealt = 0, cut = 0;
     CardValueRef cutValue;
     void onEnable() override {
-        Dealer::OnCardDealt.subscribe(this, [this] { ++dealt; });
-        Dealer::OnJokerSelected.subscribe(this, [this](CardValueRef v) {
+        Dealer::OnCardDealt->subscribe(this, [this] { ++dealt; });
+        Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef v) {
             ++cut;
             cutValue = v;
         });
@@ -47,7 +47,6 @@ TEST_F(DealTest, DealsThirteenRoundsInSeatOrderThenTurnsOneCardAndCutsTheJoker) 
     };
     for (Case c : {Case{4, 1, 2}, Case{3, 1, 2}, Case{2, 2, 1}, Case{1, 1, 1}, Case{4, 3, 4}}) {
         SCOPED_TRACE(testing::Message() << c.seats << " seats, dealer " << c.dealer);
-        const int savedDealer = Dealer::dealerPlyayerId;
         Dealer::dealerPlyayerId = c.dealer;
         EventCounter& events = EventCounter::make();
         load(c.seats, 100 + c.seats);
@@ -92,7 +91,6 @@ TEST_F(DealTest, DealsThirteenRoundsInSeatOrderThenTurnsOneCardAndCutsTheJoker) 
         EXPECT_EQ(marked, 8);  // two decks of four suits
         for (const auto& v : waste()->wastePile) EXPECT_EQ(v->isJoker(), v->rank == rank || v->suit == 0);
         for (const auto& v : dealer()->deck->cardValuesList) EXPECT_EQ(v->isJoker(), v->rank == rank || v->suit == 0);
-        Dealer::dealerPlyayerId = savedDealer;
         eng::Engine::reset();
     }
 }

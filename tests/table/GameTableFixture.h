@@ -61,24 +61,11 @@ protected:
         dir = tmpl;
         eng::Paths::setDataDir(dir / "data");
         ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
-        savedSeats = Dealer::noOfPlayer;
-        savedStake = BoardManager::betPoints;
-        BoardManager::betPoints = 10;
-        // The bare table: these tests set the table's hooks themselves.
-        scenes::gameSceneWithShell() = false;
         eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(); });
     }
 
     void TearDown() override {
         eng::Engine::reset();
-        Dealer::noOfPlayer = savedSeats;
-        BoardManager::betPoints = savedStake;
-        BoardManager::onRoundFinished = nullptr;
-        BoardManager::internetAvailable = nullptr;
-        BoardManager::onTableStarted = nullptr;
-        BoardManager::onTableDestroyed = nullptr;
-        RandomPlayerManager::avatarCount = nullptr;
-        scenes::gameSceneWithShell() = true;
         eng::Prefs::close();
         eng::Paths::setDataDir({});
         eng::Log::setEnabled(true);
@@ -86,8 +73,10 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    // Builds the table for `seats` seats.
+    // Builds the bare table for `seats` seats (these tests set the table's
+    // hooks themselves).
     void load(int seats, uint64_t seed = 11) {
+        scenes::gameSceneWithShell() = false;
         Dealer::noOfPlayer = seats;
         eng::Random::seed(seed);
         eng::SceneManager::loadSceneNow("Game");
@@ -216,8 +205,6 @@ protected:
     }
 
     std::filesystem::path dir;
-    int savedSeats = 2;
-    int savedStake = 10;
 };
 
 }  // namespace tabletest
