@@ -495,7 +495,9 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
                 taken.push_back(c);
                 changed = true;
                 if (eng::Log::wanted()) {
-                    eng::Log::info(std::string("This Group: ") + kGroupObjectName);
+                    std::string line = "This Group: ";
+                    line += kGroupObjectName;  // (g++ 12 warns falsely about the + form here)
+                    eng::Log::info(line);
                     eng::Log::info("Required This Card: " + c->go().name);
                 }
             }
