@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Random.h"
+#include "engine/Required.h"
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
 #include "shell/SoundManager.h"
@@ -1147,4 +1148,9 @@ void Bot::ShowDeclareAnimation() {
     eng::Vec3 target = badge->position();
     if (GameObject* canvas = GameObject::find("Canvas")) target = canvas->position();
     startCoroutine(flyTo(badge->ref(), target, 0.8f));
+}
+
+void Bot::requiredReferences(eng::RequiredRefs& r) {
+    r("pointsText", pointsText)("playerNameText", playerNameText)("playerImage", playerImage);
+    r("turnStatus", turnStatus)("groupPrefab", groupPrefab)("handCard", handCard);
 }

@@ -60,6 +60,7 @@ public:
 
     // ---- lifecycle ----
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
     void start() override;
 

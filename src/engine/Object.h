@@ -160,6 +160,7 @@ using ObjRef = Ref<GameObject>;
 
 // Pointer events delivered by the event system (see Input.h).
 struct PointerEventData;
+class RequiredRefs;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -190,6 +191,9 @@ public:
     virtual void onDestroy() {}
     // A named message delivered by GameObject::sendMessage/broadcastMessage.
     virtual void onMessage(std::string_view) {}
+    // Lists the references the component cannot work without (see
+    // Required.h); a scene test checks them all once the scene is built.
+    virtual void requiredReferences(RequiredRefs&) {}
 
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
     // Whether the class has an update() or a lateUpdate() of its own: the

@@ -5,6 +5,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Random.h"
+#include "engine/Required.h"
 #include "engine/Time.h"
 
 namespace eng {
@@ -318,5 +319,7 @@ void ParticleBurst::update() {
         g->localRotation = g->localRotation * Quat::axisAngle({0, 0, 1}, 180 * dt);
     }
 }
+
+void Button::requiredReferences(RequiredRefs& r) { r("onClick", onClick); }
 
 }  // namespace eng

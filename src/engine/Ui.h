@@ -104,6 +104,8 @@ public:
 class Button : public ComponentOf<Button>, public Selectable, public IPointerClickHandler {
 public:
     UnityEvent onClick;
+    // Someone listens to onClick (a button that does nothing is a missing wire).
+    void requiredReferences(RequiredRefs& r) override;
     void OnPointerClick(PointerEventData& e) override;
     // Press from code (tests, keyboard): same checks as a pointer click.
     bool press();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Required.h"
 #include "human/MeldRules.h"
 #include "human/User.h"
 #include "table/Card.h"
@@ -167,4 +168,8 @@ void CardGroup::OnCardSelectFromThisGroup() {
         if (button) button->setActive(false);
         go().localPosition.y += 40.f;
     }
+}
+
+void CardGroup::requiredReferences(eng::RequiredRefs& r) {
+    r("stripe", stripe)("addHereButton", addHereButton);
 }

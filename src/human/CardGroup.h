@@ -25,6 +25,7 @@ public:
 
     // Moves every card of the list, in order, into this group; then updateGroup().
     void addCards(const std::vector<eng::Ref<Card>>& cards);
+    void requiredReferences(eng::RequiredRefs& r) override;
     // A card already placed under this group (a drop): updateGroup() and the
     // hand's points.
     void addCard(Card* card);

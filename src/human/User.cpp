@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
+#include "engine/Required.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
 #include "human/DropZone.h"
@@ -646,4 +647,13 @@ eng::Co User::coShowMeldInfo() {
     setVisible(meldInfoPanel, true);
     co_await eng::WaitForSeconds(3.0);
     setVisible(meldInfoPanel, false);
+}
+
+void User::requiredReferences(eng::RequiredRefs& r) {
+    r("handCard", handCard)("groupPrefab", groupPrefab)("turnStatus", turnStatus);
+    r("newCardButton", newCardButton)("faceupCardButton", faceupCardButton)("GroupCardButton", GroupCardButton);
+    r("discardCardButton", discardCardButton)("declareButton", declareButton);
+    r("pointsText", pointsText)("userName", userName)("playerImage", playerImage);
+    r("winnerPlayerImage", winnerPlayerImage);
+    r("meldInfoPanel", meldInfoPanel)("pureRunCheckbox", pureRunCheckbox)("seconRunCheckbox", seconRunCheckbox);
 }

@@ -55,6 +55,7 @@ public:
     void onEnable() override;
     void start() override;
     void onDestroy() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
 
     // ---- the seat (Seat) ----
     int seatNumber() const override { return playerID; }

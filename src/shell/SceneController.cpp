@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
+#include "engine/Required.h"
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
@@ -190,4 +191,8 @@ SceneController* SceneController::create() {
         return std::make_pair(english, platform::ui::fontFor(english));
     });
     return sc;
+}
+
+void SceneController::requiredReferences(eng::RequiredRefs& r) {
+    r("loadingScreen", loadingScreen);
 }

@@ -35,6 +35,7 @@ public:
     bool isLoading = false;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
     void onDestroy() override;
 

@@ -9,6 +9,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
 #include "engine/Scene.h"
+#include "engine/Required.h"
 #include "platform/Settings.h"
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
@@ -187,4 +188,10 @@ eng::GameObject* BoardManager::showDeclareBadge(eng::GameObject* seat) const {
     }
     eng::GameObject::destroy(badge, 1.f);
     return badge;
+}
+
+void BoardManager::requiredReferences(eng::RequiredRefs& r) {
+    r("Players", Players)("betPointsText", betPointsText)("userCoinsText", userCoinsText);
+    r("declarePrefab", declarePrefab)("rateUsPopup", rateUsPopup)("warningPopup", warningPopup);
+    r("discardTransform", discardTransform);
 }

@@ -50,6 +50,7 @@ public:
     eng::Ref<eng::GameObject> discardTransform;      // the discard drop area
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
     void start() override;
     void onDestroy() override;

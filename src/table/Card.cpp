@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Required.h"
 #include "table/CardModel.h"
 
 void Card::awake() {
@@ -51,4 +52,8 @@ void Card::setClickable(bool on) {
 
 void Card::setDraggable(bool on) {
     if (CardDrag* d = draggable()) d->setEnabled(on);
+}
+
+void Card::requiredReferences(eng::RequiredRefs& r) {
+    r("card_image", card_image)("jokerImage", jokerImage);
 }

@@ -31,6 +31,7 @@ public:
 
     // Shows the face when isFaceUp, else the current back.
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
 
     // Face or back; the picture back in line (local position zero); the
     // joker mark switched on for a wild joker (a joker whose suit is not 0).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Required.h"
 #include "motion/MoveObject.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
@@ -242,4 +243,9 @@ void Dealer::CreateStockDeck() {
             deckObjects.emplace_back(c);
         }
     }
+}
+
+void Dealer::requiredReferences(eng::RequiredRefs& r) {
+    r("deckTransform", deckTransform)("cardsCounter", cardsCounter)("cardPrefab", cardPrefab);
+    r("joker", joker)("jokerTrans", jokerTrans);
 }

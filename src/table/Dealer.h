@@ -43,6 +43,7 @@ public:
     Dealer(const Dealer& o);
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
 
     // Builds the shoe, shows its count and starts the deal.

@@ -8,6 +8,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/Saturating.h"
+#include "engine/Required.h"
 #include "rewards/AchievementInterface.h"
 #include "scenes/SceneKit.h"
 #include "shell/LocalizationManager.h"
@@ -357,4 +358,14 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     panelRoot->setActive(false);
     win->setActive(false);
     return sb;
+}
+
+void ScoreBoard::requiredReferences(eng::RequiredRefs& r) {
+    r("scoreBoard", scoreBoard)("scorePrefab", scorePrefab)("content", content)("nextRound", nextRound);
+    r("userWinnerAnimation", userWinnerAnimation);
+}
+
+void ScoreItem::requiredReferences(eng::RequiredRefs& r) {
+    r("userPic", userPic)("userName", userName)("cards", cards)("points", points)("chips", chips);
+    r("outerRing", outerRing);
 }

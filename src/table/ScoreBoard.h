@@ -28,6 +28,7 @@ public:
     float rowPitch = 118.f;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
 
     void ShowScoreBoard();
@@ -63,6 +64,7 @@ public:
     eng::Vec3 grpSize{0.6f, 0.6f, 0.6f};
 
     void setScore(int playerId);
+    void requiredReferences(eng::RequiredRefs& r) override;
     void showAnimation(bool state);
     // The group point labels of a hand moved into a row: dark, bold and
     // large enough to read at the row's scale on its light background.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Required.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "table/RandomPlayerManager.h"
@@ -60,4 +61,8 @@ void SetupScene::spawnBots(int players) {
     } else {
         eng::Log::error("A table of " + std::to_string(players) + " seats cannot be set up");
     }
+}
+
+void SetupScene::requiredReferences(eng::RequiredRefs& r) {
+    r("spawnPoints", spawnPoints)("BotPrefab", BotPrefab);
 }

@@ -1,6 +1,7 @@
 #include "table/Waste.h"
 
 #include "engine/Log.h"
+#include "engine/Required.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
 
@@ -69,4 +70,8 @@ void Waste::onJokerSelected(CardValueRef cv) {
         c->cardValue->setJoker(true);
         c->ViewCard();
     }
+}
+
+void Waste::requiredReferences(eng::RequiredRefs& r) {
+    r("wastePileTransform", wastePileTransform);
 }

@@ -16,6 +16,7 @@ public:
     eng::Ref<eng::GameObject> wastePileTransform;   // container; target of cards flying to the pile
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
     void onDestroy() override;
 
