@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/Random.h"
 #include "engine/Required.h"
+#include "human/MeldRules.h"
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
 #include "shell/SoundManager.h"
@@ -746,7 +747,7 @@ void Bot::CalculatePoints() {
         if (melded && BotHelper::isPartOfMeld(c)) continue;
         points += c->cardValue->GetPoints();
     }
-    if (points >= 80) points = 80;
+    points = meld::cappedPoints(points);
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
 }
 

@@ -33,6 +33,23 @@ inline constexpr Stripe kMeldStripe{0.f, 1.f, 0.f, 180.f / 255.f};  // SecondRun
 inline constexpr Stripe kDeadWoodStripe{1.f, 1.f, 1.f, 1.f};
 Stripe stripeFor(Enums::Meld m);
 
+// A hand counts at most this many points.
+inline constexpr int kMaxPoints = 80;
+inline int cappedPoints(int points) { return points >= kMaxPoints ? kMaxPoints : points; }
+
+// The required melding, counted over a hand's groups: a pure run, and at
+// least two runs (pure or not) in all.
+struct MeldTally {
+    bool pureRun = false;
+    int runs = 0;
+    void count(Enums::Meld m) {
+        if (m == Enums::Meld::PrimeRun) pureRun = true;
+        if (m == Enums::Meld::PrimeRun || m == Enums::Meld::SecondRun) ++runs;
+    }
+    bool twoRuns() const { return runs >= 2; }
+    bool required() const { return pureRun && twoRuns(); }
+};
+
 struct Classification {
     Enums::Meld meld = Enums::Meld::None;
     // Indices into the classified list, one per display position (position 0

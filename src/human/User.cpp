@@ -506,17 +506,12 @@ void User::rebuildHand() {
 // ----------------------------------------------------- points and declaring
 
 bool User::hasRequiredMelding() {
-    bool pure = false;
-    int runs = 0;
-    for (auto& r : groupedCards) {
-        CardGroup* g = r.get();
-        if (!g) continue;
-        if (g->meld == Enums::Meld::PrimeRun) pure = true;
-        if (g->meld == Enums::Meld::PrimeRun || g->meld == Enums::Meld::SecondRun) ++runs;
-    }
-    setCheck(pureRunCheckbox, pure);
-    setCheck(seconRunCheckbox, runs >= 2);
-    return pure && runs >= 2;
+    meld::MeldTally tally;
+    for (auto& r : groupedCards)
+        if (CardGroup* g = r.get()) tally.count(g->meld);
+    setCheck(pureRunCheckbox, tally.pureRun);
+    setCheck(seconRunCheckbox, tally.twoRuns());
+    return tally.required();
 }
 
 void User::CalculatePoints() {
@@ -533,7 +528,7 @@ void User::CalculatePoints() {
         if (!c || !c->cardValue || c->groupParent) continue;
         points += c->cardValue->GetPoints();
     }
-    if (points >= kMaxPoints) points = kMaxPoints;
+    points = meld::cappedPoints(points);
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
 
     BoardManager* bm = BoardManager::instance;

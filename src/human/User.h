@@ -9,6 +9,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "human/MeldRules.h"
 #include "table/CardValue.h"
 #include "table/Seat.h"
 
@@ -23,7 +24,7 @@ public:
     static inline eng::Event<> OnUserSelctCard;
 
     // Points shown when the hand is worth more.
-    static constexpr int kMaxPoints = 80;
+    static constexpr int kMaxPoints = meld::kMaxPoints;
     // Seconds a card flies between a pile and the hand.
     static constexpr float kFlightSeconds = 0.3f;
 
