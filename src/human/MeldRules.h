@@ -103,6 +103,50 @@ Cards getNonJokerCards(const Cards& g);   // in list order
 bool hasThisCard(const CardValue& cv, const Cards& hand);
 bool hasDuplicateCards(const CardValue& cv, const Cards& hand);
 
+// Lowest, highest, and highest passing over cards of cv's suit and rank
+// (the first card itself is taken when nothing else qualifies), by
+// CardValue::IsGreterThan, the first of equal ones, over any list whose
+// entries valueOf maps to a CardValue* (entries it maps to nullptr are passed
+// over); T() when there is none. The card-object lists of the bots and the
+// value lists below share them.
+template <class T, class ValueOf>
+T lowestCard(const std::vector<T>& list, ValueOf valueOf) {
+    T choice{};
+    const CardValue* low = nullptr;
+    for (const T& e : list)
+        if (const CardValue* v = valueOf(e); v && (!low || low->IsGreterThan(*v) == 1)) {
+            choice = e;
+            low = v;
+        }
+    return choice;
+}
+template <class T, class ValueOf>
+T highestCard(const std::vector<T>& list, ValueOf valueOf) {
+    T choice{};
+    const CardValue* high = nullptr;
+    for (const T& e : list)
+        if (const CardValue* v = valueOf(e); v && (!high || v->IsGreterThan(*high) == 1)) {
+            choice = e;
+            high = v;
+        }
+    return choice;
+}
+template <class T, class ValueOf>
+T highestCardExcept(const std::vector<T>& list, const CardValue& cv, ValueOf valueOf) {
+    T choice{};
+    const CardValue* high = nullptr;
+    for (const T& e : list) {
+        const CardValue* v = valueOf(e);
+        if (!v) continue;
+        if (high && v->suit == cv.suit && v->rank == cv.rank) continue;
+        if (!high || v->IsGreterThan(*high) == 1) {
+            choice = e;
+            high = v;
+        }
+    }
+    return choice;
+}
+
 // Lowest / highest card of the first card's suit; nullptr for an empty list.
 CardValueRef GetMinCard(const Cards& hand);
 CardValueRef GetMaxCard(const Cards& hand);
