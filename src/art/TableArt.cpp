@@ -299,6 +299,31 @@ eng::Sprite buildTurnRing() {
     return share(std::move(pic), "turnRing");
 }
 
+eng::Sprite buildHintFrame() {
+    const int w = 124, h = 160;
+    Picture pic(w, h);
+    Path frame;
+    frame.roundedRect(6, 6, w - 12.f, h - 12.f, 14).roundedRect(12, 12, w - 24.f, h - 24.f, 9);
+    Mask m = rasterize(frame, FillRule::EvenOdd, w, h);
+    fillMask(pic, blurred(m, 4), rgb(0xFFD54A), 1.f);
+    fillMask(pic, m, Paint::linear({0, 6}, {0, h - 6.f}, rgb(0xFFF6B0), rgb(0xF0A800)));
+    return share(std::move(pic), "hintFrame");
+}
+
+eng::Sprite buildThrowBadge() {
+    Picture pic(64, 64);
+    Path disc;
+    disc.circle(32, 32, 29);
+    Mask m = rasterize(disc, FillRule::Union, 64, 64);
+    dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 90});
+    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0xF0625A), rgb(0xB3261E)));
+    stroke(pic, Path().circle(32, 32, 28), 2.5f, Rgba{255, 255, 255, 220});
+    Path arrow;
+    arrow.polygon({{25, 14}, {39, 14}, {39, 31}, {48, 31}, {32, 50}, {16, 31}, {25, 31}});
+    fill(pic, arrow, Rgba{255, 255, 255, 255});
+    return share(std::move(pic), "throwBadge");
+}
+
 eng::Sprite buildChest() {
     const int s = 128;
     Picture pic(s, s);
@@ -509,5 +534,7 @@ eng::Sprite chestIcon() { ART_ONCE(buildChest); }
 eng::Sprite wheelIcon() { ART_ONCE(buildWheel); }
 eng::Sprite trophyIcon() { ART_ONCE(buildTrophy); }
 eng::Sprite gearIcon() { ART_ONCE(buildGear); }
+eng::Sprite hintFrame() { ART_ONCE(buildHintFrame); }
+eng::Sprite throwBadge() { ART_ONCE(buildThrowBadge); }
 
 }  // namespace art

@@ -1,10 +1,10 @@
 #include "bots/AutoPlayer.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/Object.h"
 #include "human/CardGroup.h"
+#include "human/HandAdvice.h"
 #include "human/MeldRules.h"
 #include "human/User.h"
 #include "table/BoardManager.h"
@@ -21,12 +21,7 @@ bool inMeld(const Card* c) {
     return grp && grp->isMeld();
 }
 
-std::vector<CardValueRef> handValues(const User& u) {
-    std::vector<CardValueRef> out;
-    for (const auto& r : u.cardsObj)
-        if (Card* c = r.get(); c && c->cardValue) out.push_back(c->cardValue);
-    return out;
-}
+std::vector<CardValueRef> handValues(const User& u) { return u.handValues(); }
 
 // The cut rank, 0 before the cut.
 int wildRank() {
@@ -38,35 +33,10 @@ int wildRank() {
 }  // namespace
 
 bool AutoPlayer::solverTakes(const std::vector<CardValueRef>& hand, const CardValueRef& card, int wild) {
-    if (!card) return false;
-    const meld::HandSolution now = meld::solveHand(hand, wild, meld::Throw::None);
-    std::vector<CardValueRef> with = hand;
-    with.push_back(card);
-    const meld::HandSolution taken = meld::solveHand(with, wild, meld::Throw::Best);
-    if (taken.requiredMelding != now.requiredMelding) return taken.requiredMelding;
-    return taken.deadwoodPoints < now.deadwoodPoints;
+    return advice::takesWaste(hand, card, wild);
 }
 
-void AutoPlayer::arrangeAs(User& u, const meld::HandSolution& s) {
-    std::map<const CardValue*, Card*> cardOf;
-    for (const auto& r : u.cardsObj)
-        if (Card* c = r.get(); c && c->cardValue) cardOf[c->cardValue.get()] = c;
-    auto group = [&](const std::vector<CardValueRef>& values) {
-        u.removeAllSelectedCards();
-        for (const auto& v : values)
-            if (auto it = cardOf.find(v.get()); it != cardOf.end()) u.addSelectedCards(it->second);
-        u.OnGroupCards();
-    };
-    for (const auto& g : s.melds) group(g.cards);
-    for (int suit = 0; suit <= 4; ++suit) {
-        std::vector<CardValueRef> same;
-        for (const auto& c : s.deadwood)
-            if (c->suit == suit) same.push_back(c);
-        if (!same.empty()) group(same);
-    }
-    if (s.discard) group({s.discard});
-    u.removeAllSelectedCards();
-}
+void AutoPlayer::arrangeAs(User& u, const meld::HandSolution& s) { u.arrangeInto(advice::handGroups(s)); }
 
 bool AutoPlayer::takeWaste(User& u, const CardValueRef& top) const {
     if (!top) return false;

@@ -930,7 +930,7 @@ eng::Co Bot::discardCard(Ref<Card> g) {
     if (!self) co_return;
     clearSelectedCards();
     if (Card* c = g.get()) {
-        if ((w = Waste::instance)) w->addCard(c->cardValue);
+        if ((w = Waste::instance)) w->throwCard(c->cardValue, playerID);
         removeCard(c);
     }
     flushLayout();

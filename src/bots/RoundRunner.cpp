@@ -162,9 +162,10 @@ std::vector<std::string> RoundRunner::checkSettlement() {
         eng::GameObject* seat = bm->Players[static_cast<size_t>(s - 1)].get();
         std::vector<std::vector<CardValueRef>> groups;
         std::vector<CardValueRef> loose;
-        int shown = 0;
+        int shown = 0, dropped = 0;
         if (User* u = seat ? seat->getComponent<User>() : nullptr) {
             shown = u->points;
+            dropped = u->dropPoints;
             for (const auto& g : u->groupedCards)
                 if (g && !g->group.empty()) groups.push_back(g->values());
             for (const auto& r : u->cardsObj)
@@ -178,7 +179,8 @@ std::vector<std::string> RoundRunner::checkSettlement() {
         } else {
             continue;
         }
-        const int want = s == bm->winner ? 0 : handWorth(groups, loose);
+        // A seat that dropped owes the drop's points, whatever its cards.
+        const int want = s == bm->winner ? 0 : dropped > 0 ? dropped : handWorth(groups, loose);
         if (shown != want)
             out.push_back(seatText(s) + (s == bm->winner ? " (the winner)" : "") + " shows " + std::to_string(shown) +
                           " points for a hand worth " + std::to_string(want));

@@ -52,7 +52,8 @@ public:
 
     // The invariants of the settlement, once the score board is open: the
     // winner shows 0 points; every other seat shows (and pays for) what its
-    // hand is worth as its cards lie, each group classified afresh.
+    // hand is worth as its cards lie, each group classified afresh, or the
+    // drop's points for a seat that dropped.
     static std::vector<std::string> checkSettlement();
     // Points of a hand from its groups' values and its cards in no group:
     // with a pure sequence and two sequences in all, the cards outside the

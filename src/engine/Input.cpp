@@ -78,7 +78,28 @@ void Input::pushKey(int key, bool down) { queue_.push_back({3, PointerAction::Mo
 
 bool Input::GetKeyDown(int key) { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
 
+void Input::claimBackKey(Component* owner, std::function<void()> onBack) {
+    releaseBackKey(owner);
+    if (owner) backClaims_.push_back({Ref<Component>(owner), owner, std::move(onBack)});
+}
+
+void Input::releaseBackKey(const Component* owner) {
+    std::erase_if(backClaims_, [owner](const BackClaim& c) { return c.key == owner; });
+}
+
+bool Input::backKeyClaimed(const Component* owner) {
+    return std::any_of(backClaims_.begin(), backClaims_.end(),
+                       [owner](const BackClaim& c) { return c.key == owner && c.owner; });
+}
+
+std::function<void()> Input::backKeyTaker() {
+    std::erase_if(backClaims_, [](const BackClaim& c) { return !c.owner; });
+    if (backClaims_.empty()) return nullptr;
+    return backClaims_.back().onBack ? backClaims_.back().onBack : [] {};
+}
+
 void Input::reset() {
+    backClaims_.clear();
     queue_.clear();
     backDown_ = backUp_ = false;
     keysDown_.clear();
@@ -103,6 +124,10 @@ void Input::processFrame() {
                 break;
             case 1:
                 if (e.down) {
+                    if (auto take = backKeyTaker()) {
+                        take();
+                        break;
+                    }
                     backDown_ = true;
                     keysDown_.push_back(KeyEscape);
                 } else {

@@ -1,6 +1,7 @@
 #include "human/User.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "art/Avatars.h"
@@ -12,6 +13,7 @@
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
 #include "human/DropZone.h"
+#include "human/HandAdvice.h"
 #include "motion/MoveObject.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
@@ -139,6 +141,8 @@ void User::View() {
 
 void User::OnJokerSelected(CardValueRef cardValue) {
     if (!cardValue) return;
+    wildRank = cardValue->rank;
+    jokerCut = true;
     bool any = false;
     for (auto& v : myHand)
         if (v && v->rank == cardValue->rank) {
@@ -198,9 +202,9 @@ void User::ShowCards() {
         if (!c) continue;
         c->isFaceUp = true;
         c->ViewCard();
-        // A declared hand stays as it is.
-        c->setClickable(!declared);
-        c->setDraggable(!declared);
+        // A declared or dropped hand stays as it is.
+        c->setClickable(!declared && !dropped());
+        c->setDraggable(!declared && !dropped());
     }
 }
 
@@ -250,6 +254,7 @@ void User::OnDrawFromStockPile() {
     startCoroutine(DrawCard(cv, Stock::instance->stock));
     canDrawCard = false;
     canDiscardCard = true;
+    hasDrawn = true;
 }
 
 void User::OnDrawFromWastePile() {
@@ -259,6 +264,7 @@ void User::OnDrawFromWastePile() {
     startCoroutine(DrawCard(cv, Waste::instance->wastePileTransform));
     canDrawCard = false;
     canDiscardCard = true;
+    hasDrawn = true;
 }
 
 eng::Co User::DrawCard(CardValueRef cv, Ref<GameObject> from) {
@@ -358,7 +364,7 @@ eng::Co User::AnimateDiscardCard(Ref<Card> card) {
     --flights_;
     removeCard(card.get());
     removeAllSelectedCards();
-    if (Waste* w = Waste::instance) w->addCard(value);
+    if (Waste* w = Waste::instance) w->throwCard(value, playerID);
     CalculatePoints();
     clearBotGroups();
     chnageTurn();
@@ -476,6 +482,13 @@ bool User::hasRequiredMelding() {
 }
 
 void User::CalculatePoints() {
+    if (dropped()) {
+        // Out of the round: the drop's points stand, whatever the cards.
+        points = dropPoints;
+        if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+        setVisible(declareButton, false);
+        return;
+    }
     points = 0;
     bool melded = hasRequiredMelding();
     for (auto& r : groupedCards) {
@@ -589,7 +602,93 @@ bool User::isPartOfMeld(const Card* g) const {
 
 void User::OnBotDecalredGame() {
     BoardManager* bm = BoardManager::instance;
-    if (bm && bm->isDecalred && !declared) setVisible(declareButton, true);
+    if (bm && bm->isDecalred && !declared && !dropped()) setVisible(declareButton, true);
+}
+
+// ------------------------------------------------------------------ drop
+
+bool User::onTurn() const {
+    BoardManager* bm = BoardManager::instance;
+    return bm && !bm->isDecalred && bm->currentTurn == playerID;
+}
+
+bool User::canDrop() const {
+    if (!dropAllowed || dropped() || declared || !onTurn()) return false;
+    // Someone must be left to play the round out.
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || bm->Players.size() < 2) return false;
+    return (canDrawCard || canDiscardCard) && !cardInFlight();
+}
+
+void User::OnDrop() {
+    if (!canDrop()) {
+        eng::Log::warning("Drop refused: the seat cannot leave the round now");
+        return;
+    }
+    dropPoints = dropCost();
+    eng::Log::info("Player " + std::to_string(playerID) + " drops for " + std::to_string(dropPoints) + " points");
+    removeAllSelectedCards();  // also leaves every card unclickable (ShowCards)
+    for (auto& r : groupedCards)
+        if (CardGroup* g = r.get())
+            if (auto* dz = g->go().getComponent<DropZone>()) dz->setEnabled(false);
+    if (GameObject* h = handCard.get()) {
+        // The folded hand stays in view, dimmed and deaf to the pointer.
+        auto* cg = h->getComponent<eng::CanvasGroup>();
+        if (!cg) cg = h->addComponent<eng::CanvasGroup>();
+        cg->alpha = 0.45f;
+        cg->interactable = false;
+        cg->blocksRaycasts = false;
+    }
+    setCardDrawButtons(false);
+    setVisible(discardCardButton, false);
+    setVisible(GroupCardButton, false);
+    CalculatePoints();
+    setVisible(turnStatus, false);
+    chnageTurn();
+}
+
+// ------------------------------------------------------ the solver's view
+
+std::vector<CardValueRef> User::handValues() const {
+    std::vector<CardValueRef> out;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && c->cardValue) out.push_back(c->cardValue);
+    return out;
+}
+
+bool User::canArrange() const {
+    return jokerCut && !declared && !dropped() && !cardInFlight() && !cardsObj.empty() && !groupedCards.empty();
+}
+
+void User::arrangeInto(const std::vector<meld::Cards>& groups) {
+    std::map<const CardValue*, Card*> cardOf;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && c->cardValue) cardOf[c->cardValue.get()] = c;
+    bool made = false;
+    for (const auto& values : groups) {
+        removeAllSelectedCards();
+        for (const auto& v : values)
+            if (auto it = cardOf.find(v.get()); it != cardOf.end()) addSelectedCards(it->second);
+        pruneSelection();
+        if (selectedCards.empty()) continue;
+        createGroup();
+        made = true;
+    }
+    removeAllSelectedCards();
+    clearBotGroups();
+    adjustSpacing();
+    if (made) play(Enums::Sound::CardGroup);
+}
+
+void User::SortHand() {
+    if (!canArrange()) return;
+    const meld::HandSolution s = advice::solveAsHeld(handValues(), wildRank);
+    if (!s.solved) return;
+    arrangeInto(advice::handGroups(s));
+}
+
+int User::bestPossiblePoints() const {
+    return advice::solveAsHeld(handValues(), jokerCut ? wildRank : 0).points;
 }
 
 void User::resetMeldInfo() {

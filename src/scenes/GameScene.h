@@ -6,6 +6,8 @@
 
 #include "engine/Object.h"
 
+class LocalizedText;
+
 namespace scenes {
 
 // Registers "Game" and the table's program options (--seats, --stake,
@@ -31,6 +33,12 @@ inline bool& autoPlayHumanSeat() {
     static bool on = false;
     return on;
 }
+
+// Binds a label (or a button's caption, its "Text" child) to a string key
+// and applies it at once. Without a chosen language the authored English
+// text stays (a table started directly, as in tests and tools, has no
+// language yet) and nothing is bound (null).
+LocalizedText* localizeLabel(eng::GameObject* g, const char* key);
 
 // Templates the scene uses; shared with tools and tests that build a
 // smaller table.

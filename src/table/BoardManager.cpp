@@ -70,9 +70,26 @@ Bot* BoardManager::botAt(int index) const {
     return g ? g->getComponent<Bot>() : nullptr;
 }
 
+bool BoardManager::hasLeftRound(int seat) const {
+    if (seat < 1 || seat > static_cast<int>(Players.size())) return false;
+    eng::GameObject* g = Players[static_cast<size_t>(seat - 1)].get();
+    User* u = g ? g->getComponent<User>() : nullptr;
+    return u && u->dropped();
+}
+
 eng::Co BoardManager::StartGame() {
     ChangeTurn();
+    int passed = 0;  // seats passed over in a row
     while (!isDecalred) {
+        if (hasLeftRound(currentTurn)) {
+            if (++passed >= static_cast<int>(Players.size())) {
+                eng::Log::error("Every seat has left the round: the turn loop stops");
+                co_return;
+            }
+            ChangeTurn();
+            continue;
+        }
+        passed = 0;
         eng::Routine turn;
         User* user = User::instance;
         if (user && currentTurn == user->playerID) {
@@ -103,7 +120,8 @@ eng::Co BoardManager::StartGame() {
     }
     // Awaiters are named: the compiler mishandles temporaries with
     // non-trivial destructors inside a co_await expression.
-    const eng::WaitUntil humanDeclared([] { return !User::instance || User::instance->declared; });
+    const eng::WaitUntil humanDeclared(
+        [] { return !User::instance || User::instance->declared || User::instance->dropped(); });
     co_await humanDeclared;
     co_await eng::WaitForSecondsRealtime(1.0);
     {

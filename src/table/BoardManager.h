@@ -73,6 +73,10 @@ public:
     // The human seat and the bot at a seat index (0-based), or null.
     User* human() const;
     Bot* botAt(int index) const;
+    // Seat s has left the round (the human's drop): its turns are passed
+    // over and it shows no hand at the end.
+    bool hasLeftRound(int seat) const;
+
     // The name seat s goes by at the table (a bot's name, the player's
     // name); "" for no such seat.
     std::string seatName(int seat) const;

@@ -78,6 +78,7 @@ int seatPoints(GameObject* seat) {
 int settledPoints(GameObject* seat, bool winner) {
     if (!seat) return 0;
     if (User* u = seat->getComponent<User>()) {
+        if (u->dropped()) return u->points;  // the drop's points, whatever the cards
         if (winner)
             u->points = 0;
         else
@@ -237,6 +238,14 @@ void ScoreItem::setScore(int playerId) {
         // A player who never entered a name reads as "You".
         if (eng::Text* t = userName.get()) t->text = seatName(seat);
         hand = u->handCard.get();
+        const bool won = BoardManager::instance && playerId == BoardManager::instance->winner;
+        if (u->dropped())
+            showNote(u->dropPoints >= User::kMiddleDropPoints ? tr("game_middle_drop", "Middle drop")
+                                                              : tr("game_dropped", "Dropped"),
+                     kit::Palette::red());
+        else if (!won)
+            showNote(fill(tr("game_best_possible", "best possible: {0}"), std::to_string(u->bestPossiblePoints())),
+                     kit::Palette::darkText());
     } else if (Bot* b = seat->getComponent<Bot>()) {
         if (eng::Image* pic = userPic.get(); pic && b->playerImage) pic->sprite = b->playerImage->sprite;
         if (eng::Text* t = userName.get()) t->text = b->playerName;
@@ -271,6 +280,14 @@ void ScoreItem::readableGroupPoints(GameObject* hand) const {
         t->fontSize = static_cast<int>(std::lround(kShownSize / scale));
         t->go().size = {140, 36};
     }
+}
+
+void ScoreItem::showNote(const std::string& text, eng::Color color) {
+    eng::Text* t = note.get();
+    if (!t) return;
+    t->text = text;
+    t->color = color;
+    t->go().setActive(!text.empty());
 }
 
 void ScoreItem::showAnimation(bool state) {
@@ -331,6 +348,13 @@ std::shared_ptr<GameObject> ScoreBoard::makeRowTemplate() {
     item->userName = name->getComponent<eng::Text>();
     item->userName->font = eng::FontFace::LatinBold;
     item->userName->minFontSize = 15;
+
+    // Under the name: how the human's hand did (its best possible points, a drop).
+    GameObject* note = label(r, "Note", nullptr, "", {170, 28}, {kNameX, -38, 0}, 17, kit::Palette::darkText());
+    item->note = note->getComponent<eng::Text>();
+    item->note->minFontSize = 12;
+    if (auto* lt = note->getComponent<LocalizedText>()) lt->scriptSizeBonus = 4;
+    note->setActive(false);
 
     GameObject* cards = kit::node(r, "Cards", {660, kRowH}, {kCardsX, 6, 0});
     item->cards = cards;
