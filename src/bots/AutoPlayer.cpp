@@ -215,7 +215,7 @@ bool AutoPlayer::discard(User& u) {
 bool AutoPlayer::step() {
     User* u = User::instance;
     BoardManager* bm = BoardManager::instance;
-    if (!u || !bm || u->declared) return false;
+    if (!u || !bm || u->declared || u->dropped()) return false;
     // After another seat's declaration the hand is shown as the solver
     // arranges it.
     if (policy_ == Policy::Solver && bm->isDecalred && !shown_ && !u->cardInFlight()) {
@@ -243,6 +243,10 @@ bool AutoPlayer::step() {
     if (u->cardInFlight()) return false;
     // A person waits for the wild joker before playing the first turn.
     if (Dealer* d = Dealer::instance; d && (!d->joker || !d->joker->cardValue)) return false;
+    if (dropAtTurn > 0 && turnCounter_ >= dropAtTurn && u->canDrawCard && u->canDrop()) {
+        u->OnDrop();
+        return true;
+    }
     if (u->canDrawCard) {
         Waste* w = Waste::instance;
         if (takeWaste(*u, w ? w->getCardValue() : nullptr))

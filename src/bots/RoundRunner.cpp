@@ -78,10 +78,11 @@ std::vector<std::string> RoundRunner::checkTable() {
             continue;
         }
         const std::vector<eng::Ref<Card>>* cards = nullptr;
-        bool declared = false, isBot = false;
+        bool declared = false, isBot = false, dropped = false;
         if (User* u = seat->getComponent<User>()) {
             cards = &u->cardsObj;
             declared = u->declared;
+            dropped = u->dropped();
         } else if (Bot* b = seat->getComponent<Bot>()) {
             cards = &b->cardsObj;
             declared = b->declared;
@@ -113,7 +114,8 @@ std::vector<std::string> RoundRunner::checkTable() {
             count(c->cardValue, seatText(s));
             checkOwnership(c, s, isBot, out);
         }
-        const bool may14 = declared && bm->winner == s;
+        // The winner may declare without a discard; a seat may drop after its draw.
+        const bool may14 = (declared && bm->winner == s) || dropped;
         if (held != 13 && !(held == 14 && may14))
             out.push_back(seatText(s) + " holds " + std::to_string(held) + " cards");
     }
@@ -201,7 +203,11 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
     eng::Audio::clearHistory();
 
     AutoPlayer player(o.human);
-    int lastTurn = 0;
+    if (o.humanDropsAtTurn > 0) {
+        player.dropAtTurn = o.humanDropsAtTurn;
+        if (User* u = User::instance) u->dropAllowed = true;
+    }
+    int lastTurn = 0, lastStarted = 0;
     const double roundStarted = eng::Time::time();
     double turnStarted = roundStarted;
     auto violate = [&](const std::vector<std::string>& v, const std::string& when) {
@@ -219,13 +225,17 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
         }
         // The table as the frame left it; the human's policy acts afterwards.
         const int turnNow = bm->currentTurn;
-        if (turnNow != lastTurn) {
+        // Once a seat has left the round one seat may play turn after turn:
+        // then the turns the table begins count.
+        const bool next = bm->anySeatLeft() ? bm->turnsStarted != lastStarted : turnNow != lastTurn;
+        if (next) {
             if (lastTurn != 0) {
                 ++res.turns;
                 if (o.checkInvariants && !bm->isDecalred)
                     violate(checkTable(), "after turn " + std::to_string(res.turns));
             }
             lastTurn = turnNow;
+            lastStarted = bm->turnsStarted;
             turnStarted = eng::Time::time();
         }
         player.step();

@@ -31,6 +31,7 @@ void play(Enums::Sound s) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->Play(s);
 }
 
+const eng::Color kFoldedTint = eng::Color::rgba8(150, 150, 150);
 const eng::Color kCheckOn = eng::Color::green();
 const eng::Color kCheckOff = eng::Color::yellow();
 
@@ -631,14 +632,10 @@ void User::OnDrop() {
     for (auto& r : groupedCards)
         if (CardGroup* g = r.get())
             if (auto* dz = g->go().getComponent<DropZone>()) dz->setEnabled(false);
-    if (GameObject* h = handCard.get()) {
-        // The folded hand stays in view, dimmed and deaf to the pointer.
-        auto* cg = h->getComponent<eng::CanvasGroup>();
-        if (!cg) cg = h->addComponent<eng::CanvasGroup>();
-        cg->alpha = 0.45f;
-        cg->interactable = false;
-        cg->blocksRaycasts = false;
-    }
+    // The folded hand stays in view, greyed.
+    for (auto& r : cardsObj)
+        if (Card* c = r.get())
+            if (eng::Image* pic = c->card_image.get()) pic->color = kFoldedTint;
     setCardDrawButtons(false);
     setVisible(discardCardButton, false);
     setVisible(GroupCardButton, false);

@@ -50,6 +50,9 @@ void BoardManager::ChangeTurn() {
         currentTurn = Dealer::noOfPlayer;
     else
         currentTurn = MathUtil::getNextPlayerId(currentTurn);
+    // A seat that left the round is passed over (while any seat plays on).
+    for (int tries = 1; tries < Dealer::noOfPlayer && hasLeftRound(currentTurn); ++tries)
+        currentTurn = MathUtil::getNextPlayerId(currentTurn);
 }
 
 void BoardManager::SetupComplete() {
@@ -77,19 +80,20 @@ bool BoardManager::hasLeftRound(int seat) const {
     return u && u->dropped();
 }
 
+bool BoardManager::anySeatLeft() const {
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s)
+        if (hasLeftRound(s)) return true;
+    return false;
+}
+
 eng::Co BoardManager::StartGame() {
     ChangeTurn();
-    int passed = 0;  // seats passed over in a row
     while (!isDecalred) {
         if (hasLeftRound(currentTurn)) {
-            if (++passed >= static_cast<int>(Players.size())) {
-                eng::Log::error("Every seat has left the round: the turn loop stops");
-                co_return;
-            }
-            ChangeTurn();
-            continue;
+            eng::Log::error("Every seat has left the round: the turn loop stops");
+            co_return;
         }
-        passed = 0;
+        ++turnsStarted;
         eng::Routine turn;
         User* user = User::instance;
         if (user && currentTurn == user->playerID) {

@@ -41,6 +41,7 @@ public:
     int currentTurn = 0;      // 0 before the first turn
     bool isDecalred = false;  // a seat has declared
     int winner = 0;           // the seat that declared first
+    int turnsStarted = 0;     // seat turns the loop has started this round
 
     eng::Ref<eng::Text> betPointsText;
     eng::Ref<eng::Text> userCoinsText;
@@ -55,7 +56,8 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-    // 0 -> N (the human); otherwise the next seat.
+    // 0 -> N (the human); otherwise the next seat, passing over a seat that
+    // has left the round.
     void ChangeTurn();
     // Starts the deal.
     void SetupComplete();
@@ -76,6 +78,8 @@ public:
     // Seat s has left the round (the human's drop): its turns are passed
     // over and it shows no hand at the end.
     bool hasLeftRound(int seat) const;
+    // Some seat has left the round.
+    bool anySeatLeft() const;
 
     // The name seat s goes by at the table (a bot's name, the player's
     // name); "" for no such seat.

@@ -70,6 +70,11 @@ std::vector<std::vector<Move>> DiscardHistory::hands(const std::vector<Move>& th
     return out;
 }
 
+int DiscardHistory::columnOf(int seat, int seats) {
+    // Turns go N (the human), 1, 2, ..., N - 1.
+    return seat == seats ? 0 : seat;
+}
+
 float DiscardHistory::columnX(int i, int count, float left, float right) {
     if (count <= 0) return (left + right) / 2;
     return left + (right - left) * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
@@ -105,7 +110,7 @@ void DiscardHistory::Open() {
             std::string name = bm ? bm->seatName(s) : std::string();
             if (name.empty()) name = LocalizationManager::GetOr("game_you", "You");
             GameObject* head = kit::label(h, "Seat" + std::to_string(s), name, {width, 30},
-                                          {columnX(s - 1, n, columnsLeft, columnsRight), 0, 0}, 20,
+                                          {columnX(columnOf(s, n), n, columnsLeft, columnsRight), 0, 0}, 20,
                                           Color::rgba8(200, 210, 225));
             kit::textOf(head)->minFontSize = 13;
         }
@@ -159,7 +164,7 @@ void DiscardHistory::refresh(bool toEnd) {
                 eng::Image* img = item->cards[static_cast<size_t>(s)].get();
                 if (!img) continue;
                 img->go().setActive(s < n);
-                img->go().localPosition.x = columnX(s, n, columnsLeft, columnsRight);
+                img->go().localPosition.x = columnX(columnOf(s + 1, n), n, columnsLeft, columnsRight);
             }
             item->cards.resize(static_cast<size_t>(n));
             item->handCount = i + 1;
@@ -203,7 +208,7 @@ DiscardHistory* DiscardHistory::buildInto(GameObject* canvas) {
     GameObject* layer = kit::node(holder, "HistoryPanel", {eng::kDesignWidth, eng::kDesignHeight});
     GameObject* dim = kit::blocker(layer, "Dim", Color::rgba8(0, 0, 0, 140));
     auto* dimButton = dim->addComponent<eng::Button>();
-    GameObject* box = kit::panel(layer, "Panel", {kPanelW, kPanelH}, {}, Palette::panel());
+    GameObject* box = kit::panel(layer, "Panel", {kPanelW, kPanelH}, {}, Color::rgba8(28, 40, 58, 252));
     label(box, "Title", "game_history_title", "Discarded cards", {600, 50}, {0, 272, 0}, 32, Palette::gold(), 8);
     eng::Button* close = kit::button(box, "CloseButton", "\u2715", {52, 52}, {kPanelW / 2 - 42, 272, 0},
                                      Palette::red(), 26);

@@ -1,7 +1,7 @@
 #pragma once
 // The discard history of the round: a panel listing every card the seats
 // threw, one HistoryItem row per hand (a round of turns, each seat's card in
-// its own column, in the order they were thrown). It reads the waste pile's
+// its own column, the columns in turn order). It reads the waste pile's
 // record of throws when it opens and follows new throws while it is open.
 // A button opens it; Escape, its close button or a click beside it closes
 // it (Escape then reaches nothing else: the panel claims the back key while
@@ -48,6 +48,9 @@ public:
     // of a seat that has already thrown in the current one, so each hand
     // holds each seat at most once, in the order of the throws.
     static std::vector<std::vector<Move>> hands(const std::vector<Move>& thrown);
+    // The column (0-based) of seat s at a table of `seats`: in turn order,
+    // the human's seat N first, then 1, 2, ..., N - 1.
+    static int columnOf(int seat, int seats);
     // Centre of column i (0-based) of `count` columns between left and right.
     static float columnX(int i, int count, float left, float right);
 
