@@ -247,26 +247,26 @@ eng::Sprite buildCoin() {
     return share(std::move(pic), "coin");
 }
 
-eng::Sprite buildCheck() {
+// A round 64 x 64 badge: a shaded disc with a ring, for a sign drawn over it.
+Picture discBadge(Rgba top, Rgba bottom, Rgba ring, float ringWidth = 2.f) {
     Picture pic(64, 64);
     Path disc;
     disc.circle(32, 32, 29);
     Mask m = rasterize(disc, FillRule::Union, 64, 64);
     dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 80});
-    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0x5FD068), rgb(0x22933A)));
-    stroke(pic, Path().circle(32, 32, 28), 2.f, Rgba{255, 255, 255, 200});
+    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, top, bottom));
+    stroke(pic, Path().circle(32, 32, 28), ringWidth, ring);
+    return pic;
+}
+
+eng::Sprite buildCheck() {
+    Picture pic = discBadge(rgb(0x5FD068), rgb(0x22933A), Rgba{255, 255, 255, 200});
     stroke(pic, Path().moveTo(19, 33).lineTo(28, 42).lineTo(46, 22), 6.5f, Rgba{255, 255, 255, 255});
     return share(std::move(pic), "check");
 }
 
 eng::Sprite buildCross() {
-    Picture pic(64, 64);
-    Path disc;
-    disc.circle(32, 32, 29);
-    Mask m = rasterize(disc, FillRule::Union, 64, 64);
-    dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 80});
-    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0xFFFFFF), rgb(0xD8D8D8)));
-    stroke(pic, Path().circle(32, 32, 28), 2.f, Rgba{90, 60, 20, 200});
+    Picture pic = discBadge(rgb(0xFFFFFF), rgb(0xD8D8D8), Rgba{90, 60, 20, 200});
     stroke(pic, Path().moveTo(21, 21).lineTo(43, 43), 6.5f, Rgba{70, 40, 10, 255});
     stroke(pic, Path().moveTo(43, 21).lineTo(21, 43), 6.5f, Rgba{70, 40, 10, 255});
     return share(std::move(pic), "cross");
@@ -311,13 +311,7 @@ eng::Sprite buildHintFrame() {
 }
 
 eng::Sprite buildThrowBadge() {
-    Picture pic(64, 64);
-    Path disc;
-    disc.circle(32, 32, 29);
-    Mask m = rasterize(disc, FillRule::Union, 64, 64);
-    dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 90});
-    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0xF0625A), rgb(0xB3261E)));
-    stroke(pic, Path().circle(32, 32, 28), 2.5f, Rgba{255, 255, 255, 220});
+    Picture pic = discBadge(rgb(0xF0625A), rgb(0xB3261E), Rgba{255, 255, 255, 220}, 2.5f);
     Path arrow;
     arrow.polygon({{25, 14}, {39, 14}, {39, 31}, {48, 31}, {32, 50}, {16, 31}, {25, 31}});
     fill(pic, arrow, Rgba{255, 255, 255, 255});

@@ -14,12 +14,6 @@ using eng::GameObject;
 
 namespace {
 
-std::string fill(std::string text, const std::string& a, const std::string& b = {}) {
-    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, a);
-    if (size_t at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, b);
-    return text;
-}
-
 Card* cardWithValue(const User& u, const CardValueRef& v) {
     if (!v) return nullptr;
     for (const auto& r : u.cardsObj)
@@ -75,16 +69,16 @@ std::string HandHint::line(const Advice& a) {
     switch (a.step) {
         case Step::Draw:
             if (a.fromWaste)
-                return fill(LocalizationManager::GetOr("game_hint_take_waste",
-                                                       "Take the {0} from the open pile, then throw the {1}"),
-                            name(a.waste), name(a.card));
+                return LocalizationManager::fill(
+                    LocalizationManager::GetOr("game_hint_take_waste", "Take the {0} from the open pile, then throw the {1}"),
+                    {name(a.waste), name(a.card)});
             if (a.waste)
-                return fill(LocalizationManager::GetOr("game_hint_draw_stock",
-                                                       "Draw from the closed pile: the {0} does not help"),
-                            name(a.waste));
+                return LocalizationManager::fill(
+                    LocalizationManager::GetOr("game_hint_draw_stock", "Draw from the closed pile: the {0} does not help"),
+                    {name(a.waste)});
             return LocalizationManager::GetOr("game_hint_draw_stock_only", "Draw from the closed pile");
         case Step::Throw:
-            return fill(LocalizationManager::GetOr("game_hint_throw", "Throw the {0}"), name(a.card));
+            return LocalizationManager::fill(LocalizationManager::GetOr("game_hint_throw", "Throw the {0}"), {name(a.card)});
         case Step::Declare:
             return LocalizationManager::GetOr("game_hint_declare", "Your hand is complete: arrange it and declare!");
         case Step::None: break;

@@ -12,12 +12,6 @@ void setActive(const eng::Ref<eng::GameObject>& g, bool on) {
     if (eng::GameObject* o = g.get(); o && o->activeSelf() != on) o->setActive(on);
 }
 
-std::string fill(std::string text, const std::string& a, const std::string& b) {
-    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, a);
-    if (size_t at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, b);
-    return text;
-}
-
 }  // namespace
 
 int64_t TableTools::dropCoins(int points, int stake) {
@@ -25,10 +19,10 @@ int64_t TableTools::dropCoins(int points, int stake) {
 }
 
 std::string TableTools::dropQuestionFor(int points, int stake) {
-    return fill(LocalizationManager::GetOr("game_drop_question",
+    return LocalizationManager::fill(LocalizationManager::GetOr("game_drop_question",
                                            "Drop this round? You pay {0} points, <color=red>{1}</color> coins, "
                                            "when the round ends."),
-                std::to_string(points), std::to_string(dropCoins(points, stake)));
+                {std::to_string(points), std::to_string(dropCoins(points, stake))});
 }
 
 bool TableTools::asking() const {

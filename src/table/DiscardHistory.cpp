@@ -24,13 +24,6 @@ constexpr eng::Vec2 kCardSize{44, 62};
 constexpr float kHandTextX = -310;
 constexpr float kHeadY = 212, kFirstRowY = 150;
 
-std::string fill(std::string text, const std::string& a, const std::string& b = {}, const std::string& c = {}) {
-    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, a);
-    if (size_t at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, b);
-    if (size_t at = text.find("{2}"); at != std::string::npos) text.replace(at, 3, c);
-    return text;
-}
-
 // A label whose font and size follow the language; the text through key
 // (or set by code for an empty key).
 GameObject* label(GameObject* parent, const std::string& name, const char* key, const std::string& english,
@@ -174,9 +167,10 @@ void DiscardHistory::refresh(bool toEnd) {
     if (eng::Text* t = emptyText.get()) t->go().setActive(total == 0);
     if (eng::Text* t = pageText.get()) {
         t->go().setActive(total > visibleRows);
-        t->text = fill(LocalizationManager::GetOr("game_history_rows", "Hands {0}-{1} of {2}"),
-                       std::to_string(first_ + 1), std::to_string(std::min(total, first_ + visibleRows)),
-                       std::to_string(total));
+        t->text = LocalizationManager::fill(LocalizationManager::GetOr("game_history_rows", "Hands {0}-{1} of {2}"),
+                                            {std::to_string(first_ + 1),
+                                             std::to_string(std::min(total, first_ + visibleRows)),
+                                             std::to_string(total)});
     }
     if (GameObject* b = upButton.get()) b->setActive(first_ > 0);
     if (GameObject* b = downButton.get()) b->setActive(first_ < last);

@@ -451,8 +451,9 @@ TEST_P(ComfortLayout, TheToolButtonsAndTheHintCoverNoControlOfTheTable) {
         ASSERT_NE(g, nullptr) << name << " shows";
         mine.emplace_back(name, rectOf(*g));
         // Each caption fits its button.
-        if (eng::Text* t = g->getComponentInChildren<eng::Text>(); t && std::string(name) != "HintPlate")
+        if (eng::Text* t = g->getComponentInChildren<eng::Text>(); t && std::string(name) != "HintPlate") {
             EXPECT_LE(eng::TextMetrics::width(*t), g->size.x) << name << " '" << t->text << "'";
+        }
     }
     for (size_t i = 0; i < mine.size(); ++i)
         for (size_t j = i + 1; j < mine.size(); ++j)
