@@ -18,6 +18,7 @@
 #include "human/TableTools.h"
 #include "render/TextRenderer.h"
 #include "scenes/GameComforts.h"
+#include "shell/GameSettings.h"
 #include "shell/LocalizationManager.h"
 #include "table/DiscardHistory.h"
 #include "table/CardModel.h"
@@ -363,6 +364,7 @@ TEST_P(DropCost, TheDropCostsItsPointsTimesTheStakeAndTheOthersSettleAsBefore) {
     EXPECT_TRUE(u->dropped());
     EXPECT_EQ(u->points, c.points);
     EXPECT_NE(board()->currentTurn, u->playerID) << "the turn passed on";
+    EXPECT_EQ(GameSettings::exitCost(), c.points * c.stake) << "leaving now settles the drop at once";
     EXPECT_FALSE(u->cardsObj[0]->clickButton()->enabled()) << "the folded hand takes no clicks";
 
     // The bots play the round out; the human's turns are passed over.
