@@ -1,12 +1,25 @@
 // Rendering one 1280x720 frame with SDL's software renderer: a background,
 // 60 card pictures (some turned and rotated) and 30 text labels in the three
-// scripts. The second benchmark measures text rendering without the cache.
+// scripts. The second benchmark measures text rendering without the cache,
+// the third an idle menu frame that draws nothing.
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "art/CardArt.h"
+#include "core/UserPrefs.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/PrefStore.h"
+#include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "render/Offscreen.h"
+#include "render/Renderer.h"
+#include "scenes/Scenes.h"
 
 using namespace eng;
 
@@ -68,5 +81,54 @@ void BM_RenderFrameTextUncached(benchmark::State& state) {
     Engine::reset();
 }
 BENCHMARK(BM_RenderFrameTextUncached)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// An idle menu in the window: one engine frame and one renderer pass that
+// finds the picture unchanged (nothing is drawn or presented).
+namespace {
+
+struct MenuScene {
+    std::filesystem::path dir;
+    MenuScene() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-menu-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) dir = tmpl;
+        Paths::setDataDir(dir);
+        Prefs::open(dir / "prefs.sqlite");
+        UserPrefs::Language("English");  // no language chooser
+        Log::setEnabled(false);
+        registerScenes();
+        Engine::reset();
+        SceneManager::loadSceneNow("MainMenu");
+        Engine::runFrames(30);
+    }
+    ~MenuScene() {
+        Engine::reset();
+        Prefs::close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_IdleMenuFrame(benchmark::State& state) {
+    MenuScene scene;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sw = SDL_CreateSoftwareRenderer(surface);
+    {
+        render::Renderer r(sw);
+        const render::Viewport vp = render::fitDesign(1280, 720);
+        r.drawFrame(vp);
+        long drawn = 0;
+        for (auto _ : state) {
+            Engine::frame(Engine::kDefaultStep);
+            drawn += r.drawFrame(vp, false) ? 1 : 0;
+        }
+        state.counters["drawn"] = static_cast<double>(drawn);
+        state.counters["quads"] = static_cast<double>(r.drawCount());
+    }
+    SDL_DestroyRenderer(sw);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_IdleMenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -94,7 +94,7 @@ void le(std::ofstream& f, uint32_t v, int bytes) {
 
 bool writeWav(const std::string& path, const eng::AudioClip& clip) {
     std::ofstream f(path, std::ios::binary);
-    uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    uint32_t dataBytes = static_cast<uint32_t>(clip.pcm().size() * 2);
     f.write("RIFF", 4);
     le(f, 36 + dataBytes, 4);
     f.write("WAVEfmt ", 8);
@@ -107,7 +107,7 @@ bool writeWav(const std::string& path, const eng::AudioClip& clip) {
     le(f, 16, 2);
     f.write("data", 4);
     le(f, dataBytes, 4);
-    for (int16_t s : clip.samples) le(f, static_cast<uint16_t>(s), 2);
+    for (int16_t s : clip.pcm()) le(f, static_cast<uint16_t>(s), 2);
     return static_cast<bool>(f);
 }
 

@@ -274,7 +274,7 @@ void face(Picture& p, const AvatarSpec& a) {
     }
 }
 
-eng::Sprite build(int index, const AvatarSpec& a) {
+Picture build(int index, const AvatarSpec& a) {
     Picture pic(S, S);
     Path disc;
     disc.circle(64, 64, 63);
@@ -296,7 +296,7 @@ eng::Sprite build(int index, const AvatarSpec& a) {
     clipToMask(layer, discMask);
     blit(pic, layer, 0, 0);
     stroke(pic, Path().circle(64, 64, 62), 2.5f, Rgba{255, 255, 255, 200});
-    return share(std::move(pic), "avatar" + std::to_string(index));
+    return named(std::move(pic), "avatar" + std::to_string(index));
 }
 
 }  // namespace
@@ -307,7 +307,10 @@ std::vector<eng::Sprite> avatars() {
     std::lock_guard lock(mutex);
     if (cache.empty()) {
         int i = 0;
-        for (const AvatarSpec& a : kSpecs) cache.push_back(build(i++, a));
+        for (const AvatarSpec& a : kSpecs) {
+            cache.push_back(later("avatar" + std::to_string(i), [i, &a] { return build(i, a); }));
+            ++i;
+        }
     }
     return cache;
 }

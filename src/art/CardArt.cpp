@@ -121,6 +121,11 @@ const std::vector<FaceStyle>& styles() {
 const char* kRankText[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
 const char* kSuitName[] = {"Club", "Diamond", "Heart", "Spade"};
 
+std::string faceName(int set, int i) {
+    if (i == kFacesPerSet - 1) return "face" + std::to_string(set) + "_Joker";
+    return "face" + std::to_string(set) + "_" + kSuitName[i / 13] + "_" + kRankText[i % 13];
+}
+
 // Fills a mask and its copy turned about the card centre.
 void fillBoth(Picture& pic, const Mask& m, const Paint& paint) {
     fillMask(pic, m, paint);
@@ -435,16 +440,16 @@ void jokerFace(Picture& pic, const FaceStyle& st) {
     fill(pic, frame, colors[4], FillRule::EvenOdd);
 }
 
-// Face `index` of a set, in the order of cardFaces().
-eng::Sprite buildFace(int set, int index) {
+// Face i of a set, numbered as cardFaces() lists them.
+Picture buildFace(int set, int i) {
     const FaceStyle& st = styles()[set];
     Picture pic(W, H);
     paper(pic, st);
-    if (index == kFacesPerSet - 1) {
+    if (i == kFacesPerSet - 1) {
         jokerFace(pic, st);
-        return share(std::move(pic), "face" + std::to_string(set) + "_Joker");
+        return named(std::move(pic), faceName(set, i));
     }
-    const int suit = index / 13, rank = index % 13 + 2;
+    const int suit = i / 13, rank = 2 + i % 13;
     if (rank <= 10)
         numberFace(pic, suit, rank, st);
     else if (rank <= 13)
@@ -452,8 +457,7 @@ eng::Sprite buildFace(int set, int index) {
     else
         aceFace(pic, suit, st);
     cornerIndex(pic, suit, kRankText[rank - 2], st);
-    return share(std::move(pic),
-                 std::string("face") + std::to_string(set) + "_" + kSuitName[suit] + "_" + kRankText[rank - 2]);
+    return named(std::move(pic), faceName(set, i));
 }
 
 // ---- backs --------------------------------------------------------------
@@ -543,7 +547,7 @@ void backPattern(Picture& layer, const BackStyle& b) {
     }
 }
 
-eng::Sprite buildBack(int index, const BackStyle& b) {
+Picture buildBack(int index, const BackStyle& b) {
     Picture pic(W, H);
     Path card;
     card.roundedRect(0.5f, 0.5f, W - 1.f, H - 1.f, kRadius);
@@ -573,7 +577,7 @@ eng::Sprite buildBack(int index, const BackStyle& b) {
     clipToMask(layer, rasterize(inner, FillRule::Union, W, H));
     blit(pic, layer, 0, 0);
     stroke(pic, Path().roundedRect(in + 4, in + 4, W - 2 * in - 8, H - 2 * in - 8, 6), 1.5f, withAlpha(b.light, 0.8f));
-    return share(std::move(pic), "back" + std::to_string(index));
+    return named(std::move(pic), "back" + std::to_string(index));
 }
 
 }  // namespace
@@ -600,6 +604,11 @@ namespace {
 std::mutex faceMutex;
 std::map<int, std::vector<eng::Sprite>> faceCache;
 
+// A face of a set, drawn on its first use.
+eng::Sprite faceSprite(int set, int i) {
+    return later(faceName(set, i), [set, i] { return buildFace(set, i); });
+}
+
 std::vector<eng::Sprite>& facesOf(int set) {
     auto& faces = faceCache[set];
     if (faces.empty()) faces.resize(kFacesPerSet);
@@ -613,7 +622,7 @@ std::vector<eng::Sprite> cardFaces(int set) {
     std::lock_guard lock(faceMutex);
     auto& faces = facesOf(set);
     for (int i = 0; i < kFacesPerSet; ++i)
-        if (!faces[static_cast<size_t>(i)]) faces[static_cast<size_t>(i)] = buildFace(set, i);
+        if (!faces[static_cast<size_t>(i)]) faces[static_cast<size_t>(i)] = faceSprite(set, i);
     return faces;
 }
 
@@ -622,7 +631,7 @@ eng::Sprite cardFace(int set, int index) {
     if (index < 0 || index >= kFacesPerSet) return nullptr;
     std::lock_guard lock(faceMutex);
     auto& slot = facesOf(set)[static_cast<size_t>(index)];
-    if (!slot) slot = buildFace(set, index);
+    if (!slot) slot = faceSprite(set, index);
     return slot;
 }
 
@@ -647,7 +656,8 @@ eng::Sprite cardBack(int index) {
     static std::mutex mutexes[kBackCount];
     static eng::Sprite slots[kBackCount];
     std::lock_guard lock(mutexes[index]);
-    if (!slots[index]) slots[index] = buildBack(index, kBackStyles[index]);
+    if (!slots[index])
+        slots[index] = later("back" + std::to_string(index), [index] { return buildBack(index, kBackStyles[index]); });
     return slots[index];
 }
 
@@ -661,7 +671,7 @@ eng::Sprite jokerMark() {
     static std::mutex mutex;
     static eng::Sprite cache;
     std::lock_guard lock(mutex);
-    if (!cache) {
+    if (!cache) cache = later("jokerMark", [] {
         Picture pic(56, 56);
         Path star;
         star.star(28, 29.5f, 26, 12, 5);
@@ -672,8 +682,8 @@ eng::Sprite jokerMark() {
         Mask j = placedText("J", 28, 31, 30, Font::SansBold, 0, 20);
         fillMask(pic, blurred(j, 1), Rgba{255, 255, 255, 200});
         fillMask(pic, j, rgb(0xB0101E));
-        cache = share(std::move(pic), "jokerMark");
-    }
+        return pic;
+    });
     return cache;
 }
 

@@ -899,6 +899,22 @@ void drawTextCentered(Picture& pic, std::string_view utf8, float cx, float cy, f
     fillMask(pic, placedText(utf8, cx, cy, px, font, maxWidth), paint);
 }
 
+eng::Sprite later(std::string name, std::function<Picture()> draw) {
+    return Picture::deferred(std::move(name), std::move(draw));
+}
+
+eng::Sprite laterSprite(std::string name, std::function<eng::Sprite()> draw) {
+    return later(std::move(name), [draw = std::move(draw)] {
+        eng::Sprite s = draw();
+        return s ? Picture(*s) : Picture();
+    });
+}
+
+Picture named(Picture&& pic, std::string name) {
+    pic.name = std::move(name);
+    return std::move(pic);
+}
+
 eng::Sprite share(Picture&& pic, std::string name) {
     auto p = std::make_shared<Picture>(std::move(pic));
     p->name = std::move(name);

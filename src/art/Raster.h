@@ -185,5 +185,11 @@ Mask placedText(std::string_view utf8, float cx, float cy, float pixelSize, Font
 
 // Makes a sprite of a finished picture.
 eng::Sprite share(Picture&& pic, std::string name);
+// A sprite drawn by `draw` on its first use (see eng::Picture::deferred).
+eng::Sprite later(std::string name, std::function<Picture()> draw);
+// The same for a drawing that makes its own sprite.
+eng::Sprite laterSprite(std::string name, std::function<eng::Sprite()> draw);
+// The picture, named.
+Picture named(Picture&& pic, std::string name);
 
 }  // namespace art

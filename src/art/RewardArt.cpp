@@ -18,20 +18,21 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Builds a sprite once and hands out the same one afterwards.
+// Makes a sprite once and hands out the same one afterwards; its pixels are
+// drawn on its first use.
 template <typename F>
-eng::Sprite drawOnce(eng::Sprite& slot, std::mutex& m, F build) {
+eng::Sprite drawOnce(eng::Sprite& slot, std::mutex& m, const char* name, F build) {
     std::lock_guard lock(m);
-    if (!slot) slot = build();
+    if (!slot) slot = laterSprite(name, build);
     return slot;
 }
 
-// One cached picture per index.
+// One cached picture per index, named name + index.
 template <typename F>
-eng::Sprite drawOnceFor(std::map<int, eng::Sprite>& cache, std::mutex& m, int index, F build) {
+eng::Sprite drawOnceFor(std::map<int, eng::Sprite>& cache, std::mutex& m, int index, const char* name, F build) {
     std::lock_guard lock(m);
     auto& slot = cache[index];
-    if (!slot) slot = build(index);
+    if (!slot) slot = laterSprite(name + std::to_string(index), [build, index] { return build(index); });
     return slot;
 }
 
@@ -256,43 +257,43 @@ eng::Sprite buildScaled(eng::Sprite src, int w, int h, const std::string& name) 
 eng::Sprite wheelDisc() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, buildWheelDisc);
+    return drawOnce(s, m, "wheelDisc", buildWheelDisc);
 }
 
 eng::Sprite wheelPointer() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, buildWheelPointer);
+    return drawOnce(s, m, "wheelPointer", buildWheelPointer);
 }
 
 eng::Sprite chestOpen() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, [] { return buildChest(true); });
+    return drawOnce(s, m, "chestOpen", [] { return buildChest(true); });
 }
 
 eng::Sprite chestClosed() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, [] { return buildChest(false); });
+    return drawOnce(s, m, "chestClosed", [] { return buildChest(false); });
 }
 
 eng::Sprite videoIcon() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, buildVideoIcon);
+    return drawOnce(s, m, "videoIcon", buildVideoIcon);
 }
 
 eng::Sprite shopIcon() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, buildShopIcon);
+    return drawOnce(s, m, "shopIcon", buildShopIcon);
 }
 
 eng::Sprite lockIcon() {
     static std::mutex m;
     static eng::Sprite s;
-    return drawOnce(s, m, buildLockIcon);
+    return drawOnce(s, m, "lockIcon", buildLockIcon);
 }
 
 eng::Sprite frameRing(int w, int h, int radius, float lineWidth) {
@@ -300,15 +301,16 @@ eng::Sprite frameRing(int w, int h, int radius, float lineWidth) {
     static std::map<std::tuple<int, int, int, float>, eng::Sprite> cache;
     std::lock_guard lock(m);
     auto& slot = cache[{w, h, radius, lineWidth}];
-    if (!slot) {
-        Picture pic(w, h);
-        const float r = static_cast<float>(radius), lw = lineWidth;
-        Path ring;
-        ring.roundedRect(0, 0, static_cast<float>(w), static_cast<float>(h), r);
-        ring.roundedRect(lw, lw, w - 2 * lw, h - 2 * lw, std::max(0.f, r - lw));
-        fill(pic, ring, rgb(0x9AB0CC), FillRule::EvenOdd);
-        slot = share(std::move(pic), "frame" + std::to_string(w) + "x" + std::to_string(h));
-    }
+    if (!slot)
+        slot = later("frame" + std::to_string(w) + "x" + std::to_string(h), [=] {
+            Picture pic(w, h);
+            const float r = static_cast<float>(radius), lw = lineWidth;
+            Path ring;
+            ring.roundedRect(0, 0, static_cast<float>(w), static_cast<float>(h), r);
+            ring.roundedRect(lw, lw, w - 2 * lw, h - 2 * lw, std::max(0.f, r - lw));
+            fill(pic, ring, rgb(0x9AB0CC), FillRule::EvenOdd);
+            return pic;
+        });
     return slot;
 }
 
@@ -316,21 +318,21 @@ eng::Sprite cardFacePreview(int set) {
     if (set < 0 || set >= cardFaceSetCount()) return nullptr;
     static std::mutex m;
     static std::map<int, eng::Sprite> cache;
-    return drawOnceFor(cache, m, set, buildFacePreview);
+    return drawOnceFor(cache, m, set, "facePreview", buildFacePreview);
 }
 
 eng::Sprite cardBackPreview(int back) {
     if (back < 0 || back >= cardBackCount()) return nullptr;
     static std::mutex m;
     static std::map<int, eng::Sprite> cache;
-    return drawOnceFor(cache, m, back, buildBackPreview);
+    return drawOnceFor(cache, m, back, "backPreview", buildBackPreview);
 }
 
 eng::Sprite backgroundPreview(int index) {
     if (index < 0 || index >= backgroundCount()) return nullptr;
     static std::mutex m;
     static std::map<int, eng::Sprite> cache;
-    return drawOnceFor(cache, m, index, [](int i) {
+    return drawOnceFor(cache, m, index, "backgroundPreview", [](int i) {
         return buildScaled(background(i), 240, 135, "backgroundPreview" + std::to_string(i));
     });
 }
@@ -339,7 +341,7 @@ eng::Sprite tablePreview(int index) {
     if (index < 0 || index >= tableCount()) return nullptr;
     static std::mutex m;
     static std::map<int, eng::Sprite> cache;
-    return drawOnceFor(cache, m, index, [](int i) {
+    return drawOnceFor(cache, m, index, "tablePreview", [](int i) {
         // The felt on a strip of the menu's own background, as it is seen at the table.
         Picture pic(240, 135);
         fillRect(pic, 0, 0, 240, 135, rgb(0x14263C));

@@ -286,8 +286,15 @@ std::vector<eng::AudioClipPtr> allSounds() {
     static std::vector<eng::AudioClipPtr> cache;
     std::lock_guard lock(mutex);
     if (cache.empty()) {
-        cache = {cardDeal(),    cardGroup(), cardPull(), cardPut(),   cardShuffle(), gameWin(),
-                 gameLoose(),   coinCollect(), ding(),   chestFull(), cardFlick(),   gameDeclare()};
+        // Synthesised when first played: a run without sound output never does.
+        using Synth = eng::AudioClipPtr (*)();
+        const std::pair<const char*, Synth> all[] = {
+            {"CardDeal", cardDeal},       {"CardGroup", cardGroup},     {"CardPull", cardPull},
+            {"CardPut", cardPut},         {"CardShuffleCut", cardShuffle}, {"GameWin", gameWin},
+            {"GameLoose", gameLoose},     {"CoinCollect", coinCollect}, {"Ding", ding},
+            {"MagicChestFull", chestFull}, {"CardFlick", cardFlick},    {"GameDeclare", gameDeclare}};
+        for (const auto& [name, synth] : all)
+            cache.push_back(eng::AudioClip::deferred(name, [synth = synth] { return synth()->samples; }));
     }
     return cache;
 }

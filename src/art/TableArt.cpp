@@ -19,18 +19,19 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Builds a sprite once and hands out the same one afterwards.
+// Makes a sprite once and hands out the same one afterwards; its pixels are
+// drawn on its first use.
 template <typename F>
-eng::Sprite once(eng::Sprite& slot, std::mutex& m, F build) {
+eng::Sprite once(eng::Sprite& slot, std::mutex& m, std::string name, F build) {
     std::lock_guard lock(m);
-    if (!slot) slot = build();
+    if (!slot) slot = later(std::move(name), build);
     return slot;
 }
 
-#define ART_ONCE(build)                   \
+#define ART_ONCE(name, build)             \
     static std::mutex mutex_;             \
     static eng::Sprite slot_;             \
-    return once(slot_, mutex_, build)
+    return once(slot_, mutex_, name, build)
 
 // Adds a slight per-pixel grain (seeded, so every run draws the same picture).
 void grain(Picture& pic, int amount, uint32_t seed) {
@@ -56,7 +57,7 @@ void vignette(Picture& pic, float strength) {
 
 // ---- backgrounds ----------------------------------------------------------
 
-eng::Sprite buildBackground(int index) {
+Picture buildBackground(int index) {
     const int w = kBackgroundWidth, h = kBackgroundHeight;
     Picture pic(w, h);
     const float cx = w / 2.f, cy = h / 2.f;
@@ -118,7 +119,7 @@ eng::Sprite buildBackground(int index) {
     }
     vignette(pic, 0.45f);
     grain(pic, 2, 77u + index);
-    return share(std::move(pic), "background" + std::to_string(index));
+    return named(std::move(pic), "background" + std::to_string(index));
 }
 
 // ---- tables -------------------------------------------------------------
@@ -129,7 +130,7 @@ struct TableStyle {
     Rgba trim;
 };
 
-eng::Sprite buildTable(int index, const TableStyle& t) {
+Picture buildTable(int index, const TableStyle& t) {
     const int w = kTableWidth, h = kTableHeight;
     Picture pic(w, h);
     const float ox = 12, oy = 8, ow = w - 24.f, oh = h - 26.f;
@@ -181,7 +182,7 @@ eng::Sprite buildTable(int index, const TableStyle& t) {
     fillMask(cloth, shadow, Rgba{0, 0, 0, 150});
     clipToMask(cloth, feltMask);
     blit(pic, cloth, 0, 0);
-    return share(std::move(pic), "table" + std::to_string(index));
+    return named(std::move(pic), "table" + std::to_string(index));
 }
 
 // ---- icons --------------------------------------------------------------
@@ -199,7 +200,7 @@ void roundButton(Picture& pic, Rgba top, Rgba bottom) {
     fill(pic, gloss, Rgba{255, 255, 255, 45});
 }
 
-eng::Sprite buildSpeaker(bool on) {
+Picture buildSpeaker(bool on) {
     Picture pic(96, 96);
     if (on)
         roundButton(pic, rgb(0x4C9BFF), rgb(0x1D4FAE));
@@ -224,10 +225,10 @@ eng::Sprite buildSpeaker(bool on) {
         x.moveTo(76, 38).lineTo(60, 58);
         stroke(pic, x, 5.f, rgb(0xFFFFFF));
     }
-    return share(std::move(pic), on ? "speakerOn" : "speakerOff");
+    return named(std::move(pic), on ? "speakerOn" : "speakerOff");
 }
 
-eng::Sprite buildCoin() {
+Picture buildCoin() {
     Picture pic(64, 64);
     Path disc;
     disc.circle(32, 32, 29);
@@ -244,7 +245,7 @@ eng::Sprite buildCoin() {
     fill(pic, star, rgb(0xB57A08));
     fill(pic, Path().star(32, 32, 12, 5.2f, 5), rgb(0xFFF2B0));
     fill(pic, Path().ellipse(24, 16, 9, 4), Rgba{255, 255, 255, 90});
-    return share(std::move(pic), "coin");
+    return named(std::move(pic), "coin");
 }
 
 // A round 64 x 64 badge: a shaded disc with a ring, for a sign drawn over it.
@@ -259,20 +260,20 @@ Picture discBadge(Rgba top, Rgba bottom, Rgba ring, float ringWidth = 2.f) {
     return pic;
 }
 
-eng::Sprite buildCheck() {
+Picture buildCheck() {
     Picture pic = discBadge(rgb(0x5FD068), rgb(0x22933A), Rgba{255, 255, 255, 200});
     stroke(pic, Path().moveTo(19, 33).lineTo(28, 42).lineTo(46, 22), 6.5f, Rgba{255, 255, 255, 255});
-    return share(std::move(pic), "check");
+    return named(std::move(pic), "check");
 }
 
-eng::Sprite buildCross() {
+Picture buildCross() {
     Picture pic = discBadge(rgb(0xFFFFFF), rgb(0xD8D8D8), Rgba{90, 60, 20, 200});
     stroke(pic, Path().moveTo(21, 21).lineTo(43, 43), 6.5f, Rgba{70, 40, 10, 255});
     stroke(pic, Path().moveTo(43, 21).lineTo(21, 43), 6.5f, Rgba{70, 40, 10, 255});
-    return share(std::move(pic), "cross");
+    return named(std::move(pic), "cross");
 }
 
-eng::Sprite buildDeclare() {
+Picture buildDeclare() {
     const int w = 300, h = 100;
     Picture pic(w, h);
     Path ribbon;
@@ -285,10 +286,10 @@ eng::Sprite buildDeclare() {
     fill(pic, gloss, Rgba{255, 255, 255, 60});
     outlineRoundedRect(pic, 12, 14, w - 24.f, h - 30.f, 34, 4, Paint::linear({0, 14}, {0, 84}, rgb(0xFFF0A0), rgb(0xC98A0B)));
     for (float x : {36.f, w - 36.f}) fill(pic, Path().star(x, 49, 10, 4.2f, 5), rgb(0xFFF3B0));
-    return share(std::move(pic), "declareBadge");
+    return named(std::move(pic), "declareBadge");
 }
 
-eng::Sprite buildTurnRing() {
+Picture buildTurnRing() {
     const int s = 160;
     Picture pic(s, s);
     Path ring;
@@ -296,10 +297,10 @@ eng::Sprite buildTurnRing() {
     Mask m = rasterize(ring, FillRule::EvenOdd, s, s);
     fillMask(pic, blurred(m, 4), rgb(0xFFD54A), 1.f);
     fillMask(pic, m, Paint::linear({0, 10}, {0, 150}, rgb(0xFFF6B0), rgb(0xF0A800)));
-    return share(std::move(pic), "turnRing");
+    return named(std::move(pic), "turnRing");
 }
 
-eng::Sprite buildHintFrame() {
+Picture buildHintFrame() {
     const int w = 124, h = 160;
     Picture pic(w, h);
     Path frame;
@@ -307,18 +308,18 @@ eng::Sprite buildHintFrame() {
     Mask m = rasterize(frame, FillRule::EvenOdd, w, h);
     fillMask(pic, blurred(m, 4), rgb(0xFFD54A), 1.f);
     fillMask(pic, m, Paint::linear({0, 6}, {0, h - 6.f}, rgb(0xFFF6B0), rgb(0xF0A800)));
-    return share(std::move(pic), "hintFrame");
+    return named(std::move(pic), "hintFrame");
 }
 
-eng::Sprite buildThrowBadge() {
+Picture buildThrowBadge() {
     Picture pic = discBadge(rgb(0xF0625A), rgb(0xB3261E), Rgba{255, 255, 255, 220}, 2.5f);
     Path arrow;
     arrow.polygon({{25, 14}, {39, 14}, {39, 31}, {48, 31}, {32, 50}, {16, 31}, {25, 31}});
     fill(pic, arrow, Rgba{255, 255, 255, 255});
-    return share(std::move(pic), "throwBadge");
+    return named(std::move(pic), "throwBadge");
 }
 
-eng::Sprite buildChest() {
+Picture buildChest() {
     const int s = 128;
     Picture pic(s, s);
     Rgba wood = rgb(0x9A5A24), woodDark = rgb(0x5E3310), gold = rgb(0xF2C237), goldDark = rgb(0xA8770C);
@@ -343,10 +344,10 @@ eng::Sprite buildChest() {
     fillCircle(pic, 64, 61, 3, rgb(0x3A2208));
     fill(pic, Path().polygon({{62.5f, 62}, {65.5f, 62}, {66.5f, 70}, {61.5f, 70}}), rgb(0x3A2208));
     for (Pt sp : {Pt{22, 22}, Pt{104, 18}, Pt{112, 52}}) fill(pic, Path().star(sp.x, sp.y, 7, 2, 4), Rgba{255, 255, 255, 230});
-    return share(std::move(pic), "chest");
+    return named(std::move(pic), "chest");
 }
 
-eng::Sprite buildWheel() {
+Picture buildWheel() {
     const int s = 128;
     Picture pic(s, s);
     const float cx = 64, cy = 68, r = 54;
@@ -371,10 +372,10 @@ eng::Sprite buildWheel() {
     pointer.moveTo(cx - 10, 4).lineTo(cx + 10, 4).lineTo(cx, 24).close();
     fill(pic, pointer, Paint::linear({0, 4}, {0, 24}, rgb(0xFF6B6B), rgb(0xB71C1C)));
     stroke(pic, pointer, 1.5f, Rgba{255, 255, 255, 230});
-    return share(std::move(pic), "wheel");
+    return named(std::move(pic), "wheel");
 }
 
-eng::Sprite buildTrophy() {
+Picture buildTrophy() {
     const int s = 128;
     Picture pic(s, s);
     Paint goldPaint = Paint::linear({30, 0}, {98, 0}, {{0, rgb(0xC98A0B)}, {0.35f, rgb(0xFFE27A)}, {1, rgb(0xB8760A)}});
@@ -396,10 +397,10 @@ eng::Sprite buildTrophy() {
     fillRoundedRect(pic, 50, 101, 28, 10, 2, rgb(0xFFD54F));
     fill(pic, Path().star(64, 42, 13, 5.5f, 5), rgb(0xFFF7D0));
     fill(pic, Path().ellipse(46, 34, 4, 10), Rgba{255, 255, 255, 80});
-    return share(std::move(pic), "trophy");
+    return named(std::move(pic), "trophy");
 }
 
-eng::Sprite buildGear() {
+Picture buildGear() {
     Picture pic(96, 96);
     roundButton(pic, rgb(0x4C9BFF), rgb(0x1D4FAE));
     const float cx = 48, cy = 48;
@@ -416,7 +417,7 @@ eng::Sprite buildGear() {
     Mask m = rasterize(g, FillRule::EvenOdd, 96, 96);
     dropShadow(pic, m, 0, 1, 1, Rgba{0, 0, 0, 80});
     fillMask(pic, m, Rgba{255, 255, 255, 255});
-    return share(std::move(pic), "gear");
+    return named(std::move(pic), "gear");
 }
 
 }  // namespace
@@ -442,14 +443,16 @@ eng::Sprite background(int index) {
     if (index < 0 || index >= kBackgroundCount) return nullptr;
     static std::mutex mutexes[kBackgroundCount];
     static eng::Sprite slots[kBackgroundCount];
-    return once(slots[index], mutexes[index], [index] { return buildBackground(index); });
+    return once(slots[index], mutexes[index], "background" + std::to_string(index),
+                [index] { return buildBackground(index); });
 }
 
 eng::Sprite table(int index) {
     if (index < 0 || index >= kTableCount) return nullptr;
     static std::mutex mutexes[kTableCount];
     static eng::Sprite slots[kTableCount];
-    return once(slots[index], mutexes[index], [index] { return buildTable(index, kTableStyles[index]); });
+    return once(slots[index], mutexes[index], "table" + std::to_string(index),
+                [index] { return buildTable(index, kTableStyles[index]); });
 }
 
 std::vector<eng::Sprite> backgrounds() {
@@ -466,41 +469,65 @@ std::vector<eng::Sprite> tables() {
 
 eng::Sprite speakerIcon(bool on) {
     if (on) {
-        ART_ONCE([] { return buildSpeaker(true); });
+        ART_ONCE("speakerOn", [] { return buildSpeaker(true); });
     }
     static std::mutex mutexOff;
     static eng::Sprite off;
-    return once(off, mutexOff, [] { return buildSpeaker(false); });
+    return once(off, mutexOff, "speakerOff", [] { return buildSpeaker(false); });
 }
+
+namespace {
+// A rounded rectangle with its border ring, w x h pixels.
+Picture drawPanel(int w, int h, Rgba fillColor, Rgba border, float r, float lw) {
+    Picture pic(w, h);
+    fillRoundedRect(pic, 0, 0, static_cast<float>(w), static_cast<float>(h), r, fillColor);
+    if (border.a > 0) {
+        // Drawn over the fill so that its colour is exact on an opaque panel.
+        Path ring;
+        ring.roundedRect(0, 0, static_cast<float>(w), static_cast<float>(h), r);
+        ring.roundedRect(lw, lw, w - 2 * lw, h - 2 * lw, std::max(0.f, r - lw));
+        fill(pic, ring, border, FillRule::EvenOdd);
+    }
+    return pic;
+}
+}  // namespace
 
 eng::Sprite roundedPanel(int w, int h, eng::Rgba fillColor, eng::Rgba border, int radius) {
     static std::mutex mutex;
     static std::map<std::tuple<int, int, uint32_t, uint32_t, int>, eng::Sprite> cache;
     w = std::max(1, w);
     h = std::max(1, h);
+    const float r = static_cast<float>(std::max(0, radius));
+    const float lw = std::min(3.f, std::min(w, h) / 4.f);
+    // Past its corners a panel is the same in every row and column, so one
+    // small scalable picture per style serves every size: corners of margin
+    // m kept, one middle row and column stretched. A panel too small for the
+    // corners (its rounding then depends on its size) gets its own picture.
+    const int m = static_cast<int>(std::ceil(std::max(r, lw))) + 1;
+    const bool scalable = w > 2 * m && h > 2 * m;
     auto pack = [](Rgba c) { return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a; };
-    auto key = std::make_tuple(w, h, pack(fillColor), pack(border), radius);
+    const int lwKey = static_cast<int>(std::lround(lw * 64));
+    auto key = scalable ? std::make_tuple(-1, lwKey, pack(fillColor), pack(border), radius)
+                        : std::make_tuple(w, h, pack(fillColor), pack(border), radius);
     std::lock_guard lock(mutex);
     auto& slot = cache[key];
     if (!slot) {
-        Picture pic(w, h);
-        float r = static_cast<float>(std::max(0, radius));
-        fillRoundedRect(pic, 0, 0, static_cast<float>(w), static_cast<float>(h), r, fillColor);
-        if (border.a > 0) {
-            float lw = std::min(3.f, std::min(w, h) / 4.f);
-            // Drawn over the fill so that its colour is exact on an opaque panel.
-            Path ring;
-            ring.roundedRect(0, 0, static_cast<float>(w), static_cast<float>(h), r);
-            ring.roundedRect(lw, lw, w - 2 * lw, h - 2 * lw, std::max(0.f, r - lw));
-            fill(pic, ring, border, FillRule::EvenOdd);
+        if (scalable) {
+            const int side = 2 * m + 1;
+            auto p = Picture::deferred("panel-r" + std::to_string(radius),
+                                       [=] { return drawPanel(side, side, fillColor, border, r, lw); });
+            p->slice = {m, m, m, m};
+            slot = p;
+        } else {
+            slot = later("panel" + std::to_string(w) + "x" + std::to_string(h),
+                         [=] { return drawPanel(w, h, fillColor, border, r, lw); });
         }
-        slot = share(std::move(pic), "panel" + std::to_string(w) + "x" + std::to_string(h));
     }
     return slot;
 }
 
 eng::Sprite whitePixel() {
-    ART_ONCE([] { return share(Picture(1, 1, Rgba{255, 255, 255, 255}), "whitePixel"); });
+    ART_ONCE("whitePixel", [] { return Picture(1, 1, Rgba{255, 255, 255, 255}); });
 }
 
 eng::Sprite circle(int diameter, eng::Rgba color) {
@@ -510,25 +537,26 @@ eng::Sprite circle(int diameter, eng::Rgba color) {
     uint32_t c = (uint32_t(color.r) << 24) | (uint32_t(color.g) << 16) | (uint32_t(color.b) << 8) | color.a;
     std::lock_guard lock(mutex);
     auto& slot = cache[{diameter, c}];
-    if (!slot) {
-        Picture pic(diameter, diameter);
-        float r = diameter / 2.f;
-        fillCircle(pic, r, r, r, color);
-        slot = share(std::move(pic), "circle" + std::to_string(diameter));
-    }
+    if (!slot)
+        slot = later("circle" + std::to_string(diameter), [diameter, color] {
+            Picture pic(diameter, diameter);
+            float r = diameter / 2.f;
+            fillCircle(pic, r, r, r, color);
+            return pic;
+        });
     return slot;
 }
 
-eng::Sprite coinIcon() { ART_ONCE(buildCoin); }
-eng::Sprite checkMark() { ART_ONCE(buildCheck); }
-eng::Sprite crossMark() { ART_ONCE(buildCross); }
-eng::Sprite declareBadge() { ART_ONCE(buildDeclare); }
-eng::Sprite turnRing() { ART_ONCE(buildTurnRing); }
-eng::Sprite chestIcon() { ART_ONCE(buildChest); }
-eng::Sprite wheelIcon() { ART_ONCE(buildWheel); }
-eng::Sprite trophyIcon() { ART_ONCE(buildTrophy); }
-eng::Sprite gearIcon() { ART_ONCE(buildGear); }
-eng::Sprite hintFrame() { ART_ONCE(buildHintFrame); }
-eng::Sprite throwBadge() { ART_ONCE(buildThrowBadge); }
+eng::Sprite coinIcon() { ART_ONCE("coin", buildCoin); }
+eng::Sprite checkMark() { ART_ONCE("check", buildCheck); }
+eng::Sprite crossMark() { ART_ONCE("cross", buildCross); }
+eng::Sprite declareBadge() { ART_ONCE("declareBadge", buildDeclare); }
+eng::Sprite turnRing() { ART_ONCE("turnRing", buildTurnRing); }
+eng::Sprite chestIcon() { ART_ONCE("chest", buildChest); }
+eng::Sprite wheelIcon() { ART_ONCE("wheel", buildWheel); }
+eng::Sprite trophyIcon() { ART_ONCE("trophy", buildTrophy); }
+eng::Sprite gearIcon() { ART_ONCE("gear", buildGear); }
+eng::Sprite hintFrame() { ART_ONCE("hintFrame", buildHintFrame); }
+eng::Sprite throwBadge() { ART_ONCE("throwBadge", buildThrowBadge); }
 
 }  // namespace art

@@ -7,6 +7,7 @@
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/Random.h"
 #include "human/User.h"
 #include "motion/MoveObject.h"
@@ -53,10 +54,8 @@ eng::Co flyTo(Ref<GameObject> g, eng::Vec3 p, float seconds) {
 
 std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
     static std::shared_ptr<GameObject> tmpl = [] {
-        auto root = GameObject::createTemplate("BotGroup");
+        auto root = GameObject::createTemplate(kGroupObjectName);
         root->size = {90, 126};
-        // The group first: it is the component looked up most.
-        auto* grp = root->addComponent<BotCardGroup>();
         auto* layout = root->addComponent<eng::HorizontalLayout>();
         layout->spacing = -52;  // cards overlap, the corner index stays visible
         layout->fitWidth = true;
@@ -67,7 +66,6 @@ std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
         auto* img = stripe->addComponent<eng::Image>();
         img->sprite = art::whitePixel();
         img->raycastTarget = false;
-        grp->stripe = img;
         return root;
     }();
     return tmpl;
@@ -77,6 +75,20 @@ std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
 
 void Bot::awake() {
     if (!groupPrefab) groupPrefab = makeGroupTemplate();
+    // Records for the groups a hand is built of, made now rather than in the
+    // middle of an analysis.
+    constexpr int kGroupRecords = 24;
+    while (groups_.all.size() < kGroupRecords) {
+        groups_.all.push_back(std::make_unique<BotCardGroup>());
+        groups_.free.push_back(groups_.all.back().get());
+    }
+    for (int suit = 0; suit <= 4; ++suit)
+        for (int rank = 0; rank <= 15; ++rank) valueRef(suit, rank);
+    groups_.cards.reserve(16);
+    groups_.standing.reserve(16);
+    groups_.claimers.reserve(32);
+    groups_.taken.reserve(16);
+    groups_.sweep.reserve(32);
     if (eng::Text* t = pointsText.get()) t->go().setActive(false);
 }
 
@@ -101,6 +113,15 @@ void Bot::updatePlayer(const std::string& name, int dp) {
 void Bot::Reset() {
     clearSelectedCards();
     groupedCards.clear();
+    for (BotCardGroup* g : groups_.shown) {
+        for (Card* c : g->group)
+            if (c && c->botGroup == g) c->botGroup = nullptr;
+        if (GameObject* v = g->view.get()) v->setActive(false);
+        g->reset(this);
+        groups_.free.push_back(g);
+    }
+    groups_.shown.clear();
+    displayChanged();
     meldChanged();
     myHand.clear();
     cardsObj.clear();
@@ -126,6 +147,7 @@ void Bot::addCard(CardValueRef cardValue) {
 
 void Bot::addCard(Card* card) {
     if (!card) return;
+    card->botGroup = nullptr;
     cardsObj.emplace_back(card);
     card->go().setParent(handCard.get(), false);
     card->isFaceUp = true;
@@ -146,6 +168,7 @@ void Bot::removeCard(Card* g) {
         if (g->cardValue) grp->removeMissingCard(*g->cardValue);
         grp->removeDiscardCard(g);
     }
+    g->botGroup = nullptr;
     std::erase_if(selectedCards, [&](const Ref<Card>& c) { return !c || c.get() == g; });
     GameObject::destroy(g->gameObject());
 }
@@ -202,27 +225,70 @@ void Bot::OnJokerSelected(CardValueRef cardValue) {
 
 // ---------------------------------------------------------------- groups
 
-std::vector<BotCardGroup*> Bot::displayGroups() const {
+std::vector<BotCardGroup*> Bot::displayGroups() {
+    recycleRemoved();
     std::vector<BotCardGroup*> out;
-    GameObject* h = handCard.get();
-    if (!h) return out;
-    for (const auto& ch : h->children())
-        if (ch && !ch->destroyed())
-            if (auto* g = ch->getComponent<BotCardGroup>(); g && !g->isRemoved()) out.push_back(g);
+    for (BotCardGroup* g : groups_.shown)
+        if (!g->isRemoved()) out.push_back(g);
     return out;
 }
 
 void Bot::flushLayout() { rebuildLayout(handCard.get()); }
 
+void Bot::lateUpdate() {
+    if (displayDirty_) syncDisplay();
+}
+
+void Bot::recycleRemoved() {
+    const long frame = eng::Time::frameCount();
+    std::erase_if(groups_.shown, [&](BotCardGroup* g) {
+        if (!g->isRemoved() || g->removedInFrame() >= frame) return false;
+        groups_.free.push_back(g);
+        return true;
+    });
+}
+
+BotCardGroup* Bot::newGroup(bool first) {
+    recycleRemoved();
+    BotCardGroup* g;
+    if (!groups_.free.empty()) {
+        g = groups_.free.back();
+        groups_.free.pop_back();
+    } else {
+        groups_.all.push_back(std::make_unique<BotCardGroup>());
+        g = groups_.all.back().get();
+    }
+    g->reset(this);
+    if (first)
+        groups_.shown.insert(groups_.shown.begin(), g);
+    else
+        groups_.shown.push_back(g);
+    displayChanged();
+    return g;
+}
+
+CardValueRef Bot::valueRef(int suit, int rank) {
+    if (suit < 0 || suit > 4 || rank < 0 || rank > 15) return makeCard(suit, rank);
+    auto& values = groups_.values;
+    if (values.empty()) values.resize(5 * 16);
+    CardValueRef& v = values[static_cast<size_t>(suit * 16 + rank)];
+    if (!v) v = makeCard(suit, rank);
+    return v;
+}
+
 BotCardGroup* Bot::createGroup(const std::vector<Ref<Card>>& cards) {
-    const std::vector<Ref<Card>> list = cards;
-    if (list.empty() || !groupPrefab) return nullptr;
-    GameObject* obj = GameObject::instantiate(*groupPrefab, handCard.get());
-    auto* grp = obj->getComponent<BotCardGroup>();
-    grp->bot = this;
-    flushLayout();
-    grp->addCards(list);
-    if (!grp->isRemoved()) groupedCards.emplace_back(grp);
+    std::vector<Card*>& list = groups_.refs;
+    list.clear();
+    for (const auto& r : cards) list.push_back(r.get());
+    return createGroup(list);
+}
+
+BotCardGroup* Bot::createGroup(const std::vector<Card*>& cards) {
+    // The new group copies the list before anything moves.
+    if (cards.empty() || !groupPrefab) return nullptr;
+    BotCardGroup* grp = newGroup(false);
+    grp->addCards(cards);
+    if (!grp->isRemoved()) groupedCards.push_back(grp);
     meldChanged();
     return grp;
 }
@@ -230,31 +296,92 @@ BotCardGroup* Bot::createGroup(const std::vector<Ref<Card>>& cards) {
 BotCardGroup* Bot::createGroup() {
     std::erase_if(selectedCards, [](const Ref<Card>& c) { return !c; });
     if (selectedCards.empty() || !groupPrefab) return nullptr;
-    GameObject* obj = GameObject::instantiate(*groupPrefab, handCard.get());
-    obj->setAsFirstSibling();
-    auto* grp = obj->getComponent<BotCardGroup>();
-    grp->bot = this;
-    for (const auto& s : selectedCards)
-        if (Card* c = s.get()) c->go().setParent(obj, false);
-    flushLayout();
+    BotCardGroup* grp = newGroup(true);
     grp->addCards(selectedCards);
-    if (!grp->isRemoved()) groupedCards.emplace_back(grp);
+    if (!grp->isRemoved()) groupedCards.push_back(grp);
     meldChanged();
     clearSelectedCards();
     return grp;
 }
 
 void Bot::sweep(const char* operation) {
+    using Op = BotCardGroup::Op;
+    const std::string_view name = operation ? operation : "";
+    if (name == "CreateSequences")
+        sweep(Op::CreateSequences);
+    else if (name == "CreatePureSequence")
+        sweep(Op::CreatePureSequence);
+    else if (name == "FindMissingCards")
+        sweep(Op::FindMissingCards);
+    else if (name == "AddCardsInGroup")
+        sweep(Op::AddCardsInGroup);
+    else
+        eng::Log::warning("Unknown bot group operation " + std::string(name));
+}
+
+void Bot::sweep(BotCardGroup::Op op) {
     // Only the groups present now: groups made by the sweep itself are not
     // visited, groups it empties still are (their operations are harmless).
-    std::vector<Ref<BotCardGroup>> groups;
-    if (GameObject* h = handCard.get())
-        for (const auto& ch : h->children())
-            if (ch && !ch->destroyed())
-                if (auto* g = ch->getComponent<BotCardGroup>()) groups.emplace_back(g);
-    const std::string op = operation;
-    for (const auto& r : groups)
-        if (BotCardGroup* g = r.get()) g->callOperation(op);
+    recycleRemoved();
+    std::vector<BotCardGroup*> local;  // for a sweep inside a sweep
+    std::vector<BotCardGroup*>& groups = groups_.sweep.empty() ? groups_.sweep : local;
+    groups.assign(groups_.shown.begin(), groups_.shown.end());
+    for (size_t i = 0; i < groups.size(); ++i) groups[i]->callOperation(op);
+    groups.clear();
+}
+
+void Bot::syncDisplay() {
+    displayDirty_ = false;
+    GameObject* hand = handCard.get();
+    if (!hand || !groupPrefab) return;
+    GameObject* previous = nullptr;
+    bool inOrder = true;
+    for (BotCardGroup* g : groups_.shown) {
+        GameObject* v = g->view.get();
+        if (g->isRemoved()) {
+            if (v && v->activeSelf()) v->setActive(false);
+            continue;
+        }
+        if (!v) {
+            v = GameObject::instantiate(*groupPrefab, hand);
+            g->view = v;
+        } else if (v->parent() != hand) {
+            v->setParent(hand, false);
+        }
+        if (!v->activeSelf()) v->setActive(true);
+        // The views stand in the groups' display order.
+        if (previous && inOrder && v->siblingIndex() < previous->siblingIndex()) inOrder = false;
+        previous = v;
+        // The cards, in the classification's order.
+        const auto& cards = g->displayCards();
+        size_t k = 0;
+        bool cardsInOrder = true;
+        for (const auto& ch : v->children()) {
+            if (k < cards.size() && ch.get() == cards[k]->gameObject())
+                ++k;
+            else if (ch->getComponent<Card>())
+                cardsInOrder = false;
+        }
+        for (Card* c : cards) {
+            if (c->go().parent() != v) {
+                c->go().setParent(v, false);
+                cardsInOrder = false;
+            }
+            if (c->groupParent.get() != v) c->saveGroupParent(v);
+        }
+        if (!cardsInOrder || k != cards.size())
+            for (Card* c : cards) c->go().setAsLastSibling();
+        if (auto* l = v->getComponent<eng::HorizontalLayout>()) l->rebuild();
+        if (GameObject* stripe = v->findChild("Stripe"))
+            if (auto* img = stripe->getComponent<eng::Image>()) {
+                img->color = g->stripeColor();
+                stripe->size.x = std::max(v->size.x, 40.f);
+            }
+    }
+    if (!inOrder)
+        for (BotCardGroup* g : groups_.shown)
+            if (GameObject* v = g->view.get(); v && !g->isRemoved()) v->setAsLastSibling();
+    flushLayout();
 }
 
 // ---------------------------------------------------------------- hand building
@@ -271,7 +398,7 @@ void Bot::OnCardDealt() {
             }
         createGroup();
     }
-    sweep("CreatePureSequence");
+    sweep(BotCardGroup::Op::CreatePureSequence);
     UpdateRequiredCards();
 }
 
@@ -296,17 +423,19 @@ void Bot::AnalyseChangedGroups() {
     // The steps that sweep the analysis run only now and then (the joker
     // steps without a joker or a pure run, the sets without the melding):
     // what the suit regrouping made or left is analysed here.
-    std::vector<Ref<BotCardGroup>> groups;
-    for (BotCardGroup* g : displayGroups())
-        if (g->needsAnalysis()) groups.emplace_back(g);
-    for (const auto& r : groups)
-        if (BotCardGroup* g = r.get()) g->FindMissingCards();
+    recycleRemoved();
+    std::vector<BotCardGroup*>& groups = groups_.changed;
+    groups.clear();
+    for (BotCardGroup* g : groups_.shown)
+        if (!g->isRemoved() && g->needsAnalysis()) groups.push_back(g);
+    for (BotCardGroup* g : groups) g->FindMissingCards();
+    groups.clear();
 }
 
 void Bot::CreateSeqFindMissing() {
-    sweep("CreateSequences");
-    sweep("CreatePureSequence");
-    sweep("FindMissingCards");
+    sweep(BotCardGroup::Op::CreateSequences);
+    sweep(BotCardGroup::Op::CreatePureSequence);
+    sweep(BotCardGroup::Op::FindMissingCards);
 }
 
 void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
@@ -317,28 +446,24 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
             return;
         }
         eng::Log::info("<color=orange>Checking With in Group</color>");
-        std::vector<Card*> taken;
+        std::vector<Card*>& taken = groups_.taken;
+        taken.clear();
         bool changed = false;
         // Nothing moves during the walk, so each card's standing is read once.
-        struct Standing {
-            Card* card;
-            bool claimable;  // has a group, belongs to no meld
-            bool joker;
-        };
-        std::vector<Standing> hand;
-        hand.reserve(cardsObj.size());
+        auto& hand = groups_.standing;
+        hand.clear();
         for (const auto& cr : cardsObj) {
             Card* c = cr.get();
             if (!c) continue;
             BotCardGroup* g = BotHelper::groupOf(c);
             hand.push_back({c, g && !g->isMeld(), BotHelper::isJoker(c)});
         }
-        const auto groups = groupedCards;
-        for (const auto& gr : groups) {
-            BotCardGroup* G = gr.get();
+        auto& groups = groups_.claimers;
+        groups.assign(groupedCards.begin(), groupedCards.end());
+        for (BotCardGroup* G : groups) {
             if (!G) continue;
             const bool meldGroup = G->isMeld();
-            for (const Standing& st : hand) {
+            for (const auto& st : hand) {
                 Card* c = st.card;
                 if (!st.claimable) continue;
                 if (st.joker && meldGroup) continue;
@@ -348,32 +473,36 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
                 G->removeMissingCard(*c->cardValue);
                 taken.push_back(c);
                 changed = true;
-                eng::Log::info("This Group: " + G->go().name);
-                eng::Log::info("Required This Card: " + c->go().name);
+                if (eng::Log::wanted()) {
+                    eng::Log::info(std::string("This Group: ") + kGroupObjectName);
+                    eng::Log::info("Required This Card: " + c->go().name);
+                }
             }
         }
-        sweep("AddCardsInGroup");
-        sweep("FindMissingCards");
+        sweep(BotCardGroup::Op::AddCardsInGroup);
+        sweep(BotCardGroup::Op::FindMissingCards);
         if (!changed) return;
     }
 }
 
 void Bot::regroupSuitCards() {
     eng::Log::info("Creating Group of Discard cards");
-    std::vector<Ref<Card>> buckets[5];
+    auto& buckets = groups_.buckets;
+    for (int s = 0; s < 5; ++s) buckets[s].clear();
     for (const auto& r : cardsObj) {
         Card* c = r.get();
         if (!c || !c->cardValue) continue;
         if (c->cardValue->rank == 0 || BotHelper::isPartOfMeld(c) || BotHelper::canMakeSequence(c)) continue;
         const int s = c->cardValue->suit;
-        if (s >= 1 && s <= 4) buckets[s].push_back(r);
+        if (s >= 1 && s <= 4) buckets[s].push_back(c);
     }
     for (int s = 1; s <= 4; ++s)
         if (buckets[s].size() >= 2) createGroup(buckets[s]);
 }
 
 void Bot::TryToMakeSet() {
-    std::vector<Ref<Card>> buckets[15];
+    auto& buckets = groups_.buckets;
+    for (auto& b : buckets) b.clear();
     for (const auto& r : cardsObj) {
         Card* c = r.get();
         if (!c || !c->cardValue) continue;
@@ -381,10 +510,10 @@ void Bot::TryToMakeSet() {
         const int rank = c->cardValue->rank;
         if (rank < 2 || rank > 14) continue;
         auto& b = buckets[rank];
-        const bool twin = std::any_of(b.begin(), b.end(), [&](const Ref<Card>& o) {
+        const bool twin = std::any_of(b.begin(), b.end(), [&](const Card* o) {
             return o && o->cardValue->equals(*c->cardValue);
         });
-        if (!twin) b.push_back(r);
+        if (!twin) b.push_back(c);
     }
     for (int rank = 2; rank <= 14; ++rank)
         if (buckets[rank].size() >= 2) createGroup(buckets[rank]);
@@ -393,7 +522,7 @@ void Bot::TryToMakeSet() {
 void Bot::CreatTrio() {
     if (!hasRequiredMelding()) return;
     TryToMakeSet();
-    sweep("FindMissingCards");
+    sweep(BotCardGroup::Op::FindMissingCards);
 }
 
 void Bot::findAvailableJokers() {
@@ -408,7 +537,7 @@ void Bot::findAvailableJokers() {
 
 void Bot::CountSequences() {
     pureSeq = seconSeq = 0;
-    for (const auto& g : groupedCards) {
+    for (const BotCardGroup* g : groupedCards) {
         if (!g) continue;
         if (g->meld == Enums::Meld::PrimeRun) ++pureSeq;
         if (g->meld == Enums::Meld::SecondRun) ++seconSeq;
@@ -425,18 +554,18 @@ void Bot::PutJokersInSeq() {
         Card* joker = j.get();
         if (!joker) continue;
         BotCardGroup* target = nullptr;
-        for (const auto& g : groupedCards)
+        for (BotCardGroup* g : groupedCards)
             if (g && !g->isMeld() && g->requiredJoker == 1 && !g->isAllJokers()) {
-                target = g.get();
+                target = g;
                 break;
             }
         if (target) target->addCard(joker);
     }
-    sweep("FindMissingCards");
+    sweep(BotCardGroup::Op::FindMissingCards);
 }
 
 void Bot::clearBotGroups() {
-    if (std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g || g->group.empty(); })) meldChanged();
+    if (std::erase_if(groupedCards, [](const BotCardGroup* g) { return !g || g->group.empty(); })) meldChanged();
 }
 
 eng::Co Bot::updateCo() {
@@ -472,7 +601,7 @@ void Bot::clearDiscardCards() { discardCards.clear(); }
 
 void Bot::FindDiscardableCards() {
     clearDiscardCards();
-    for (const auto& g : groupedCards)
+    for (const BotCardGroup* g : groupedCards)
         if (g) addDiscardard(g->discardCard);
     // Entries for cards that have left the hand meanwhile cannot be thrown.
     std::erase_if(discardCards, [](const Ref<Card>& c) { return !c; });
@@ -532,31 +661,33 @@ Card* Bot::GetDiscadableCard() {
 
 int Bot::findUnmeldedCards() {
     findAvailableJokers();
-    std::vector<Ref<Card>> L;
+    std::vector<Card*>& L = groups_.cards;
+    L.clear();
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && !BotHelper::isPartOfMeld(c) && !BotHelper::isJoker(c)) L.push_back(r);
+        if (Card* c = r.get(); c && !BotHelper::isPartOfMeld(c) && !BotHelper::isJoker(c)) L.push_back(c);
     if (L.size() == 1 && availableJokers.size() >= 2) {
-        L.insert(L.end(), availableJokers.begin(), availableJokers.end());
+        for (const auto& j : availableJokers) L.push_back(j.get());
         createGroup(L);
     } else if (L.size() == 2 && canDiscardCard && availableJokers.size() >= 2) {
         L.erase(L.begin());
-        L.insert(L.end(), availableJokers.begin(), availableJokers.end());
+        for (const auto& j : availableJokers) L.push_back(j.get());
         createGroup(L);
     }
     return static_cast<int>(L.size());
 }
 
 void Bot::groupJokers() {
-    std::vector<Ref<Card>> J;
+    std::vector<Card*>& J = groups_.cards;
+    J.clear();
     for (const auto& r : cardsObj)
-        if (Card* c = r.get(); c && BotHelper::isJoker(c) && !BotHelper::isPartOfMeld(c)) J.push_back(r);
+        if (Card* c = r.get(); c && BotHelper::isJoker(c) && !BotHelper::isPartOfMeld(c)) J.push_back(c);
     if (J.empty()) return;
-    for (const auto& g : groupedCards)
+    for (BotCardGroup* g : groupedCards)
         if (g && (g->meld == Enums::Meld::SecondRun || g->meld == Enums::Meld::Set)) {
             g->addCards(J);
             return;
         }
-    for (const auto& g : groupedCards)
+    for (BotCardGroup* g : groupedCards)
         if (g && g->isMeld()) {
             g->addCards(J);
             return;
@@ -596,9 +727,9 @@ void Bot::CalculatePoints() {
 }
 
 void Bot::RecountPoints() {
-    const auto groups = groupedCards;
-    for (const auto& g : groups)
-        if (BotCardGroup* grp = g.get()) grp->UpdateGroup();
+    const std::vector<BotCardGroup*> groups = groupedCards;
+    for (BotCardGroup* grp : groups)
+        if (grp) grp->UpdateGroup();
     CalculatePoints();
 }
 
@@ -624,11 +755,12 @@ void Bot::PutInToGroup(Card* card) {
     eng::Log::info("Try To Fit Card In Groups");
     if (BotHelper::isRequired(cv, groupedCards)) {
         clearSelectedCards();
-        for (const auto& g : groupedCards)
+        for (BotCardGroup* g : groupedCards)
             if (g && g->isRequired(cv)) {
-                Ref<BotCardGroup> keep = g;
-                keep->addCard(card);
-                if (BotCardGroup* grp = keep.get()) grp->CreatePureSequence();
+                // The group may empty itself meanwhile: the record stays
+                // until the frame ends, as the list it was found in changes.
+                g->addCard(card);
+                g->CreatePureSequence();
                 break;
             }
         UpdateRequiredCards();
@@ -691,19 +823,20 @@ bool Bot::TryToMakeInitSeq(Card* card) {
 void Bot::TryToMakeSeqWithJoker() {
     findAvailableJokers();
     if (availableJokers.empty() || pureSeq == 0) return;
-    if (std::erase_if(groupedCards, [](const Ref<BotCardGroup>& g) { return !g; })) meldChanged();
+    if (std::erase_if(groupedCards, [](const BotCardGroup* g) { return !g; })) meldChanged();
     if (groupedCards.empty()) return;
     auto candidate = [](const BotCardGroup* g) { return !g->isMeld() && g->requiredJoker == 1; };
-    BotCardGroup* best = groupedCards.front().get();
+    BotCardGroup* best = groupedCards.front();
     for (size_t i = 1; i < groupedCards.size(); ++i) {
-        BotCardGroup* h = groupedCards[i].get();
+        BotCardGroup* h = groupedCards[i];
         if (!candidate(best))
             best = h;
         else if (candidate(h) && h->points > best->points)
             best = h;
     }
     if (best->isMeld()) return;
-    eng::Log::info("Adding Joker To group: " + std::to_string(best->go().siblingIndex()));
+    const auto shownAt = std::find(groups_.shown.begin(), groups_.shown.end(), best) - groups_.shown.begin();
+    if (eng::Log::wanted()) eng::Log::info("Adding Joker To group: " + std::to_string(shownAt));
     best->addCard(availableJokers.front().get());
 }
 

@@ -5,7 +5,11 @@
 //
 // The hand analyses (PutInToGroup, UpdateRequiredCards and everything they
 // call) run synchronously inside one frame; only the turn routine and the
-// card flights wait.
+// card flights wait. They work on plain data: the groups are the seat's own
+// BotCardGroup records (kept and reused, so a steady game allocates no
+// groups), and the cards say which group holds them. The scene shows the
+// groups only after an analysis: syncDisplay() binds a display object (row
+// layout and meld stripe) to each group and puts the cards in it in order.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +19,8 @@
 #include "engine/Ui.h"
 #include "table/CardValue.h"
 
+#include "bots/BotCardGroup.h"
 #include "table/Card.h"
-class BotCardGroup;
 
 class Bot : public eng::ComponentOf<Bot> {
 public:
@@ -28,14 +32,14 @@ public:
     std::string playerName;
     std::vector<CardValueRef> myHand;              // dealt values, deal order
     std::vector<eng::Ref<Card>> selectedCards;     // working selection
-    std::vector<eng::Ref<BotCardGroup>> groupedCards;  // creation order
+    std::vector<BotCardGroup*> groupedCards;       // creation order
     std::vector<eng::Ref<Card>> availableJokers;
     std::vector<eng::Ref<Card>> discardCards;
     int points = 80;
     bool canDrawCard = false;
     bool canDiscardCard = false;
     bool isUpdatedCards = false;
-    std::shared_ptr<eng::GameObject> groupPrefab;  // one BotCardGroup
+    std::shared_ptr<eng::GameObject> groupPrefab;  // the display of one group
     int pureSeq = 0, seconSeq = 0, totalSeq = 0;
     // The value taken from the waste pile to keep in this turn: no card of
     // it is thrown in the same turn (two seats would pass it back and forth).
@@ -44,9 +48,10 @@ public:
     std::vector<eng::Ref<Card>> cardsObj;          // hand order
     bool declared = false;
 
-    // The bot group template: BotCardGroup + HorizontalLayout (overlapping
-    // cards) + a stripe picture child. Built once and shared.
+    // The display of a bot group: HorizontalLayout (overlapping cards) + a
+    // stripe picture child. Built once and shared.
     static std::shared_ptr<eng::GameObject> makeGroupTemplate();
+    static constexpr const char* kGroupObjectName = "BotGroup";
 
     // ---- lifecycle ----
     void awake() override;
@@ -94,6 +99,7 @@ public:
     void ShowDeclareAnimation();
 
     // ---- groups ----
+    BotCardGroup* createGroup(const std::vector<Card*>& cards);
     BotCardGroup* createGroup(const std::vector<eng::Ref<Card>>& cards);
     BotCardGroup* createGroup();  // from the selection
 
@@ -113,8 +119,11 @@ public:
     // display order: the hand is fully analysed before the discard choice.
     void AnalyseChangedGroups();
     eng::Co updateCo();
-    // Calls the named operation of every group under handCard, in display
-    // order, visiting only the groups that exist when the sweep starts.
+    // Calls the operation of every group of the hand, in display order,
+    // visiting only the groups that exist when the sweep starts (those it
+    // empties too). The named form takes "CreateSequences",
+    // "CreatePureSequence", "FindMissingCards" or "AddCardsInGroup".
+    void sweep(BotCardGroup::Op op);
     void sweep(const char* operation);
 
     // ---- discard choice and declaring ----
@@ -145,15 +154,52 @@ public:
     bool TryToMakeInitSeq(Card* card);
     void TryToMakeSeqWithJoker();
 
-    // Groups in display order (children of handCard that carry a group).
-    std::vector<BotCardGroup*> displayGroups() const;
+    // Groups in display order (removed ones left out).
+    std::vector<BotCardGroup*> displayGroups();
+    // The seat's shared value object of a suit and rank, made once: for the
+    // values its groups list as missing (they are only compared).
+    CardValueRef valueRef(int suit, int rank);
+
+    // ---- display ----
+    // A group or card moved: the scene is brought in line before the frame
+    // is drawn (lateUpdate), once for all the analyses of the frame.
+    void displayChanged() { displayDirty_ = true; }
+    void lateUpdate() override;
+    // Shows the groups on their display objects under handCard, in display
+    // order, each with its cards in its classification's order and its meld
+    // stripe; hides the objects of removed groups.
+    void syncDisplay();
 
 private:
     void flushLayout();
+    // A group from the pool (reused when one is free), placed in the display
+    // order first or last.
+    BotCardGroup* newGroup(bool first);
+    // Groups removed in an earlier frame go back to the pool.
+    void recycleRemoved();
+    // The seat's group records. A copy of the seat (made from a template)
+    // starts with none of its own.
+    struct Groups {
+        Groups() = default;
+        Groups(const Groups&) {}
+        Groups& operator=(const Groups&) = delete;
+        std::vector<std::unique_ptr<BotCardGroup>> all;  // every record this seat made
+        std::vector<BotCardGroup*> free;                  // records ready for reuse
+        std::vector<BotCardGroup*> shown;                 // display order, removed ones until the frame ends
+        std::vector<BotCardGroup*> sweep;                 // scratch list of a sweep
+        std::vector<CardValueRef> values;                 // valueRef(), by suit and rank
+        // Scratch lists of the hand analyses, kept for their capacity.
+        std::vector<Card*> cards, refs, taken, buckets[15];
+        std::vector<BotCardGroup*> claimers, changed;
+        struct Standing {
+            Card* card;
+            bool claimable;  // has a group, belongs to no meld
+            bool joker;
+        };
+        std::vector<Standing> standing;
+    } groups_;
+    bool displayDirty_ = false;
     int meldVersion_ = 0;
     mutable int meldingCacheVersion_ = -1;
     mutable bool meldingCache_ = false;
 };
-
-// Users of Bot copy its group list, which needs the group type complete.
-#include "bots/BotCardGroup.h"

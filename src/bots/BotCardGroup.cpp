@@ -5,6 +5,7 @@
 #include "bots/Bot.h"
 #include "bots/BotHelper.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "human/MeldRules.h"
 #include "table/CardModel.h"
 
@@ -12,14 +13,11 @@ namespace {
 
 bool sameValue(const CardValue& a, const CardValue& b) { return a.suit == b.suit && a.rank == b.rank; }
 
-const CardValue* valueOf(const eng::Ref<Card>& c) {
-    const Card* card = c.get();
-    return card && card->cardValue ? card->cardValue.get() : nullptr;
-}
+const CardValue* valueOf(const Card* card) { return card && card->cardValue ? card->cardValue.get() : nullptr; }
 
-int countValue(const CardValue& cv, const std::vector<eng::Ref<Card>>& cards) {
+int countValue(const CardValue& cv, const BotCardGroup::Cards& cards) {
     int n = 0;
-    for (const auto& c : cards)
+    for (const Card* c : cards)
         if (const CardValue* v = valueOf(c); v && sameValue(*v, cv)) ++n;
     return n;
 }
@@ -30,63 +28,106 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 
 // ---------------------------------------------------------------- cards in and out
 
+BotCardGroup::BotCardGroup() {
+    constexpr size_t kHand = 16;
+    for (Cards* list : {&group, &cardsRequiredWithinHand, &incoming_, &work_, &chains_, &split_, &shown_})
+        list->reserve(kHand);
+    discardCard.reserve(kHand);
+    missingCards.reserve(kHand);
+    wanted_.reserve(kHand);
+    run_.reserve(kHand);
+    chainEnds_.reserve(kHand);
+    left_.reserve(kHand);
+    classifiedKey_.reserve(kHand);
+    classified_.displayOrder.reserve(kHand);
+    reCards.reserve(64);
+}
+
+CardValueRef BotCardGroup::valueRef(int suit, int rank) const {
+    return bot ? bot->valueRef(suit, rank) : makeCard(suit, rank);
+}
+
+void BotCardGroup::reset(Bot* owner) {
+    group.clear();
+    cardsRequiredWithinHand.clear();
+    groupSuit = 0;
+    bot = owner;
+    points = 0;
+    meld = Enums::Meld::None;
+    missingCards.clear();
+    discardCard.clear();
+    requiredJoker = 0;
+    reCards.clear();
+    canBeSeq = canBeSet = false;
+    removed_ = false;
+    removedFrame_ = -1;
+    needsAnalysis_ = true;
+    shown_.clear();
+    stripe_ = eng::Color::white();
+    classifiedKey_.clear();
+    hasClassified_ = false;
+}
+
 std::vector<CardValueRef> BotCardGroup::values() const {
     std::vector<CardValueRef> out;
     out.reserve(group.size());
-    for (const auto& c : group)
-        if (const Card* card = c.get(); card && card->cardValue) out.push_back(card->cardValue);
+    for (const Card* card : group)
+        if (card && card->cardValue) out.push_back(card->cardValue);
     return out;
 }
 
-std::vector<Card*> BotCardGroup::displayCards() const {
-    std::vector<Card*> out;
-    for (const auto& ch : go().children())
-        if (ch && !ch->destroyed())
-            if (auto* card = ch->getComponent<Card>()) out.push_back(card);
-    return out;
-}
-
-void BotCardGroup::moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left) {
-    if (BotCardGroup* from = BotHelper::groupOf(g); from && from != this) {
+void BotCardGroup::moveIn(Card* g, std::vector<BotCardGroup*>* left) {
+    if (BotCardGroup* from = g->botGroup; from && from != this) {
         if (left) {
             // The group it leaves is updated once, after the whole move.
             from->takeOut(g);
-            if (std::none_of(left->begin(), left->end(), [from](const auto& r) { return r.get() == from; }))
-                left->emplace_back(from);
+            if (std::find(left->begin(), left->end(), from) == left->end()) left->push_back(from);
         } else {
             from->removeCard(g);
         }
     }
-    g->go().setParent(&go(), false);
-    g->saveGroupParent(&go());
-    group.push_back(eng::Ref<Card>(g));
+    g->botGroup = this;
+    group.push_back(g);
+    if (bot) bot->displayChanged();
 }
 
 void BotCardGroup::takeOut(Card* g) {
-    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(group.begin(), group.end(), g);
     if (it != group.end()) group.erase(it);
 }
 
 void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
     if (removed_) {
+        eng::Log::warning("Cards offered to a removed bot group stay where they are");
+        return;
+    }
+    incoming_.clear();
+    for (const auto& r : cards) incoming_.push_back(r.get());
+    addIncoming();
+}
+
+void BotCardGroup::addCards(const Cards& cards) {
+    if (removed_) {
         // An emptied group is on its way out; cards put here would go with it.
         eng::Log::warning("Cards offered to a removed bot group stay where they are");
         return;
     }
-    const std::vector<eng::Ref<Card>> list = cards;  // the caller's list may change meanwhile
+    if (&cards != &incoming_) incoming_.assign(cards.begin(), cards.end());  // the caller's list may change meanwhile
+    addIncoming();
+}
+
+void BotCardGroup::addIncoming() {
     // Each group a card leaves is updated (and, emptied, removed) once all
     // cards have moved: the same end state as an update per card.
-    std::vector<eng::Ref<BotCardGroup>> left;
-    for (const auto& r : list) {
-        Card* card = r.get();
+    left_.clear();
+    for (Card* card : incoming_) {
         if (!card) continue;
-        if (BotHelper::groupOf(card) == this) continue;
-        moveIn(card, &left);
+        if (card->botGroup == this) continue;
+        moveIn(card, &left_);
     }
-    for (const auto& g : left)
-        if (BotCardGroup* from = g.get()) from->UpdateGroup();
+    for (BotCardGroup* from : left_) from->UpdateGroup();
     UpdateGroup();
-    if (Bot* b = bot.get()) b->CalculatePoints();
+    if (bot) bot->CalculatePoints();
 }
 
 void BotCardGroup::addCard(Card* g) {
@@ -95,55 +136,46 @@ void BotCardGroup::addCard(Card* g) {
         eng::Log::warning("Cards offered to a removed bot group stay where they are");
         return;
     }
-    if (BotHelper::groupOf(g) != this) moveIn(g);
+    if (g->botGroup != this) moveIn(g);
     UpdateGroup();
-    if (Bot* b = bot.get()) b->CalculatePoints();
+    if (bot) bot->CalculatePoints();
 }
 
 void BotCardGroup::removeCard(Card* g) {
-    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(group.begin(), group.end(), g);
     if (it != group.end()) group.erase(it);
     UpdateGroup();
 }
 
 void BotCardGroup::UpdateGroup() {
     needsAnalysis_ = true;
-    // One pass over the handles: cards destroyed elsewhere leave the list.
-    std::vector<std::pair<Card*, eng::Ref<Card>>> live;
-    live.reserve(group.size());
-    for (auto& r : group)
-        if (Card* c = r.get(); c && c->cardValue) live.emplace_back(c, std::move(r));
-    for (auto it = live.rbegin(); it != live.rend(); ++it)
-        if (!it->first->cardValue->isJoker()) {
-            groupSuit = it->first->cardValue->suit;
+    std::erase_if(group, [](const Card* c) { return !c || !c->cardValue; });
+    for (auto it = group.rbegin(); it != group.rend(); ++it)
+        if (!(*it)->cardValue->isJoker()) {
+            groupSuit = (*it)->cardValue->suit;
             break;
         }
-    if (!live.empty()) {
-        // The sort of SortCards(); the display positions are set once, by the
+    if (!group.empty()) {
+        // The sort of the group order; the display follows the
         // classification's order below (it lists every card).
-        std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-            return meld::groupOrderLess(*a.first->cardValue, *b.first->cardValue);
-        });
-        group.clear();
-        std::vector<CardValueRef> vals;
-        vals.reserve(live.size());
-        for (auto& [c, r] : live) {
-            vals.push_back(c->cardValue);
-            group.push_back(std::move(r));
+        // A stable insertion sort: a hand is short, and it needs no buffer.
+        for (size_t i = 1; i < group.size(); ++i) {
+            Card* c = group[i];
+            size_t j = i;
+            for (; j > 0 && meld::groupOrderLess(*c->cardValue, *group[j - 1]->cardValue); --j) group[j] = group[j - 1];
+            group[j] = c;
         }
-        classifyValues(vals);
-        if (!layout_) layout_ = go().getComponent<eng::HorizontalLayout>();
-        if (eng::HorizontalLayout* l = layout_.get()) l->rebuild();
-        if (eng::Image* s = stripe.get()) s->go().size.x = std::max(go().size.x, 40.f);
+        classifyGroup();
         return;
     }
-    group.clear();
     removed_ = true;
-    if (Bot* b = bot.get()) {
-        std::erase_if(b->groupedCards, [this](const eng::Ref<BotCardGroup>& g) { return !g || g.get() == this; });
+    removedFrame_ = eng::Time::frameCount();
+    shown_.clear();
+    if (Bot* b = bot) {
+        std::erase(b->groupedCards, this);
         b->meldChanged();
+        b->displayChanged();
     }
-    eng::GameObject::destroy(&go());
 }
 
 void BotCardGroup::addMissingCard(CardValueRef mcv) {
@@ -159,7 +191,7 @@ void BotCardGroup::removeMissingCard(const CardValue& rcv) {
     if (it != missingCards.end()) missingCards.erase(it);
 }
 
-void BotCardGroup::addDiscardard(Card* g) { discardCard.push_back(eng::Ref<Card>(g)); }
+void BotCardGroup::addDiscardard(Card* g) { discardCard.emplace_back(g); }
 
 void BotCardGroup::removeDiscardCard(Card* g) {
     auto it = std::find_if(discardCard.begin(), discardCard.end(),
@@ -167,7 +199,7 @@ void BotCardGroup::removeDiscardCard(Card* g) {
     if (it != discardCard.end()) discardCard.erase(it);
 }
 
-void BotCardGroup::addCardWithIn(Card* g) { cardsRequiredWithinHand.push_back(eng::Ref<Card>(g)); }
+void BotCardGroup::addCardWithIn(Card* g) { cardsRequiredWithinHand.push_back(g); }
 
 void BotCardGroup::AddCardsInGroup() {
     if (!cardsRequiredWithinHand.empty() && !removed_) addCards(cardsRequiredWithinHand);
@@ -186,7 +218,7 @@ bool BotCardGroup::isRequired(const Card* card) const {
 }
 
 bool BotCardGroup::isAllJokers() const {
-    for (const auto& c : group)
+    for (const Card* c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) return false;
     return true;
 }
@@ -196,45 +228,31 @@ bool BotCardGroup::canBreakTwoJoker() const { return getJokersCount() >= GetCard
 bool BotCardGroup::canSplit(Card* g) {
     if (canBreakTwoJoker()) return true;
     if (GetCardsCount() <= 3 || !g || !g->cardValue || g->cardValue->rank == 0) return false;
-    auto it = std::find_if(group.begin(), group.end(), [&](const eng::Ref<Card>& c) { return c.get() == g; });
+    auto it = std::find(group.begin(), group.end(), g);
     if (it == group.end()) return false;
     group.erase(it);
     const auto rest = values();
     const bool pure = meld::IsPureRun(rest) || meld::IsRunWithAce(rest);
-    group.push_back(eng::Ref<Card>(g));  // back at the end; the next update sorts it again
+    group.push_back(g);  // back at the end; the next update sorts it again
     return pure;
 }
 
 // ---------------------------------------------------------------- classification
 
-void BotCardGroup::SortCards() {
-    BotHelper::SortCards(group);
-    for (const auto& c : group)
-        if (Card* card = c.get(); card && card->go().parent() == &go()) card->go().setAsLastSibling();
-}
-
-void BotCardGroup::applyDisplayOrder(const std::vector<int>& order) {
-    // The cards' objects in the wanted order; nothing moves when the
-    // children already stand so.
-    std::vector<eng::GameObject*> want;
-    want.reserve(order.size());
-    for (int idx : order) {
-        if (idx < 0 || idx >= static_cast<int>(group.size())) continue;
-        if (Card* card = group[static_cast<size_t>(idx)].get(); card && card->go().parent() == &go())
-            want.push_back(card->gameObject());
+void BotCardGroup::classifyGroup() {
+    bool same = hasClassified_ && classifiedKey_.size() == group.size();
+    for (size_t i = 0; same && i < group.size(); ++i) {
+        const CardValue& v = *group[i]->cardValue;
+        same = classifiedKey_[i] == ClassKey{v.suit, v.rank, v.isJoker()};
     }
-    size_t k = 0;
-    bool inOrder = true;
-    for (const auto& ch : go().children()) {
-        if (k < want.size() && ch.get() == want[k]) {
-            ++k;
-        } else if (ch->getComponent<Card>()) {
-            inOrder = false;
-            break;
-        }
+    if (same) {
+        applyClassification();
+        return;
     }
-    if (inOrder && k == want.size()) return;
-    for (eng::GameObject* g : want) g->setAsLastSibling();
+    wanted_.clear();
+    for (const Card* c : group) wanted_.push_back(c->cardValue);
+    classifyValues(wanted_);
+    wanted_.clear();
 }
 
 void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
@@ -242,18 +260,25 @@ void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
     for (size_t i = 0; same && i < vals.size(); ++i)
         same = classifiedKey_[i] == ClassKey{vals[i]->suit, vals[i]->rank, vals[i]->isJoker()};
     if (!same) {
-        classified_ = meld::classify(vals, meld::Variant::Bot);
+        meld::classify(vals, meld::Variant::Bot, classified_);
         classifiedKey_.clear();
         for (const auto& v : vals) classifiedKey_.push_back({v->suit, v->rank, v->isJoker()});
         hasClassified_ = true;
     }
+    applyClassification();
+}
+
+void BotCardGroup::applyClassification() {
     const meld::Classification& c = classified_;
     if (c.meld != meld)
-        if (Bot* b = bot.get()) b->meldChanged();
+        if (Bot* b = bot) b->meldChanged();
     meld = c.meld;
     points = c.points;
-    if (eng::Image* s = stripe.get()) s->color = toColor(c.stripe);
-    applyDisplayOrder(c.displayOrder);
+    stripe_ = toColor(c.stripe);
+    shown_.clear();
+    for (int idx : c.displayOrder)
+        if (idx >= 0 && idx < static_cast<int>(group.size())) shown_.push_back(group[static_cast<size_t>(idx)]);
+    if (Bot* b = bot) b->displayChanged();
 }
 
 void BotCardGroup::CheckMeld() {
@@ -271,54 +296,45 @@ bool BotCardGroup::IsSet() const { return meld::IsSet(values()); }
 bool BotCardGroup::CanBeSet() const { return meld::canBeSet(values()); }
 int BotCardGroup::getJokersCount() const { return meld::getJokersCount(values()); }
 
-std::vector<eng::Ref<Card>> BotCardGroup::getJokersCards() const {
-    std::vector<eng::Ref<Card>> out;
-    for (const auto& c : group)
+BotCardGroup::Cards BotCardGroup::getJokersCards() const {
+    Cards out;
+    for (Card* c : group)
         if (const CardValue* v = valueOf(c); v && v->isJoker()) out.push_back(c);
     return out;
 }
 
-std::vector<eng::Ref<Card>> BotCardGroup::getNonJokerCards(bool) const {
-    std::vector<eng::Ref<Card>> out;
+BotCardGroup::Cards BotCardGroup::getNonJokerCards(bool) const {
+    Cards out;
     out.reserve(group.size());
-    for (const auto& c : group)
+    for (Card* c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) out.push_back(c);
     return out;
 }
 
 bool BotCardGroup::hasThisCard(const CardValue& cv) const { return countValue(cv, group) >= 1; }
-bool BotCardGroup::hasThisCard(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand) {
-    return countValue(cv, hand) >= 1;
-}
 bool BotCardGroup::hasDuplicateCards(const CardValue& cv) const { return countValue(cv, group) >= 2; }
-bool BotCardGroup::hasDuplicateCards(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand) {
-    return countValue(cv, hand) >= 2;
-}
 
-Card* BotCardGroup::GetMinCard(const std::vector<eng::Ref<Card>>& hand) {
+Card* BotCardGroup::GetMinCard(const Cards& hand) {
     Card* choice = nullptr;
-    for (const auto& c : hand) {
-        Card* card = c.get();
+    for (Card* card : hand) {
         if (!card || !card->cardValue) continue;
         if (!choice || choice->cardValue->IsGreterThan(*card->cardValue) == 1) choice = card;
     }
     return choice;
 }
 
-Card* BotCardGroup::GetMaxCard(const std::vector<eng::Ref<Card>>& hand) {
+Card* BotCardGroup::GetMaxCard(const Cards& hand) {
     Card* choice = nullptr;
-    for (const auto& c : hand) {
-        Card* card = c.get();
+    for (Card* card : hand) {
         if (!card || !card->cardValue) continue;
         if (!choice || card->cardValue->IsGreterThan(*choice->cardValue) == 1) choice = card;
     }
     return choice;
 }
 
-Card* BotCardGroup::GetMaxCardLessThan(const std::vector<eng::Ref<Card>>& hand, const CardValue& cv) {
+Card* BotCardGroup::GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
     Card* choice = nullptr;
-    for (const auto& c : hand) {
-        Card* card = c.get();
+    for (Card* card : hand) {
         if (!card || !card->cardValue) continue;
         if (!choice) {
             choice = card;
@@ -328,15 +344,6 @@ Card* BotCardGroup::GetMaxCardLessThan(const std::vector<eng::Ref<Card>>& hand, 
         if (card->cardValue->IsGreterThan(*choice->cardValue) == 1) choice = card;
     }
     return choice;
-}
-
-std::vector<CardValueRef> BotCardGroup::GetSeqFrom(const Card* min, const Card* max,
-                                                   const std::vector<eng::Ref<Card>>& hand) const {
-    if (!min || !max) return {};
-    std::vector<CardValueRef> hv;
-    for (const auto& c : hand)
-        if (valueOf(c)) hv.push_back(c->cardValue);
-    return meld::GetSeqFrom(min->cardValue, max->cardValue, hv, GetCardsCount());
 }
 
 std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const Card* min, const Card* max) const {
@@ -355,12 +362,12 @@ void BotCardGroup::ChoosDiscardCard() {
     }
     clearMissingCards();
     clearDiscardCards();
-    for (const auto& c : group)
-        if (c) discardCard.push_back(c);
+    for (Card* c : group)
+        if (c) discardCard.emplace_back(c);
 }
 
 bool BotCardGroup::isThisSet() {
-    Bot* b = bot.get();
+    Bot* b = bot;
     if (!b || !b->hasRequiredMelding() || isAllJokers() || GetCardsCount() < 2) return false;
 
     CardValueRef ref = group.front()->cardValue;
@@ -386,8 +393,8 @@ bool BotCardGroup::isThisSet() {
 
     clearDiscardCards();
     clearMissingCards();
-    for (const auto& v : getSetCardsValues(ref->rank))
-        if (!hasThisCard(*v)) addMissingCard(v);
+    for (int suit = 1; suit <= 4; ++suit)  // getSetCardsValues(rank), one value at a time
+        if (const CardValue v(suit, ref->rank); !hasThisCard(v)) addMissingCard(valueRef(suit, ref->rank));
     canBeSet = true;
     if (GetCardsCount() == 2) requiredJoker = 1;
     return true;
@@ -403,10 +410,16 @@ void BotCardGroup::analyse() {
     canBeSet = false;
     if (isThisSet()) return;
 
-    const auto H = getNonJokerCards(false);
-    // Both keep to the suit of the list's first card.
-    Card* min = GetMinCard(H);
-    Card* max = GetMaxCard(H);
+    // The lowest and highest of the cards that are no jokers (both keep to
+    // the suit of the first).
+    Card* min = nullptr;
+    Card* max = nullptr;
+    for (Card* card : group) {
+        const CardValue* v = valueOf(card);
+        if (!v || v->isJoker()) continue;
+        if (!min || min->cardValue->IsGreterThan(*v) == 1) min = card;
+        if (!max || v->IsGreterThan(*max->cardValue) == 1) max = card;
+    }
     if (!min || !max || sameValue(*min->cardValue, *max->cardValue)) {
         ChoosDiscardCard();
         return;
@@ -414,14 +427,21 @@ void BotCardGroup::analyse() {
     // GetPossibleSeqFrom(min, max) as suits and ranks: a value object is made
     // only for the entries that go on the missing list.
     int n = 0;
-    for (const auto& c : group)
+    for (const Card* c : group)
         if (valueOf(c)) ++n;
     const CardValue& lo = *min->cardValue;
     const CardValue& hi = *max->cardValue;
-    const Card* decider = hi.rank == 14 ? GetMaxCardLessThan(H, hi) : nullptr;
+    const Card* decider = nullptr;
+    if (hi.rank == 14) {
+        // GetMaxCardLessThan over the cards that are no jokers.
+        Cards& H = work_;
+        H.clear();
+        for (Card* card : group)
+            if (const CardValue* v = valueOf(card); v && !v->isJoker()) H.push_back(card);
+        decider = GetMaxCardLessThan(H, hi);
+    }
     const CardValue* deciderValue = decider ? decider->cardValue.get() : nullptr;
-    std::vector<meld::RunEntry> P;
-    P.reserve(16);
+    std::vector<meld::RunEntry>& P = run_;
     meld::targetRunEntries(lo, hi, n, deciderValue, P);
     if (P.empty()) {
         ChoosDiscardCard();
@@ -429,12 +449,13 @@ void BotCardGroup::analyse() {
     }
 
     reCards.clear();
-    std::vector<CardValueRef> M;
+    std::vector<CardValueRef>& M = wanted_;
+    M.clear();
     bool complete = true, twins = false;
     for (const auto& [suit, rank] : P) {
         const int held = countValue(CardValue(suit, rank), group);
         if (held == 0) {
-            M.push_back(makeCard(suit, rank));
+            M.push_back(valueRef(suit, rank));
             complete = false;
         }
         if (held >= 2) {
@@ -450,15 +471,16 @@ void BotCardGroup::analyse() {
     const int bottom = aceLow ? 0 : lo.rank;
     const int top = aceLow ? deciderValue->rank : hi.rank;
     auto pushEnds = [&] {
-        if (bottom) M.push_back(makeCard(lo.suit, bottom == 2 ? 14 : bottom - 1));
-        if (top != 14) M.push_back(makeCard(hi.suit, top + 1));
+        if (bottom) M.push_back(valueRef(lo.suit, bottom == 2 ? 14 : bottom - 1));
+        if (top != 14) M.push_back(valueRef(hi.suit, top + 1));
     };
     if (complete) {
         pushEnds();
         if (meld == Enums::Meld::SecondRun) {
-            eng::Log::info(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
-            if (bottom > 3) M.push_back(makeCard(lo.suit, bottom - 2));
-            if (top <= 12) M.push_back(makeCard(hi.suit, top + 2));
+            if (eng::Log::wanted())
+                eng::Log::info(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
+            if (bottom > 3) M.push_back(valueRef(lo.suit, bottom - 2));
+            if (top <= 12) M.push_back(valueRef(hi.suit, top + 2));
         }
         requiredJoker = 1;
         canBeSeq = true;
@@ -481,9 +503,11 @@ void BotCardGroup::analyse() {
         for (const auto& e : M) {
             if (hasThisCard(*e)) continue;  // an end the group already holds (the 2 to Ace)
             addMissingCard(e);
-            reCards += CardModel::getRank(e->rank) + ", ";
+            reCards += CardModel::getRank(e->rank);
+            reCards += ", ";
         }
     }
+    M.clear();
 }
 
 void BotCardGroup::CreateSequences() {
@@ -493,9 +517,19 @@ void BotCardGroup::CreateSequences() {
     }
     if (meld == Enums::Meld::PrimeRun || meld == Enums::Meld::SecondRun) return;
 
-    const auto cards = group;
-    std::vector<std::vector<eng::Ref<Card>>> finished;
-    std::vector<eng::Ref<Card>> chain;
+    // The runs found, one after another in chains_ (each ending where
+    // chainEnds_ says), made into groups once the walk is over.
+    Cards& cards = work_;
+    cards.assign(group.begin(), group.end());
+    chains_.clear();
+    chainEnds_.clear();
+    size_t chainStart = 0;  // the chain being built: chains_[chainStart..]
+    auto chainSize = [&] { return chains_.size() - chainStart; };
+    auto finish = [&] {
+        chainEnds_.push_back(static_cast<int>(chains_.size()));
+        chainStart = chains_.size();
+    };
+    auto drop = [&] { chains_.resize(chainStart); };
     const bool meldGroup = isMeld();
     for (size_t i = 0; i + 1 < cards.size(); ++i) {
         const CardValue& a = *cards[i]->cardValue;
@@ -503,23 +537,29 @@ void BotCardGroup::CreateSequences() {
         const int step = b.rank - a.rank;
         const bool links = a.suit == b.suit && (step == 1 || step == 2);
         if (!links) {
-            chain.push_back(cards[i]);
-            if (chain.size() >= 2) finished.push_back(chain);
-            chain.clear();
+            chains_.push_back(cards[i]);
+            if (chainSize() >= 2)
+                finish();
+            else
+                drop();
             continue;
         }
-        chain.push_back(cards[i]);
+        chains_.push_back(cards[i]);
         if (i + 2 == cards.size()) {
-            chain.push_back(cards[i + 1]);
-            finished.push_back(chain);
-            chain.clear();
-        } else if (step == 2 && chain.size() >= 2 && !meldGroup) {
-            finished.push_back(chain);
-            chain.clear();
+            chains_.push_back(cards[i + 1]);
+            finish();
+        } else if (step == 2 && chainSize() >= 2 && !meldGroup) {
+            finish();
         }
     }
-    if (Bot* b = bot.get())
-        for (const auto& f : finished) b->createGroup(f);
+    if (Bot* b = bot) {
+        int from = 0;
+        for (int end : chainEnds_) {
+            split_.assign(chains_.begin() + from, chains_.begin() + end);
+            b->createGroup(split_);
+            from = end;
+        }
+    }
     UpdateGroup();
 }
 
@@ -528,8 +568,11 @@ void BotCardGroup::CreatePureSequence() {
         UpdateGroup();
         return;
     }
-    const auto cards = group;
-    std::vector<eng::Ref<Card>> stretch, retained;
+    Cards& cards = work_;
+    cards.assign(group.begin(), group.end());
+    Cards& stretch = chains_;
+    stretch.clear();
+    size_t retainedFrom = 0, retainedTo = 0;  // stretch[from, to) when a run reached the end
     for (size_t i = 0; i + 1 < cards.size(); ++i) {
         const CardValue& a = *cards[i]->cardValue;
         const CardValue& b = *cards[i + 1]->cardValue;
@@ -537,30 +580,29 @@ void BotCardGroup::CreatePureSequence() {
             stretch.push_back(cards[i]);
             if (i + 2 == cards.size()) {
                 stretch.push_back(cards[i + 1]);
-                retained = stretch;
+                retainedFrom = 0;
+                retainedTo = stretch.size();
             }
         } else {
             stretch.clear();
         }
     }
-    if (retained.size() > 2) {
-        if (Bot* b = bot.get()) {
-            b->createGroup(retained);
+    if (retainedTo - retainedFrom > 2) {
+        if (Bot* b = bot) {
+            split_.assign(stretch.begin() + static_cast<long>(retainedFrom),
+                          stretch.begin() + static_cast<long>(retainedTo));
+            b->createGroup(split_);
             eng::Log::info("Creating Pure Seq");
         }
     }
     UpdateGroup();
 }
 
-void BotCardGroup::callOperation(const std::string& name) {
-    if (name == "CreateSequences")
-        CreateSequences();
-    else if (name == "CreatePureSequence")
-        CreatePureSequence();
-    else if (name == "FindMissingCards")
-        FindMissingCards();
-    else if (name == "AddCardsInGroup")
-        AddCardsInGroup();
-    else
-        eng::Log::warning("Unknown bot group operation " + name);
+void BotCardGroup::callOperation(Op op) {
+    switch (op) {
+        case Op::CreateSequences: CreateSequences(); break;
+        case Op::CreatePureSequence: CreatePureSequence(); break;
+        case Op::FindMissingCards: FindMissingCards(); break;
+        case Op::AddCardsInGroup: AddCardsInGroup(); break;
+    }
 }

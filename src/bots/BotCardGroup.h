@@ -1,31 +1,47 @@
 #pragma once
-// One group of a bot's hand. Besides classifying itself with the shared meld
-// rules it records, after each analysis (FindMissingCards), what it lacks:
-// the values that would complete or extend it, whether it is a sequence or
-// set candidate, and which of its cards it offers for discarding.
+// One group of a bot's hand, as plain data owned by its seat (Bot). Besides
+// classifying itself with the shared meld rules it records, after each
+// analysis (FindMissingCards), what it lacks: the values that would complete
+// or extend it, whether it is a sequence or set candidate, and which of its
+// cards it offers for discarding.
+//
+// A group is no scene object: the seat's analyses make, fill and empty
+// groups without touching the scene, and the seat shows them afterwards
+// (Bot::syncDisplay) on display objects bound to the groups. Each card of the
+// hand knows the group holding it (Card::botGroup).
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Enums.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/Ui.h"
 #include "human/MeldRules.h"
+#include "table/Card.h"
 #include "table/CardValue.h"
 
 class Bot;
-#include "table/Card.h"
 
-class BotCardGroup : public eng::ComponentOf<BotCardGroup> {
+class BotCardGroup {
 public:
-    std::vector<eng::Ref<Card>> group;                    // group order after every update
-    std::vector<eng::Ref<Card>> cardsRequiredWithinHand;  // claimed in the within-hand pass
+    // The named operations of the group sweeps (Bot::sweep).
+    enum class Op { CreateSequences, CreatePureSequence, FindMissingCards, AddCardsInGroup };
+    using Cards = std::vector<Card*>;
+
+    // Room for a whole hand in every list, so that filling a group never
+    // allocates.
+    BotCardGroup();
+
+    Cards group;                    // group order after every update
+    Cards cardsRequiredWithinHand;  // claimed in the within-hand pass
     int groupSuit = 0;
-    eng::Ref<eng::Image> stripe;
-    eng::Ref<Bot> bot;
+    Bot* bot = nullptr;
     int points = 0;
     Enums::Meld meld = Enums::Meld::None;
     std::vector<CardValueRef> missingCards;
+    // Offered for discarding by the last analysis. Entries may outlive a
+    // card's stay in the group (a later analysis renews them), so they are
+    // handles: a card that has left the table reads as null.
     std::vector<eng::Ref<Card>> discardCard;
     int requiredJoker = 0;  // 1 one short / extendable / two-card set, -1 none, 0 never analysed
     std::string reCards;
@@ -33,6 +49,7 @@ public:
     bool canBeSet = false;
 
     // ---- cards in and out ----
+    void addCards(const Cards& cards);
     void addCards(const std::vector<eng::Ref<Card>>& cards);
     void addCard(Card* g);
     void removeCard(Card* g);
@@ -53,7 +70,6 @@ public:
     bool canSplit(Card* g);
 
     // ---- classification (the shared meld rules, bot variant) ----
-    void SortCards();
     void CheckMeld();
     bool isMeld() const;
     void CountPoints();
@@ -63,17 +79,13 @@ public:
     bool IsSet() const;
     bool CanBeSet() const;
     int getJokersCount() const;
-    std::vector<eng::Ref<Card>> getJokersCards() const;
-    std::vector<eng::Ref<Card>> getNonJokerCards(bool isSameSuit = false) const;
+    Cards getJokersCards() const;
+    Cards getNonJokerCards(bool isSameSuit = false) const;
     bool hasThisCard(const CardValue& cv) const;
-    static bool hasThisCard(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand);
     bool hasDuplicateCards(const CardValue& cv) const;
-    static bool hasDuplicateCards(const CardValue& cv, const std::vector<eng::Ref<Card>>& hand);
-    static Card* GetMinCard(const std::vector<eng::Ref<Card>>& hand);
-    static Card* GetMaxCard(const std::vector<eng::Ref<Card>>& hand);
-    static Card* GetMaxCardLessThan(const std::vector<eng::Ref<Card>>& hand, const CardValue& cv);
-    std::vector<CardValueRef> GetSeqFrom(const Card* min, const Card* max,
-                                         const std::vector<eng::Ref<Card>>& hand) const;
+    static Card* GetMinCard(const Cards& hand);
+    static Card* GetMaxCard(const Cards& hand);
+    static Card* GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
     int GetCardsCount() const { return static_cast<int>(group.size()); }
 
     // ---- analysis ----
@@ -85,31 +97,55 @@ public:
     void CreateSequences();
     void CreatePureSequence();
 
-    // Named operations used by the group sweeps of the hand.
-    void callOperation(const std::string& name);
+    // Runs one operation of a sweep.
+    void callOperation(Op op);
 
     // The values of the group's cards, in group order.
     std::vector<CardValueRef> values() const;
-    // Cards of the group in display order (sibling order under the group).
-    std::vector<Card*> displayCards() const;
-    // The group found itself empty and left the hand; its object goes at the
-    // end of the frame. Such a group takes no more cards.
+    // The group's cards as shown: the order of its last classification.
+    const Cards& displayCards() const { return shown_; }
+    // The stripe colour of its last classification.
+    eng::Color stripeColor() const { return stripe_; }
+    // The group found itself empty and left the hand. Such a group takes no
+    // more cards; the seat keeps it among its groups until the frame ends
+    // (sweeps of that frame still visit it), then reuses it.
     bool isRemoved() const { return removed_; }
+    long removedInFrame() const { return removedFrame_; }
     // The group has changed since its last FindMissingCards().
     bool needsAnalysis() const { return needsAnalysis_; }
 
+    // A fresh group for the seat (a reused one is cleared first); the display
+    // object it was bound to stays with it.
+    void reset(Bot* owner);
+    eng::Ref<eng::GameObject> view;  // the display object (Bot::syncDisplay)
+
 private:
     void analyse();  // FindMissingCards() without its bookkeeping
-    void applyDisplayOrder(const std::vector<int>& order);
     // CheckMeld() and CountPoints() on values already taken from the group.
     void classifyValues(const std::vector<CardValueRef>& vals);
+    // The same on the group's own cards; nothing is classified again while
+    // they keep their values.
+    void classifyGroup();
     // Moves a card in; with `left`, the group it leaves is only noted there
     // (the caller updates it), otherwise updated at once.
-    void moveIn(Card* g, std::vector<eng::Ref<BotCardGroup>>* left = nullptr);
+    void moveIn(Card* g, std::vector<BotCardGroup*>* left = nullptr);
+    void addIncoming();  // addCards of the list in incoming_
+    void applyClassification();
+    // The seat's shared value object for a suit and rank (made once).
+    CardValueRef valueRef(int suit, int rank) const;
     void takeOut(Card* g);  // from the list, without an update
+    // Scratch lists kept for their capacity: a steady analysis allocates no
+    // lists.
+    Cards incoming_, work_, chains_, split_;
+    std::vector<int> chainEnds_;
+    std::vector<BotCardGroup*> left_;
+    std::vector<meld::RunEntry> run_;
+    std::vector<CardValueRef> wanted_;
     bool removed_ = false;
+    long removedFrame_ = -1;
     bool needsAnalysis_ = true;
-    eng::Ref<eng::HorizontalLayout> layout_;  // this object's layout, found once
+    Cards shown_;  // display order of the last classification
+    eng::Color stripe_ = eng::Color::white();
     // The last classification and the values it was made for (suit, rank,
     // joker flag in group order): the rules read nothing else, so the same
     // values give the same answer.
@@ -122,6 +158,3 @@ private:
     meld::Classification classified_;
     bool hasClassified_ = false;
 };
-
-// Users of a group copy its owner handle, which needs the seat type complete.
-#include "bots/Bot.h"

@@ -6,11 +6,7 @@
 #include "core/Enums.h"
 #include "human/MeldRules.h"
 
-BotCardGroup* BotHelper::groupOf(const Card* card) {
-    if (!card) return nullptr;
-    eng::GameObject* g = card->groupParent.get();
-    return g ? g->getComponent<BotCardGroup>() : nullptr;
-}
+BotCardGroup* BotHelper::groupOf(const Card* card) { return card ? card->botGroup : nullptr; }
 
 bool BotHelper::isJoker(const Card* card) { return card && card->cardValue && card->cardValue->isJoker(); }
 
@@ -35,7 +31,7 @@ bool BotHelper::canMakeSet(const Card* card) {
 }
 
 bool BotHelper::isRequired(const CardValue& cv, const Groups& groupedCards) {
-    for (const auto& g : groupedCards)
+    for (const BotCardGroup* g : groupedCards)
         if (g && g->isRequired(cv)) return true;
     return false;
 }
@@ -50,7 +46,7 @@ bool BotHelper::hasDuplicateCards(const CardValue& cv, const Cards& hand) {
 bool BotHelper::hasRequiredMelding(const Groups& groupedCards) {
     bool pure = false;
     int runs = 0;
-    for (const auto& g : groupedCards) {
+    for (const BotCardGroup* g : groupedCards) {
         if (!g) continue;
         if (g->meld == Enums::Meld::PrimeRun) pure = true;
         if (g->meld == Enums::Meld::PrimeRun || g->meld == Enums::Meld::SecondRun) ++runs;

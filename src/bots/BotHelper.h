@@ -16,10 +16,9 @@ class BotCardGroup;
 class BotHelper {
 public:
     using Cards = std::vector<eng::Ref<Card>>;
-    using Groups = std::vector<eng::Ref<BotCardGroup>>;
+    using Groups = std::vector<BotCardGroup*>;
 
-    // The group a card lies in: its groupParent's BotCardGroup, if that
-    // object still exists.
+    // The group a card lies in (Card::botGroup), or null.
     static BotCardGroup* groupOf(const Card* card);
 
     static bool isJoker(const Card* card);

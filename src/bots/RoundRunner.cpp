@@ -28,18 +28,26 @@ std::string seatText(int s) { return "seat " + std::to_string(s); }
 
 // Checks the two-way link between a card and the group it names.
 void checkOwnership(Card* c, int seat, bool isBot, std::vector<std::string>& out) {
-    eng::GameObject* gp = c->groupParent.get();
     const std::string what = seatText(seat) + " card " + (c->cardValue ? cardToString(*c->cardValue) : "?");
-    if (!gp) {
-        if (isBot) out.push_back(what + " lies in no group");
+    if (isBot) {
+        // The group record names the card, and the card is shown in the
+        // group's display object.
+        const BotCardGroup* g = c->botGroup;
+        if (!g) {
+            out.push_back(what + " lies in no group");
+            return;
+        }
+        if (std::find(g->group.begin(), g->group.end(), c) == g->group.end())
+            out.push_back(what + " is not listed by the group it names");
+        if (g->isRemoved()) out.push_back(what + " names a removed group");
+        if (!g->view || c->go().parent() != g->view.get() || c->groupParent.get() != g->view.get())
+            out.push_back(what + " is not placed under its group");
         return;
     }
+    eng::GameObject* gp = c->groupParent.get();
+    if (!gp) return;
     bool listed = false;
-    if (isBot) {
-        auto* g = gp->getComponent<BotCardGroup>();
-        listed = g && std::any_of(g->group.begin(), g->group.end(), [c](const eng::Ref<Card>& r) { return r.get() == c; });
-        if (g && g->isRemoved()) out.push_back(what + " names a removed group");
-    } else {
+    {
         auto* g = gp->getComponent<CardGroup>();
         listed = g && std::any_of(g->group.begin(), g->group.end(), [c](const eng::Ref<Card>& r) { return r.get() == c; });
     }
@@ -87,14 +95,14 @@ std::vector<std::string> RoundRunner::checkTable() {
             cards = &b->cardsObj;
             declared = b->declared;
             isBot = true;
-            for (const auto& g : b->groupedCards) {
-                if (!g) {
-                    out.push_back(seatText(s) + " lists a destroyed group");
+            for (const BotCardGroup* g : b->groupedCards) {
+                if (!g || g->isRemoved()) {
+                    out.push_back(seatText(s) + " lists a removed group");
                 } else if (g->group.empty()) {
                     out.push_back(seatText(s) + " lists an empty group");
                 } else {
-                    for (const auto& r : g->group)
-                        if (Card* c = r.get(); !c || c->groupParent.get() != g->gameObject())
+                    for (const Card* c : g->group)
+                        if (!c || c->botGroup != g)
                             out.push_back(seatText(s) + " group lists a card that does not name it");
                 }
             }

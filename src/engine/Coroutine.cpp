@@ -34,13 +34,17 @@ void resumeRoutine(const std::shared_ptr<RoutineState>& s) {
     if (s->top.done()) finishRoutine(s);
 }
 
+// The routines that exist when it begins, by index (see resumeAfterUpdate).
 void wakeWaiters(const RoutineState* ended) {
-    auto snapshot = g_routines;
-    for (auto& w : snapshot)
-        if (w->kind == WaitKind::Routine && w->waitOn.get() == ended && !w->running) {
-            w->waitOn.reset();
-            resumeRoutine(w);
+    const size_t n = g_routines.size();
+    for (size_t i = 0; i < n && i < g_routines.size(); ++i) {
+        RoutineState& w = *g_routines[i];
+        if (w.kind == WaitKind::Routine && w.waitOn.get() == ended && !w.running) {
+            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            w.waitOn.reset();
+            resumeRoutine(keep);
         }
+    }
 }
 
 void finishRoutine(const std::shared_ptr<RoutineState>& s) {
@@ -149,29 +153,46 @@ void Scheduler::stop(const std::shared_ptr<RoutineState>& s) {
 }
 
 void Scheduler::stopAll(const Component& owner) {
-    auto snapshot = g_routines;
-    for (auto& s : snapshot)
-        if (s->ownerKey == &owner) stop(s);
+    const size_t n = g_routines.size();
+    for (size_t i = 0; i < n && i < g_routines.size(); ++i)
+        if (g_routines[i]->ownerKey == &owner) {
+            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            stop(keep);
+        }
 }
 
+// Both passes visit the routines that exist when they begin, by index: the
+// list only grows while they run (routines started meanwhile go at its end
+// and wait for the next pass), and prune() alone shortens it. A routine's
+// handle is copied only when it is about to run, since running may start
+// routines and move the list.
 void Scheduler::resumeAfterUpdate() {
-    size_t n = g_routines.size();
-    auto snapshot = std::vector<std::shared_ptr<RoutineState>>(g_routines.begin(), g_routines.begin() + n);
-    for (auto& s : snapshot) {
-        if (s->finished || s->stopped || s->running) continue;
-        if (!s->owner) {  // owner destroyed without stopping (component freed)
-            stop(s);
+    const size_t n = g_routines.size();
+    for (size_t i = 0; i < n && i < g_routines.size(); ++i) {
+        RoutineState& s = *g_routines[i];
+        if (s.finished || s.stopped || s.running) continue;
+        if (!s.owner) {  // owner destroyed without stopping (component freed)
+            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            stop(keep);
             continue;
         }
-        if (s->kind != WaitKind::EndOfFrame && ready(*s)) resumeRoutine(s);
+        if (s.kind != WaitKind::EndOfFrame && ready(s)) {
+            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            resumeRoutine(keep);
+        }
     }
     prune();
 }
 
 void Scheduler::resumeEndOfFrame() {
-    auto snapshot = g_routines;
-    for (auto& s : snapshot)
-        if (!s->finished && !s->stopped && s->kind == WaitKind::EndOfFrame) resumeRoutine(s);
+    const size_t n = g_routines.size();
+    for (size_t i = 0; i < n && i < g_routines.size(); ++i) {
+        RoutineState& s = *g_routines[i];
+        if (!s.finished && !s.stopped && s.kind == WaitKind::EndOfFrame) {
+            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            resumeRoutine(keep);
+        }
+    }
     prune();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/Coroutine.h"
+#include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -14,17 +15,45 @@ void processPendingDestroys();
 }  // namespace detail
 
 namespace {
-void collectUpdates(GameObject& g, std::vector<Component*>& comps, std::vector<HorizontalLayout*>& layouts) {
-    if (!g.activeSelf() || g.destroyed()) return;
+// The components with an update() and the layouts of the live tree, in tree
+// order (roots in draw order, then depth first), whether active or not: the
+// lists are walked again only when the tree changes. Each frame takes the
+// ones that are active at its start.
+struct FrameLists {
+    uint64_t treeVersion = 0;
+    uint64_t drawOrderVersion = 0;
+    std::vector<Component*> updatable;
+    std::vector<Component*> late;
+    std::vector<HorizontalLayout*> layouts;
+    std::vector<Component*> thisFrame;  // kept for its capacity
+};
+FrameLists g_lists;
+
+void collect(GameObject& g, FrameLists& l) {
+    if (g.destroyed() || g.frameWorkBelow() == 0) return;
     for (const auto& c : g.components()) {
-        comps.push_back(c.get());
-        if (auto* l = dynamic_cast<HorizontalLayout*>(c.get())) layouts.push_back(l);
+        if (!c->updates()) continue;
+        l.updatable.push_back(c.get());
+        if (c->lateUpdates()) l.late.push_back(c.get());
+        if (auto* h = detail::componentCast<HorizontalLayout>(c.get())) l.layouts.push_back(h);
     }
-    for (size_t i = 0; i < g.children().size(); ++i) collectUpdates(*g.children()[i], comps, layouts);
+    for (const auto& ch : g.children()) collect(*ch, l);
 }
 
-std::vector<Component*> g_updateList;
-std::vector<HorizontalLayout*> g_layoutList;
+// Components are freed only at the end of a frame, and every removal from
+// the tree changes its version, so the lists never hold a freed component.
+FrameLists& frameLists() {
+    FrameLists& l = g_lists;
+    const uint64_t order = detail::drawOrderVersion();
+    if (l.treeVersion == detail::treeVersion() && l.drawOrderVersion == order) return l;
+    l.updatable.clear();
+    l.late.clear();
+    l.layouts.clear();
+    for (GameObject* r : detail::rootsInDrawOrder()) collect(*r, l);
+    l.treeVersion = detail::treeVersion();
+    l.drawOrderVersion = order;
+    return l;
+}
 }  // namespace
 
 void Engine::reset() {
@@ -40,28 +69,32 @@ void Engine::addMainThreadPump(std::function<void()> pump) { pumps_.push_back(st
 
 void Engine::frame(double dt) {
     Time::advance(dt);
+    Http::pump();
     for (auto& p : pumps_) p();
     Input::processFrame();
     Lifecycle::runPendingStarts();
 
-    g_updateList.clear();
-    g_layoutList.clear();
-    for (GameObject* r : detail::rootsInDrawOrder()) collectUpdates(*r, g_updateList, g_layoutList);
-    // Components are freed only at step 9, so the pointers stay valid here.
-    for (Component* c : g_updateList)
-        if (c->isActiveAndEnabled() && c->started_) c->update();
-
+    // A pass over the components active when it starts, as a walk of the
+    // tree would find them; one that stops being active meanwhile is skipped.
+    auto pass = [](std::vector<Component*> FrameLists::*list, void (Component::*step)()) {
+        FrameLists& l = frameLists();
+        l.thisFrame.clear();
+        for (Component* c : l.*list)
+            if (c->gameObject()->activeInHierarchy()) l.thisFrame.push_back(c);
+        for (Component* c : l.thisFrame)
+            if (c->isActiveAndEnabled() && c->started_) (c->*step)();
+    };
+    pass(&FrameLists::updatable, &Component::update);
     Scheduler::resumeAfterUpdate();
+    pass(&FrameLists::late, &Component::lateUpdate);
 
-    g_updateList.clear();
-    g_layoutList.clear();
-    for (GameObject* r : detail::rootsInDrawOrder()) collectUpdates(*r, g_updateList, g_layoutList);
-    // Children first, so that a row whose children fit their width sees
-    // their final sizes in the same frame.
-    for (auto it = g_layoutList.rbegin(); it != g_layoutList.rend(); ++it)
-        if ((*it)->isActiveAndEnabled()) (*it)->rebuild();
-    g_updateList.clear();
-    g_layoutList.clear();
+    {
+        // Children first, so that a row whose children fit their width sees
+        // their final sizes in the same frame.
+        FrameLists& l = frameLists();
+        for (auto it = l.layouts.rbegin(); it != l.layouts.rend(); ++it)
+            if ((*it)->isActiveAndEnabled()) (*it)->rebuild();
+    }
 
     if (renderHook_) renderHook_();
     Scheduler::resumeEndOfFrame();

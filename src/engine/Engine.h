@@ -1,16 +1,17 @@
 #pragma once
 // The frame loop. One frame, in this fixed order:
 //   1. time advances (fixed step in headless mode and tests)
-//   2. input: web answers and other main-thread callbacks are delivered,
+//   2. input: web answers (Http::pump) and other main-thread callbacks are delivered,
 //      queued pointer and key input is dispatched
 //   3. start() of components that have not run yet
 //   4. update() of every active, enabled component (tree order)
 //   5. routines resume: game/real-time waits, next-frame waits, conditions,
 //      ended routines
-//   6. layouts are rebuilt
-//   7. rendering (the front end's hook; nothing in headless runs)
-//   8. end-of-frame routines resume
-//   9. deferred destruction, then a requested scene load
+//   6. lateUpdate() of every active, enabled component (tree order)
+//   7. layouts are rebuilt
+//   8. rendering (the front end's hook; nothing in headless runs)
+//   9. end-of-frame routines resume
+//  10. deferred destruction, then a requested scene load
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 
     static constexpr double kDefaultStep = 1.0 / 15.0;
 
-    // Called at step 2 of every frame (web answers, platform callbacks).
+    // Called at step 2 of every frame, after the web answers (platform callbacks).
     static void addMainThreadPump(std::function<void()> pump);
     static void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
 

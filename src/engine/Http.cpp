@@ -222,6 +222,8 @@ private:
         set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
         set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects));
         set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+        // Abandoning a transfer never waits for its name lookup to end.
+        set(curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L));
         set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
         set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
         set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.job.connectMs));
@@ -322,6 +324,8 @@ uint64_t submit(Job job, Http::Done done) {
         return id;
     };
     if (!isWebUrl(job.url)) return refuse("only http and https addresses are allowed");
+    if (s.waiting.size() > Http::kMaxInFlight)
+        return refuse("more than " + std::to_string(Http::kMaxInFlight) + " requests are waiting for an answer");
     for (const auto& [name, value] : job.headers)
         if (!validHeader(name, value)) return refuse("invalid request header \"" + printable(name) + "\"");
 
@@ -404,7 +408,9 @@ int Http::pump() {
         if (it == s.waiting.end()) continue;
         Waiting w = std::move(it->second);
         s.waiting.erase(it);
-        if (!f.response.ok) Log::warning("Web request failed: " + w.what + ": " + f.response.error);
+        // A diagnostic line only: offline, the connectivity probe fails every
+        // few seconds, and its callers decide what a failure means.
+        if (!f.response.ok && Log::wanted()) Log::info("Web request failed: " + w.what + ": " + f.response.error);
         ++ran;
         if (!w.done) continue;
         try {

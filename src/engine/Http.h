@@ -1,7 +1,8 @@
 #pragma once
 // Web requests. Transfers run on a worker thread; their answers are handed to
-// the main thread: every callback runs inside Http::pump(), which the frame
-// loop calls once per frame. Every call here is made from the main thread.
+// the main thread: every callback runs inside Http::pump(), which the
+// engine's frame loop calls once per frame wherever it runs (window,
+// headless, simulations, tests). Every call here is made from the main thread.
 //
 // Only http:// and https:// addresses are fetched (redirects included), TLS
 // certificates are verified, and a failure never throws: it arrives as an
@@ -41,8 +42,10 @@ public:
     static int pump();
     // Requests whose callback has not run yet.
     static int pending();
-    // Stops the worker, abandoning transfers and dropping their callbacks.
-    // Safe to call more than once; a later request starts a new worker.
+    // Stops the worker, abandoning transfers and dropping their callbacks;
+    // it never waits for the network (a name lookup under way is left to end
+    // on its own). Safe to call more than once; a later request starts a new
+    // worker.
     static void shutdown();
     // Limits for requests started from now on, in milliseconds (0 = none).
     // Defaults: 10 s to connect, 30 s in all.
@@ -50,6 +53,9 @@ public:
 
     // Largest answer body accepted; a longer one fails the request.
     static constexpr size_t kMaxBodyBytes = 32u << 20;
+    // Requests waiting for their answer at one time; one more fails at once
+    // (its answer, ok == false, comes with the next pump).
+    static constexpr size_t kMaxInFlight = 64;
 };
 
 // The address with any user name, password, query and fragment removed: safe

@@ -7,13 +7,37 @@
 namespace eng {
 
 namespace detail {
-std::vector<GameObject*> rootsInDrawOrder() {
+namespace {
+struct DrawOrder {
+    uint64_t treeVersion = 0;
+    uint64_t version = 0;
     std::vector<GameObject*> roots;
+    std::vector<int> sortOrders;  // of roots, as they were sorted
+};
+DrawOrder g_drawOrder;
+}  // namespace
+
+// Sorted again only when a root came, went, moved or changed its sort order.
+const std::vector<GameObject*>& rootsInDrawOrder() {
+    DrawOrder& d = g_drawOrder;
+    bool same = d.treeVersion == treeVersion();
+    for (size_t i = 0; same && i < d.roots.size(); ++i) same = d.roots[i]->sortOrder == d.sortOrders[i];
+    if (same) return d.roots;
+    d.roots.clear();
     for (const auto& r : worldRoots())
-        if (!r->destroyed()) roots.push_back(r.get());
-    std::stable_sort(roots.begin(), roots.end(),
+        if (!r->destroyed()) d.roots.push_back(r.get());
+    std::stable_sort(d.roots.begin(), d.roots.end(),
                      [](const GameObject* a, const GameObject* b) { return a->sortOrder < b->sortOrder; });
-    return roots;
+    d.sortOrders.clear();
+    for (const GameObject* r : d.roots) d.sortOrders.push_back(r->sortOrder);
+    d.treeVersion = treeVersion();
+    ++d.version;
+    return d.roots;
+}
+
+uint64_t drawOrderVersion() {
+    rootsInDrawOrder();
+    return g_drawOrder.version;
 }
 }  // namespace detail
 

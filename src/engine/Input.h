@@ -129,7 +129,10 @@ bool hitTest(const GameObject& g, Vec2 designPos);
 
 namespace detail {
 // The live root objects, in the order they are drawn (by sortOrder, stable).
-std::vector<GameObject*> rootsInDrawOrder();
+// The list is kept between calls: it stays valid until the tree changes.
+const std::vector<GameObject*>& rootsInDrawOrder();
+// Changes whenever rootsInDrawOrder() would give another list.
+uint64_t drawOrderVersion();
 }
 
 }  // namespace eng

@@ -83,6 +83,7 @@ void Log::write(LogLevel level, std::string_view line) {
 
 void Log::setEnabled(bool on) { g_enabled = on; }
 bool Log::enabled() { return g_enabled; }
+bool Log::wanted() { return g_enabled || static_cast<bool>(g_capture); }
 void Log::setCapture(Sink sink) { g_capture = std::move(sink); }
 
 void Log::setFile(const fs::path& file, size_t maxBytes) {

@@ -24,6 +24,9 @@ public:
     // Switches the info lines on or off.
     static void setEnabled(bool on);
     static bool enabled();
+    // Whether a line would go anywhere (enabled, or a capture set): callers
+    // skip building costly lines when not.
+    static bool wanted();
 
     // Also appends the lines that reach stderr, dated, to `file`. When the
     // file would grow past maxBytes it is renamed to "<file>.1" (replacing an

@@ -12,6 +12,7 @@ namespace eng {
 
 namespace {
 std::vector<std::shared_ptr<GameObject>> g_roots;
+uint64_t g_treeVersion = 1;
 
 struct PendingDestroy {
     Ref<GameObject> obj;
@@ -27,12 +28,14 @@ std::vector<Ref<Component>> g_startQueue;
 void removeFrom(std::vector<std::shared_ptr<GameObject>>& v, const GameObject* g) {
     auto it = std::find_if(v.begin(), v.end(), [g](const auto& p) { return p.get() == g; });
     if (it != v.end()) v.erase(it);
+    ++g_treeVersion;
 }
 }  // namespace
 
 namespace detail {
 const std::vector<std::shared_ptr<GameObject>>& worldRoots() { return g_roots; }
-std::vector<std::shared_ptr<GameObject>>& mutableWorldRoots() { return g_roots; }
+uint64_t treeVersion() { return g_treeVersion; }
+void treeChanged() { ++g_treeVersion; }
 }  // namespace detail
 
 // ------------------------------------------------------------------- cloning
@@ -120,6 +123,7 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
                 if (c->destroyed_) continue;
                 auto n = c->cloneComponent();
                 n->owner_ = dst.get();
+                n->updates_ = n->updates();
                 // Each copy keeps its components in the original's order.
                 dst->components_.push_back(n);
                 ctx.components.emplace_back(c.get(), std::move(n));
@@ -130,8 +134,11 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
     for (auto& [ref, fix] : ctx.fixups) fix(ref, ctx);
 
     GameObject* raw = copy.get();
+    copy->parent_ = parent;
+    copy->refreshActive(true);
+    if (const int work = copy->countWork(); parent) parent->addWork(work);
+    ++g_treeVersion;
     if (parent) {
-        copy->parent_ = parent;
         parent->children_.push_back(copy);
         if (parent->live_) {
             raw->setLiveRecursive(true);
@@ -150,15 +157,40 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() {
     for (auto& c : components_) c->owner_ = nullptr;
-    for (auto& ch : children_) ch->parent_ = nullptr;
+    for (auto& ch : children_) {
+        ch->parent_ = nullptr;
+        ch->refreshActive();
+    }
+}
+
+void GameObject::addWork(int n) {
+    if (n == 0) return;
+    for (GameObject* g = this; g; g = g->parent_) g->workBelow_ += n;
+}
+
+int GameObject::countWork() {
+    int n = 0;
+    for (const auto& c : components_) n += c->updates_ ? 1 : 0;
+    for (const auto& ch : children_) n += ch->countWork();
+    workBelow_ = n;
+    return n;
+}
+
+void GameObject::refreshActive(bool all) {
+    const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_ && !all) return;
+    activeInHierarchy_ = now;
+    for (auto& ch : children_) ch->refreshActive(all);
 }
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
     auto g = std::make_shared<GameObject>(std::move(name));
     GameObject* raw = g.get();
+    ++g_treeVersion;
     if (parent) {
         g->parent_ = parent;
         g->live_ = parent->live_;
+        g->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(g));
     } else {
         g->live_ = true;
@@ -188,17 +220,12 @@ void GameObject::destroy(Component* c) {
     if (c && !c->destroyed_) g_pendingComponentDestroy.emplace_back(c);
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
-}
-
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
-    bool was = activeInHierarchy();
+    bool was = activeInHierarchy_;
     activeSelf_ = on;
-    bool now = activeInHierarchy();
+    refreshActive();
+    bool now = activeInHierarchy_;
     if (!live_ || was == now) return;
     if (now)
         Lifecycle::activate(*this);
@@ -237,15 +264,19 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     bool wasActive = live_ && activeInHierarchy();
 
     std::shared_ptr<GameObject> self = shared_from_this();
-    if (parent_)
+    if (parent_) {
         removeFrom(parent_->children_, this);
-    else
+        parent_->addWork(-workBelow_);
+    } else {
         removeFrom(g_roots, this);
+    }
     parent_ = newParent;
+    if (newParent) newParent->addWork(workBelow_);
     if (newParent)
         newParent->children_.push_back(self);
     else
         g_roots.push_back(self);
+    refreshActive();
 
     if (worldPositionStays) {
         setPosition(wp);
@@ -277,6 +308,7 @@ void GameObject::setSiblingIndex(int index) {
     v.erase(it);
     index = std::clamp(index, 0, static_cast<int>(v.size()));
     v.insert(v.begin() + index, self);
+    ++g_treeVersion;
 }
 
 void GameObject::setAsLastSibling() {
@@ -331,8 +363,11 @@ Vec3 GameObject::lossyScale() const {
 
 void GameObject::attachComponent(std::shared_ptr<Component> c) {
     c->owner_ = this;
+    c->updates_ = c->updates();
+    if (c->updates_) addWork(1);
     Component& ref = *c;
     components_.push_back(std::move(c));
+    ++g_treeVersion;
     if (!live_ || !activeInHierarchy()) return;
     if (g_batchDepth > 0) {
         g_batchActivations.emplace_back(this);
@@ -406,7 +441,7 @@ void Component::setEnabled(bool on) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->live_ && owner_->activeInHierarchy();
+    return enabled_ && !destroyed_ && owner_ && owner_->live_ && owner_->activeInHierarchy_;
 }
 
 // ---------------------------------------------------------------- Lifecycle
@@ -547,7 +582,10 @@ void Lifecycle::destroyComponentNow(Component& c) {
     if (GameObject* g = c.owner_) {
         auto& v = g->components_;
         auto keep = c.shared_from_this();
+        const size_t before = v.size();
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }), v.end());
+        if (v.size() != before && c.updates_) g->addWork(-1);
+        ++g_treeVersion;
     }
 }
 
@@ -579,7 +617,9 @@ void Lifecycle::destroyNow(GameObject& obj) {
     }
     if (obj.parent_) {
         removeFrom(obj.parent_->children_, &obj);
+        obj.parent_->addWork(-obj.workBelow_);
         obj.parent_ = nullptr;
+        obj.refreshActive();
     } else {
         removeFrom(g_roots, &obj);
     }

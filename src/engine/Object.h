@@ -11,6 +11,8 @@
 //   onEnable()  every time it becomes active and enabled
 //   start()     once, before its first update (next frame start)
 //   update()    every frame while active and enabled
+//   lateUpdate() every frame while active and enabled, after the routines
+//               have run and before layouts are rebuilt and the frame drawn
 //   onDisable() every time it stops being active and enabled
 //   onDestroy() once, when its object (or the component) is destroyed
 // Objects built in one batch (a scene build, an instantiate) are all created
@@ -137,12 +139,17 @@ public:
     virtual void onEnable() {}
     virtual void start() {}
     virtual void update() {}
+    virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
     // A named message delivered by GameObject::sendMessage/broadcastMessage.
     virtual void onMessage(std::string_view) {}
 
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
+    // Whether the class has an update() or a lateUpdate() of its own: the
+    // engine's frame lists hold only those.
+    virtual bool updates() const { return true; }
+    virtual bool lateUpdates() const { return true; }
 
     // Routines (see Coroutine.h).
     Routine startCoroutine(Co co);
@@ -160,6 +167,7 @@ private:
     bool enableCalled_ = false;
     bool destroyed_ = false;
     bool startQueued_ = false;
+    bool updates_ = false;  // updates(), asked once when attached
 };
 
 // Base for concrete components: supplies the deep copy.
@@ -168,6 +176,12 @@ class ComponentOf : public Component {
 public:
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+    bool updates() const override {
+        return !std::is_same_v<decltype(&Derived::update), void (Component::*)()> || lateUpdates();
+    }
+    bool lateUpdates() const override {
+        return !std::is_same_v<decltype(&Derived::lateUpdate), void (Component::*)()>;
     }
 };
 
@@ -201,9 +215,13 @@ public:
 
     // Activation
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by setActive and setParent: reading it walks nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
     bool isLive() const { return live_; }  // part of a scene (not a template)
+    // Components with an update() on this object and its descendants: the
+    // frame loop's walks skip the subtrees without any.
+    int frameWorkBelow() const { return workBelow_; }
     bool destroyed() const { return destroyed_; }
 
     // Hierarchy
@@ -264,11 +282,20 @@ private:
     void setLiveRecursive(bool live);
     static std::shared_ptr<GameObject> cloneTree(const GameObject& src, CloneContext& ctx);
     void visit(const std::function<void(GameObject&)>& fn);
+    // Recomputes activeInHierarchy_ here and below; with `all`, every object
+    // of the subtree (a fresh copy), otherwise only as far as it changes.
+    void refreshActive(bool all = false);
+    // Adds n to the frame-work count of this object and its ancestors.
+    void addWork(int n);
+    // Recounts a fresh copy's frame work, bottom up.
+    int countWork();
 
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ here and in every ancestor
     bool live_ = false;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    int workBelow_ = 0;  // components with an update() here and below
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
@@ -309,6 +336,11 @@ inline bool isDestroyed(const Component* c) {
 }
 
 const std::vector<std::shared_ptr<GameObject>>& worldRoots();  // scene roots then kept roots
+// Bumped whenever an object or component joins, leaves or moves in the live
+// tree (creation, copy, parenting, sibling order, destruction): cached
+// walks of the tree compare it to tell whether they are still right.
+uint64_t treeVersion();
+void treeChanged();
 }
 
 template <class T>
@@ -365,7 +397,8 @@ T* componentCast(Component* c) {
     } else {
         thread_local std::vector<const std::type_info*> notT;
         const std::type_info* dyn = &typeid(*c);
-        if (dyn == &typeid(T)) return static_cast<T*>(c);
+        if constexpr (std::is_base_of_v<Component, T>)  // T may also be an interface beside Component
+            if (dyn == &typeid(T)) return static_cast<T*>(c);
         for (const std::type_info* k : notT)
             if (k == dyn) return nullptr;
         T* t = dynamic_cast<T*>(c);

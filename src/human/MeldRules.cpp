@@ -123,7 +123,14 @@ void moveTo(std::vector<int>& order, int item, int pos) {
 
 Classification classify(const Cards& g, Variant v) {
     Classification c;
-    c.displayOrder = identityOrder(g.size());
+    classify(g, v, c);
+    return c;
+}
+
+void classify(const Cards& g, Variant v, Classification& c) {
+    c.displayOrder.resize(g.size());
+    std::iota(c.displayOrder.begin(), c.displayOrder.end(), 0);
+    c.meld = Enums::Meld::None;
     c.points = CountPoints(g);
     if (IsPureRun(g) || IsRunWithAce(g, &c.displayOrder))
         c.meld = Enums::Meld::PrimeRun;
@@ -134,7 +141,6 @@ Classification classify(const Cards& g, Variant v) {
     else
         c.meld = Enums::Meld::DeadWood;
     c.stripe = stripeFor(c.meld);
-    return c;
 }
 
 bool IsPureRun(const Cards& g) {

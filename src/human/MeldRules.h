@@ -54,6 +54,8 @@ void sortGroupOrder(std::vector<T>& items, Get get);
 //   IsPureRun or IsRunWithAce -> PrimeRun; CanBeRun -> SecondRun;
 //   IsSet or canBeSet -> Set; otherwise DeadWood.
 Classification classify(const Cards& groupOrder, Variant v);
+// The same into c, reusing its lists (no allocation once they have room).
+void classify(const Cards& groupOrder, Variant v, Classification& c);
 
 // Neither None nor DeadWood.
 bool isMeld(Enums::Meld m);

@@ -1,5 +1,6 @@
 #include "platform/Notifications.h"
 
+#include <dlfcn.h>
 #include <libnotify/notify.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "engine/Files.h"
 #include "engine/Json.h"
@@ -35,6 +37,41 @@ WallClock::time_point fromSeconds(int64_t s) { return WallClock::time_point(std:
 std::string describe(const LocalNotification& n) { return n.title + " - " + n.body; }
 
 }  // namespace
+
+// libnotify, loaded by the worker when it first shows a reminder: a run that
+// shows none (headless, tests, tools) never maps it and the desktop
+// libraries it brings.
+struct NotifyLibrary {
+    void* handle = nullptr;
+    decltype(&notify_init) init = nullptr;
+    decltype(&notify_is_initted) isInitted = nullptr;
+    decltype(&notify_uninit) uninit = nullptr;
+    decltype(&notify_notification_new) newNotification = nullptr;
+    decltype(&notify_notification_set_timeout) setTimeout = nullptr;
+    decltype(&notify_notification_show) show = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+
+    bool load() {
+        handle = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return false;
+        bool all = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            all = all && fn;
+        };
+        get(init, "notify_init");
+        get(isInitted, "notify_is_initted");
+        get(uninit, "notify_uninit");
+        get(newNotification, "notify_notification_new");
+        get(setTimeout, "notify_notification_set_timeout");
+        get(show, "notify_notification_show");
+        get(errorFree, "g_error_free");     // GLib, which libnotify brings
+        get(objectUnref, "g_object_unref");
+        return all;
+    }
+    // Stays loaded to the end of the process (see MixerAudio::Library).
+};
 
 // The desktop's notification service, spoken to on a worker thread. What it
 // has to report comes back to the main thread through report().
@@ -81,23 +118,30 @@ private:
             std::lock_guard lock(m_);
             lines_.push_back(std::move(line));
         }
-        if (notify_is_initted()) notify_uninit();
+        if (lib_ && lib_->isInitted()) lib_->uninit();
     }
 
-    static std::string present(const LocalNotification& n) {
-        if (!notify_is_initted() && !notify_init("Rummy"))
+    std::string present(const LocalNotification& n) {
+        if (!lib_) {
+            auto lib = std::make_unique<NotifyLibrary>();
+            if (lib->load()) lib_ = std::move(lib);
+        }
+        NotifyLibrary* lib = lib_.get();
+        if (!lib || (!lib->isInitted() && !lib->init("Rummy")))
             return "Notifications: the desktop's notification service cannot be used; reminder: " + describe(n);
-        NotifyNotification* note = notify_notification_new(n.title.c_str(), n.body.c_str(), "dialog-information");
-        notify_notification_set_timeout(note, 10000);
+        NotifyNotification* note = lib->newNotification(n.title.c_str(), n.body.c_str(), "dialog-information");
+        lib->setTimeout(note, 10000);
         GError* err = nullptr;
-        const bool ok = notify_notification_show(note, &err);
+        const bool ok = lib->show(note, &err);
         std::string line = ok ? "Notifications: shown on the desktop: " + describe(n)
                               : std::string("Notifications: the desktop did not show the reminder (") +
                                     (err ? err->message : "no reason given") + "); reminder: " + describe(n);
-        if (err) g_error_free(err);
-        g_object_unref(note);
+        if (err) lib->errorFree(err);
+        lib->objectUnref(note);
         return line;
     }
+
+    std::unique_ptr<NotifyLibrary> lib_;  // worker thread only
 
     std::mutex m_;
     std::condition_variable cv_;

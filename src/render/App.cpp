@@ -208,11 +208,6 @@ int runApp(const std::vector<std::string>& args) {
 
     // Labels sized to their text measure with the real fonts.
     auto measurer = std::make_unique<render::TextMeasurer>();
-    static bool pumpAdded = false;
-    if (!pumpAdded) {
-        pumpAdded = true;
-        eng::Engine::addMainThreadPump([] { eng::Http::pump(); });
-    }
     eng::SceneManager::loadSceneNow(opts.scene);
 
     int status = 0;

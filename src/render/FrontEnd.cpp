@@ -1,6 +1,7 @@
 #include "render/FrontEnd.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,19 @@ bool openGlOnCpu(SDL_Renderer* r) {
     if (!name) return false;
     for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
         if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+// True when the machine has a graphics device a driver could draw with.
+// Without one, OpenGL can only run on the CPU: the software renderer is
+// chosen at once, and the OpenGL libraries (and their threads) are never
+// loaded.
+bool hasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
     return false;
 }
 
@@ -83,13 +97,21 @@ bool FrontEnd::open(int width, int height) {
         return false;
     }
     videoInited_ = true;
-    if (!createWindow(width, height, false)) {
+    // The renderer is decided before one is made: with no graphics device,
+    // the software renderer straight away.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool choosing = !chosen || !*chosen;  // no driver asked for by name
+    bool software = choosing && !hasGraphicsDevice();
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!createWindow(width, height, software)) {
         close();
         return false;
     }
-    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((!chosen || !*chosen) && openGlOnCpu(sdlRenderer_)) {
+    if (choosing && !software && openGlOnCpu(sdlRenderer_)) {
+        // A device, but OpenGL on the CPU all the same: start again in
+        // software, and let go of the OpenGL libraries.
         destroyWindow();
+        SDL_GL_UnloadLibrary();
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!createWindow(width, height, true)) {
             close();
@@ -189,9 +211,9 @@ void FrontEnd::pumpEvents(double timeoutSeconds) {
 
 void FrontEnd::render() {
     if (!renderer_) return;
-    // An unchanged picture is not drawn again, but once a second anyway.
-    uint64_t nowMs = SDL_GetTicks64();
-    bool force = needsRedraw_ || nowMs - lastDrawMs_ >= 1000;
+    // An unchanged picture is neither drawn nor presented again; the window
+    // system asks for a new one when it lost the old (exposed, resized).
+    const bool force = needsRedraw_;
     SDL_Rect changed{};
     if (renderer_->drawFrame(viewport(), force, software_ ? &changed : nullptr)) {
         if (software_) {
@@ -205,7 +227,6 @@ void FrontEnd::render() {
         } else {
             SDL_RenderPresent(sdlRenderer_);
         }
-        lastDrawMs_ = nowMs;
         needsRedraw_ = false;
         ++framesDrawn_;
     }

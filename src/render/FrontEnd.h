@@ -57,7 +57,6 @@ private:
     bool needsRedraw_ = true;
     bool software_ = false;
     bool noDisplay_ = false;
-    uint64_t lastDrawMs_ = 0;
     long framesDrawn_ = 0;
 };
 

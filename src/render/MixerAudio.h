@@ -1,7 +1,8 @@
 #pragma once
 // eng::AudioBackend on SDL2_mixer: every clip is converted once to the
 // device's format and kept while the clip exists; each request plays on a
-// free channel, so several effects of one frame all sound.
+// free channel, so several effects of one frame all sound. The library is
+// loaded by open(), so a program that never opens sound never maps it.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +17,7 @@ class MixerAudio : public eng::AudioBackend {
 public:
     static constexpr int kChannels = 16;
 
-    MixerAudio() = default;
+    MixerAudio();
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -38,9 +39,12 @@ private:
         std::vector<unsigned char> pcm;  // owned by us; the chunk points into it
         Mix_Chunk* chunk = nullptr;
     };
+    struct Library;
     Mix_Chunk* chunkFor(const eng::AudioClipPtr& clip);
     void sweep();
+    void haltChunk(Mix_Chunk* c);
 
+    std::unique_ptr<Library> mix_;
     bool open_ = false;
     bool initedAudio_ = false;
     int freq_ = 0, channels_ = 0;

@@ -58,12 +58,22 @@ struct Renderer::Mat {
 
 namespace {
 
-Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+// std::lround without the library call (exact for every float: the sum is
+// taken in double).
+int roundToInt(float v) {
+    const double d = v;
+    return d >= 0 ? static_cast<int>(d + 0.5) : -static_cast<int>(-d + 0.5);
+}
+
+// The length of (x, y); pixel-sized values cannot overflow, so no hypot.
+float length(float x, float y) { return std::sqrt(x * x + y * y); }
+
+Uint8 to8(float v) { return static_cast<Uint8>(roundToInt(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 bool dimmed(const GameObject& g) {
     for (const auto& c : g.components()) {
         if (c->destroyed()) continue;
-        if (auto* s = dynamic_cast<const eng::Selectable*>(c.get()); s && !s->isInteractable(*c)) return true;
+        if (auto* s = eng::detail::componentCast<eng::Selectable>(c.get()); s && !s->isInteractable(*c)) return true;
     }
     return false;
 }
@@ -125,7 +135,8 @@ bool Renderer::DrawCmd::operator==(const DrawCmd& o) const {
             if (v[i].position.x != o.v[i].position.x || v[i].position.y != o.v[i].position.y) return false;
         return true;
     }
-    return sameRect(dst, o.dst) && angle == o.angle && flip == o.flip;
+    return sameRect(dst, o.dst) && angle == o.angle && flip == o.flip && src.x == o.src.x && src.y == o.src.y &&
+           src.w == o.src.w && src.h == o.src.h;
 }
 
 size_t Renderer::ScaledHash::operator()(const ScaledKey& k) const {
@@ -253,20 +264,28 @@ SDL_Texture* Renderer::scaledTexture(const eng::Sprite& sprite, uint64_t serial,
 // turn about y alone, mirrored or not) is drawn as a copy, which SDL's
 // renderers blit and filter; anything else as two triangles.
 void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng::Sprite* sprite, int texW, int texH,
-                       const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col) {
+                       const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col,
+                       const SDL_Rect* src) {
     // Corners: top left, top right, bottom right, bottom left (y up).
     const float xs[4] = {x0, x1, x1, x0};
     const float ys[4] = {y1, y1, y0, y0};
     eng::Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = vp.toPixels(m.apply2(xs[i], ys[i]));
     eng::Vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];  // texture u and v directions on screen
-    float l1 = std::hypot(e1.x, e1.y), l2 = std::hypot(e2.x, e2.y);
+    float l1 = length(e1.x, e1.y), l2 = length(e2.x, e2.y);
     if (l1 < 0.01f || l2 < 0.01f) return;  // edge-on: nothing to see
 
     DrawCmd c;
     c.tex = tex;
     c.texKey = texKey;
     c.color = col;
+    const int fullW = texW, fullH = texH;
+    if (src) {
+        c.src = *src;
+        texW = src->w;
+        texH = src->h;
+        sprite = nullptr;  // a part is never pre-scaled on its own
+    }
     c.blend = opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     constexpr float eps = 1e-3f;
     bool axisAligned = std::fabs(e1.y) < eps * l1 && std::fabs(e2.x) < eps * l2;
@@ -281,16 +300,24 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
             int flip = (e1.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (e2.y < 0 ? SDL_FLIP_VERTICAL : 0);
             c.flip = static_cast<SDL_RendererFlip>(flip);
             c.kind = flip ? DrawCmd::CopyEx : DrawCmd::Copy;
-            if (std::fabs(c.dst.w - texW) <= 1.01f && std::fabs(c.dst.h - texH) <= 1.01f) {
+            if (src) {
+                // Parts of one picture meet on whole pixels: each edge is
+                // rounded alike for the two parts that share it.
+                int x = roundToInt(c.dst.x), y = roundToInt(c.dst.y);
+                int w = roundToInt(c.dst.x + c.dst.w) - x;
+                int h = roundToInt(c.dst.y + c.dst.h) - y;
+                if (w <= 0 || h <= 0) return;
+                c.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+            } else if (std::fabs(c.dst.w - texW) <= 1.01f && std::fabs(c.dst.h - texH) <= 1.01f) {
                 // Shown at its own size: pixel for pixel, on whole pixels (crisp text).
                 c.dst = {std::round(c.dst.x + (c.dst.w - texW) / 2), std::round(c.dst.y + (c.dst.h - texH) / 2),
                          static_cast<float>(texW), static_cast<float>(texH)};
             } else if (software_) {
                 // Whole pixels; a picture shown at another size is scaled once
                 // (box filter) instead of on every blit.
-                int x = static_cast<int>(std::lround(c.dst.x)), y = static_cast<int>(std::lround(c.dst.y));
-                int w = static_cast<int>(std::lround(c.dst.x + c.dst.w)) - x;
-                int h = static_cast<int>(std::lround(c.dst.y + c.dst.h)) - y;
+                int x = roundToInt(c.dst.x), y = roundToInt(c.dst.y);
+                int w = roundToInt(c.dst.x + c.dst.w) - x;
+                int h = roundToInt(c.dst.y + c.dst.h) - y;
                 if (w <= 0 || h <= 0) return;
                 c.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
                 if (sprite && (w != (*sprite)->width() || h != (*sprite)->height()) && w <= 2048 && h <= 2048)
@@ -309,8 +336,13 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
     } else {
         c.kind = DrawCmd::Geometry;
         c.blend = SDL_BLENDMODE_BLEND;
-        const float us[4] = {0, 1, 1, 0};
-        const float vs[4] = {0, 0, 1, 1};
+        float us[4] = {0, 1, 1, 0};
+        float vs[4] = {0, 0, 1, 1};
+        if (src && fullW > 0 && fullH > 0)
+            for (int i = 0; i < 4; ++i) {
+                us[i] = (src->x + us[i] * src->w) / static_cast<float>(fullW);
+                vs[i] = (src->y + vs[i] * src->h) / static_cast<float>(fullH);
+            }
         for (int i = 0; i < 4; ++i) {
             c.v[i].position = {p[i].x, p[i].y};
             c.v[i].color = col;
@@ -320,7 +352,38 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
     cmds_.push_back(c);
 }
 
-void Renderer::submit(const DrawCmd& c) {
+void Renderer::addSliced(SDL_Texture* tex, uint64_t texKey, const eng::Picture& pic, const Mat& m,
+                         const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col) {
+    const eng::Slice& s = pic.slice;
+    const int W = pic.width(), H = pic.height();
+    // Margins in design units (a picture pixel each), shrunk alike when the
+    // rectangle is smaller than both together.
+    float l = static_cast<float>(s.left), r = static_cast<float>(s.right);
+    float t = static_cast<float>(s.top), b = static_cast<float>(s.bottom);
+    const float w = x1 - x0, h = y1 - y0;
+    if (l + r > w && l + r > 0) {
+        const float k = w / (l + r);
+        l *= k;
+        r *= k;
+    }
+    if (t + b > h && t + b > 0) {
+        const float k = h / (t + b);
+        t *= k;
+        b *= k;
+    }
+    const float xs[4] = {x0, x0 + l, x1 - r, x1};
+    const float ys[4] = {y1, y1 - t, y0 + b, y0};  // top first (y up)
+    const int sx[4] = {0, s.left, W - s.right, W};
+    const int sy[4] = {0, s.top, H - s.bottom, H};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Rect src{sx[j], sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i]};
+            if (src.w <= 0 || src.h <= 0 || xs[j + 1] - xs[j] <= 0 || ys[i] - ys[i + 1] <= 0) continue;
+            addQuad(tex, texKey, false, nullptr, W, H, m, vp, xs[j], ys[i + 1], xs[j + 1], ys[i], col, &src);
+        }
+}
+
+void Renderer::submit(const DrawCmd& c, const SDL_Rect& clip) {
     switch (c.kind) {
         case DrawCmd::Fill:
             SDL_SetRenderDrawBlendMode(renderer_, c.blend);
@@ -332,10 +395,44 @@ void Renderer::submit(const DrawCmd& c) {
             SDL_SetTextureBlendMode(c.tex, c.blend);
             SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.tex, c.color.a);
+            if (c.kind == DrawCmd::Copy && software_) {
+                // SDL's software blitter maps a clipped, stretched copy back to
+                // whole source pixels and drops it when that leaves none (a
+                // one-pixel middle cut by the clip). Such copies (fills,
+                // scalable pictures' edges) are uniform along the stretch, so
+                // the clip is applied here, keeping at least one source pixel.
+                SDL_Rect src = c.src;
+                if (src.w <= 0) SDL_QueryTexture(c.tex, nullptr, nullptr, &src.w, &src.h);
+                const SDL_Rect dst{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                                   static_cast<int>(c.dst.h)};
+                SDL_Rect cut;
+                if ((dst.w != src.w || dst.h != src.h) && dst.w > 0 && dst.h > 0 &&
+                    SDL_IntersectRect(&dst, &clip, &cut)) {
+                    auto part = [](int s0, int sLen, int d0, int dLen, int c0, int cLen, int& outStart, int& outLen) {
+                        if (dLen == sLen) {  // not stretched this way: exact
+                            outStart = s0 + (c0 - d0);
+                            outLen = cLen;
+                            return;
+                        }
+                        const double k = static_cast<double>(sLen) / dLen;
+                        int a = s0 + static_cast<int>(std::floor((c0 - d0) * k));
+                        int b = s0 + static_cast<int>(std::ceil((c0 + cLen - d0) * k));
+                        a = std::clamp(a, s0, s0 + sLen - 1);
+                        b = std::clamp(b, a + 1, s0 + sLen);
+                        outStart = a;
+                        outLen = b - a;
+                    };
+                    SDL_Rect s2;
+                    part(src.x, src.w, dst.x, dst.w, cut.x, cut.w, s2.x, s2.w);
+                    part(src.y, src.h, dst.y, dst.h, cut.y, cut.h, s2.y, s2.h);
+                    SDL_RenderCopy(renderer_, c.tex, &s2, &cut);
+                    break;
+                }
+            }
             if (c.kind == DrawCmd::Copy)
-                SDL_RenderCopyF(renderer_, c.tex, nullptr, &c.dst);
+                SDL_RenderCopyF(renderer_, c.tex, c.src.w > 0 ? &c.src : nullptr, &c.dst);
             else
-                SDL_RenderCopyExF(renderer_, c.tex, nullptr, &c.dst, c.angle, nullptr, c.flip);
+                SDL_RenderCopyExF(renderer_, c.tex, c.src.w > 0 ? &c.src : nullptr, &c.dst, c.angle, nullptr, c.flip);
             break;
         case DrawCmd::Geometry: {
             if (c.tex) {
@@ -358,11 +455,11 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
     for (const auto& c : g.components()) {
         if (c->destroyed() || !c->enabled()) continue;
         eng::Component* raw = c.get();
-        if (auto* cg = dynamic_cast<eng::CanvasGroup*>(raw))
+        if (auto* cg = eng::detail::componentCast<eng::CanvasGroup>(raw))
             alpha *= std::clamp(cg->alpha, 0.f, 1.f);
-        else if (auto* im = dynamic_cast<eng::Image*>(raw); im && !image)
+        else if (auto* im = eng::detail::componentCast<eng::Image>(raw); im && !image)
             image = im;
-        else if (auto* tx = dynamic_cast<eng::Text*>(raw); tx && !label)
+        else if (auto* tx = eng::detail::componentCast<eng::Text>(raw); tx && !label)
             label = tx;
     }
     if (alpha <= 0.001f) return;  // nothing below can show
@@ -389,8 +486,11 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
             }
             uint64_t key = tex ? textures_[image->sprite.get()].serial : 0;
             int tw = tex ? image->sprite->width() : 0, th = tex ? image->sprite->height() : 0;
-            addQuad(tex, key, opaque, tex ? &image->sprite : nullptr, tw, th, m, vp, x0, y0, x1, y1,
-                    {to8(c.r), to8(c.g), to8(c.b), to8(a)});
+            const SDL_Color col{to8(c.r), to8(c.g), to8(c.b), to8(a)};
+            if (tex && image->sprite->slice.any())
+                addSliced(tex, key, *image->sprite, m, vp, x0, y0, x1, y1, col);
+            else
+                addQuad(tex, key, opaque, tex ? &image->sprite : nullptr, tw, th, m, vp, x0, y0, x1, y1, col);
         }
     }
     if (label && !label->text.empty() && label->fontSize > 0) {
@@ -407,8 +507,8 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
             const std::string& shown = label->minFontSize > 0 ? fitted.text : label->text;
             const int size = label->minFontSize > 0 ? fitted.fontSize : label->fontSize;
             const bool rich = label->richText && (label->minFontSize <= 0 || shown == label->text);
-            int px = std::max(1, static_cast<int>(std::lround(size * pxPerUnit)));
-            int wrapPx = label->wrap ? std::max(1, static_cast<int>(std::lround(g.size.x * pxPerUnit))) : 0;
+            int px = std::max(1, roundToInt(size * pxPerUnit));
+            int wrapPx = label->wrap ? std::max(1, roundToInt(g.size.x * pxPerUnit)) : 0;
             eng::Color tc = label->color;
             TextTexture t = text_.get(shown, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
                                       label->align, rich);
@@ -438,7 +538,7 @@ SDL_Rect Renderer::bounds(const DrawCmd& c) {
         }
     } else if (c.angle != 0) {
         float cx = c.dst.x + c.dst.w / 2, cy = c.dst.y + c.dst.h / 2;
-        float r = std::hypot(c.dst.w, c.dst.h) / 2;
+        float r = length(c.dst.w, c.dst.h) / 2;
         x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
     } else {
         x0 = c.dst.x, y0 = c.dst.y, x1 = c.dst.x + c.dst.w, y1 = c.dst.y + c.dst.h;
@@ -531,7 +631,7 @@ bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
     SDL_Rect clip = partial ? region : area;
     for (const DrawCmd& c : cmds_) {
         SDL_Rect b = bounds(c);
-        if (SDL_HasIntersection(&b, &clip)) submit(c);
+        if (SDL_HasIntersection(&b, &clip)) submit(c, clip);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (changed) *changed = region;

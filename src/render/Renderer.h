@@ -1,6 +1,9 @@
 #pragma once
 // Draws the scene tree with an SDL_Renderer.
 //
+// A scalable picture (one with slice margins) is drawn as up to nine parts:
+// corners at their own size in design units, edges and middle stretched.
+//
 // Roots in draw order (sort order, then scene order), then children depth
 // first in sibling order; inactive objects are skipped. Each object draws its
 // Image (sprite tinted by colour; a null sprite is a plain rectangle of the
@@ -67,6 +70,7 @@ public:
         SDL_Texture* tex = nullptr;
         uint64_t texKey = 0;  // identifies the texture's content
         SDL_FRect dst{};
+        SDL_Rect src{};  // part of the texture; empty = all of it
         double angle = 0;
         SDL_RendererFlip flip = SDL_FLIP_NONE;
         SDL_Color color{};
@@ -115,9 +119,15 @@ private:
 
     void collect(eng::GameObject& g, const Mat& parent, float alpha, const Viewport& vp);
     void addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng::Sprite* sprite, int texW, int texH,
-                 const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col);
+                 const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col,
+                 const SDL_Rect* src = nullptr);
+    // A scalable picture over the rectangle (x0, y0)-(x1, y1): its corners
+    // at their own size, its edges and middle stretched.
+    void addSliced(SDL_Texture* tex, uint64_t texKey, const eng::Picture& pic, const Mat& m, const Viewport& vp,
+                   float x0, float y0, float x1, float y1, SDL_Color col);
     SDL_Texture* scaledTexture(const eng::Sprite& sprite, uint64_t serial, int w, int h);
-    void submit(const DrawCmd& c);
+    // clip: the rectangle the frame is drawn in (pixels).
+    void submit(const DrawCmd& c, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     bool software_ = false;

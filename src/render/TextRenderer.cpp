@@ -209,7 +209,11 @@ std::vector<TextRun> parseRichText(const std::string& s, bool rich, SDL_Color ba
 }
 
 size_t TextRenderer::KeyHash::operator()(const Key& k) const {
-    size_t h = std::hash<std::string>()(k.text);
+    return (*this)(KeyView{k.text, k.face, k.sizePx, k.wrapPx, k.align, k.rgb, k.rich});
+}
+
+size_t TextRenderer::KeyHash::operator()(const KeyView& k) const {
+    size_t h = std::hash<std::string_view>()(k.text);
     auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(static_cast<size_t>(k.face));
     mix(static_cast<size_t>(k.sizePx));
@@ -480,18 +484,19 @@ SDL_Surface* TextRenderer::renderSurface(const std::string& text, eng::FontFace 
 
 TextTexture TextRenderer::get(const std::string& text, eng::FontFace face, int sizePx, SDL_Color rgb, int wrapPx,
                               eng::TextAlign align, bool rich) {
-    Key key{text,
-            static_cast<int>(face),
-            sizePx,
-            wrapPx,
-            static_cast<int>(align),
-            (static_cast<uint32_t>(rgb.r) << 16) | (static_cast<uint32_t>(rgb.g) << 8) | rgb.b,
-            rich};
-    if (auto it = index_.find(key); it != index_.end()) {
-        lru_.splice(lru_.begin(), lru_, it->second);
+    const KeyView view{text,
+                       static_cast<int>(face),
+                       sizePx,
+                       wrapPx,
+                       static_cast<int>(align),
+                       (static_cast<uint32_t>(rgb.r) << 16) | (static_cast<uint32_t>(rgb.g) << 8) | rgb.b,
+                       rich};
+    if (auto it = index_.find(view); it != index_.end()) {
+        if (it->second != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second);
         it->second->stamp = frameStamp_;
         return it->second->tex;
     }
+    Key key{text, view.face, view.sizePx, view.wrapPx, view.align, view.rgb, view.rich};
     TextTexture tex;
     if (SDL_Surface* s = renderSurface(text, face, sizePx, rgb, wrapPx, align, rich)) {
         tex.texture = SDL_CreateTextureFromSurface(renderer_, s);

@@ -71,8 +71,26 @@ private:
         bool rich;
         bool operator==(const Key&) const = default;
     };
+    // A key that refers to the label's text instead of copying it: a label
+    // found in the cache costs no copy.
+    struct KeyView {
+        std::string_view text;
+        int face, sizePx, wrapPx, align;
+        uint32_t rgb;
+        bool rich;
+    };
     struct KeyHash {
+        using is_transparent = void;
         size_t operator()(const Key& k) const;
+        size_t operator()(const KeyView& k) const;
+    };
+    struct KeyEq {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.face == b.face && a.sizePx == b.sizePx && a.wrapPx == b.wrapPx && a.align == b.align &&
+                   a.rgb == b.rgb && a.rich == b.rich && std::string_view(a.text) == std::string_view(b.text);
+        }
     };
     struct Entry {
         Key key;
@@ -87,7 +105,7 @@ private:
     SDL_Renderer* renderer_;
     size_t maxEntries_;
     std::list<Entry> lru_;  // most recent first
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEq> index_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;  // (family*2+bold, px)
     bool ttfReady_ = false;
     uint64_t nextSerial_ = 1;

@@ -7,6 +7,7 @@
 #include "table/CardValue.h"
 
 class Draggable;
+class BotCardGroup;
 
 class Card : public eng::ComponentOf<Card> {
 public:
@@ -16,6 +17,7 @@ public:
     CardValueRef cardValue;
     bool isFaceUp = false;
     eng::Ref<eng::GameObject> groupParent;  // the group object holding the card, or none
+    BotCardGroup* botGroup = nullptr;       // in a bot's hand: its group record holding the card, or none
     eng::Ref<eng::Image> card_image;        // the picture child
     eng::Ref<eng::GameObject> jokerImage;   // the joker mark object
 

@@ -226,12 +226,22 @@ TEST(TableArt, ThemesAndIcons) {
     EXPECT_EQ(px->at(0, 0), (eng::Rgba{255, 255, 255, 255}));
 
     eng::Rgba fill{10, 20, 30, 255}, border{200, 100, 50, 255};
+    // One scalable picture per style, whatever the size: corners of 13
+    // pixels kept, a middle row and column stretched.
     auto panel = art::roundedPanel(100, 60, fill, border, 12);
-    EXPECT_EQ(panel, art::roundedPanel(100, 60, fill, border, 12));
-    EXPECT_NE(panel, art::roundedPanel(100, 61, fill, border, 12));
-    EXPECT_EQ(panel->at(50, 30), fill);
-    EXPECT_EQ(panel->at(50, 1), border);
+    EXPECT_EQ(panel, art::roundedPanel(300, 61, fill, border, 12));
+    EXPECT_NE(panel, art::roundedPanel(100, 60, fill, border, 10));
+    EXPECT_TRUE(panel->pending());  // drawn on its first use only
+    EXPECT_EQ(panel->slice, (eng::Slice{13, 13, 13, 13}));
+    ASSERT_EQ(panel->width(), 27);
+    EXPECT_FALSE(panel->pending());
+    EXPECT_EQ(panel->at(13, 13), fill);
+    EXPECT_EQ(panel->at(13, 1), border);
     EXPECT_EQ(panel->at(0, 0).a, 0);
+    // Too small for its corners: a picture of its own size.
+    auto small = art::roundedPanel(20, 20, fill, border, 12);
+    EXPECT_FALSE(small->slice.any());
+    EXPECT_EQ(small->width(), 20);
 
     auto c = art::circle(32, eng::Rgba{0, 255, 0, 255});
     EXPECT_EQ(c->width(), 32);
@@ -260,14 +270,14 @@ TEST(Sounds, TwelveDistinctCleanClips) {
         EXPECT_GE(c->seconds(), 0.05) << c->name;
         EXPECT_LE(c->seconds(), 1.5) << c->name;
         int peak = 0;
-        for (int16_t s : c->samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        for (int16_t s : c->pcm()) peak = std::max(peak, std::abs(static_cast<int>(s)));
         EXPECT_GT(peak, 32767 / 5) << c->name << " is too quiet";
         EXPECT_LT(peak, 32767 * 8 / 10) << c->name << " is too loud";
         // no click at either end
-        EXPECT_LT(std::abs(c->samples.front()), 200) << c->name;
-        EXPECT_LT(std::abs(c->samples.back()), 200) << c->name;
+        EXPECT_LT(std::abs(c->pcm().front()), 200) << c->name;
+        EXPECT_LT(std::abs(c->pcm().back()), 200) << c->name;
         size_t h = 0;
-        for (int16_t s : c->samples) h = h * 31 + static_cast<uint16_t>(s);
+        for (int16_t s : c->pcm()) h = h * 31 + static_cast<uint16_t>(s);
         hashes.insert(h);
     }
     EXPECT_EQ(hashes.size(), 12u);

@@ -68,7 +68,7 @@ TEST_F(DiscardChoiceTest, CandidatesInAProtectedGroupAreSkipped) {
     ASSERT_TRUE(pair->canBeSet);
     // A stale entry of an earlier analysis: the King of Spade, read first
     // from the end, is now protected.
-    loose->discardCard.push_back(eng::Ref<Card>(cardOf("KS")));
+    loose->discardCard.push_back(cardOf("KS"));
     bot->FindDiscardableCards();
     Card* c = bot->GetDiscadableCard();
     EXPECT_EQ(cardToString(*c->cardValue), "JD");

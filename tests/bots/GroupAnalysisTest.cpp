@@ -67,7 +67,7 @@ TEST_F(FindMissingCardsTest, MeldSetWithoutMeldingKeepsItsEarlierMissingCards) {
     BotCardGroup* g = group("7C 7H 7S");
     ASSERT_EQ(g->meld, Enums::Meld::Set);
     g->missingCards = cards("7D");
-    g->discardCard = g->group;
+    g->discardCard.assign(g->group.begin(), g->group.end());
     g->FindMissingCards();
     EXPECT_EQ(text(g->missingCards), "7D");
     EXPECT_TRUE(g->discardCard.empty());
@@ -148,22 +148,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SplitTest, EmptiedGroupLeavesTheHandAtOnceAndTakesNoMoreCards) {
     BotCardGroup* g = group("2S 3S 4S");
-    eng::Ref<BotCardGroup> ref(g);
     g->CreatePureSequence();
     EXPECT_TRUE(g->isRemoved());
     EXPECT_EQ(bot->groupedCards.size(), 1u);
-    EXPECT_NE(bot->groupedCards.front().get(), g);
-    // The object stays until the end of the frame; cards offered to it stay put.
-    ASSERT_TRUE(ref);
+    EXPECT_NE(bot->groupedCards.front(), g);
+    // The record stays among the hand's groups until the end of the frame
+    // (hidden), and cards offered to it stay put.
+    auto shown = [&] {
+        bot->syncDisplay();
+        int n = 0;
+        for (const auto& ch : bot->handCard->children()) n += ch->activeSelf() && ch->name == "BotGroup";
+        return n;
+    };
+    EXPECT_EQ(shown(), 1);
     Card* c = cardOf("3S");
     g->addCard(c);
     EXPECT_NE(groupOf("3S"), g);
-    g->cardsRequiredWithinHand = {eng::Ref<Card>(c)};
+    g->cardsRequiredWithinHand = {c};
     g->AddCardsInGroup();
     EXPECT_NE(groupOf("3S"), g);
+    EXPECT_EQ(bot->displayGroups().size(), 1u);
     eng::Engine::frame(1.0 / 15);
-    EXPECT_FALSE(ref);
     EXPECT_EQ(text(bot->groupedCards.front()->group), "2S 3S 4S");
+    // A later group reuses the record.
+    BotCardGroup* again = group("KD");
+    EXPECT_EQ(again, g);
+    EXPECT_FALSE(again->isRemoved());
+    EXPECT_EQ(shown(), 2);
 }
 
 // ---------------------------------------------------------------- joker moves
@@ -174,7 +185,7 @@ TEST_F(SplitTest, CanSplitJokers) {
     BotCardGroup* printed = group("5H 6H 7H PJ");
     EXPECT_FALSE(printed->canSplit(cardOf("PJ")));
     BotCardGroup* lone = group("5D PJ");
-    EXPECT_TRUE(lone->canSplit(lone->group.front().get()));
+    EXPECT_TRUE(lone->canSplit(lone->group.front()));
     BotCardGroup* three = group("8C 9C 2D*");
     EXPECT_FALSE(three->canSplit(cardOf("2D")));
 }
@@ -182,7 +193,7 @@ TEST_F(SplitTest, CanSplitJokers) {
 TEST_F(SplitTest, AddCardsNeverListsACardTwice) {
     BotCardGroup* g = group("5S 6S");
     g->addCards(g->group);
-    g->addCard(g->group.front().get());
+    g->addCard(g->group.front());
     EXPECT_EQ(text(g->group), "5S 6S");
 }
 

@@ -168,6 +168,47 @@ TEST_F(HandBuildingTest, FirstArrangementOrdersGroupsBySuit) {
     EXPECT_TRUE(cardOf("9C")->jokerImage->activeSelf());
 }
 
+TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
+    // The analyses touch no scene object; the frame then shows each group
+    // on its display object under the hand, in display order, its cards in
+    // the group's order and its stripe in the meld's colour; an emptied
+    // group's object is hidden.
+    table->arrange(cards("3S 2C 4S 7C QC 5S 4D 8D KD 9S 3H 6H JH"), std::nullopt);
+    eng::Engine::frame(1.0 / 15);
+    auto onScreen = [&] {
+        std::vector<std::string> out;
+        for (const auto& ch : bot->handCard->children()) {
+            if (!ch->activeSelf()) continue;
+            std::vector<Card*> cards;
+            for (const auto& c : ch->children())
+                if (Card* card = c->getComponent<Card>()) cards.push_back(card);
+            out.push_back(text(cards));
+        }
+        return out;
+    };
+    std::vector<std::string> model;
+    for (BotCardGroup* g : bot->displayGroups()) {
+        model.push_back(text(g->displayCards()));
+        ASSERT_TRUE(g->view);
+        for (Card* c : g->displayCards()) EXPECT_EQ(c->groupParent.get(), g->view.get());
+        const eng::Color stripe = g->view->findChild("Stripe")->getComponent<eng::Image>()->color;
+        EXPECT_EQ(stripe, g->stripeColor()) << text(g->group);
+    }
+    EXPECT_EQ(onScreen(), model);
+    EXPECT_EQ(groupOf("3S")->stripeColor(), (eng::Color{0, 1, 0, 1}));  // a pure sequence
+
+    // Moving every card of a group into another empties it: hidden at once.
+    BotCardGroup* nine = groupOf("9S");
+    BotCardGroup* run = groupOf("3S");
+    run->addCard(cardOf("9S"));
+    EXPECT_TRUE(nine->isRemoved());
+    eng::Engine::frame(1.0 / 15);
+    EXPECT_FALSE(nine->view->activeSelf());
+    model.clear();
+    for (BotCardGroup* g : bot->displayGroups()) model.push_back(text(g->displayCards()));
+    EXPECT_EQ(onScreen(), model);
+}
+
 TEST_F(HandBuildingTest, PacedVariantEndsSettled) {
     table->give(cards("3S 4S 5S 9S 2C"));
     eng::Routine r = bot->startCoroutine(bot->updateCo());

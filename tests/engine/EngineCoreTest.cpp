@@ -406,6 +406,104 @@ TEST_F(EngineTest, HorizontalLayoutPlacesActiveChildrenAndFitsWidth) {
 
 class Builder : public ComponentOf<Builder> {};
 
+TEST_F(EngineTest, ActiveInHierarchyFollowsParentsThroughMovesCopiesAndDestruction) {
+    auto* on = GameObject::create("On");
+    auto* off = GameObject::create("Off");
+    off->setActive(false);
+    auto* child = GameObject::create("Child", on);
+    auto* grand = GameObject::create("Grand", child);
+    auto* hidden = GameObject::create("Hidden", child);
+    hidden->setActive(false);
+    EXPECT_TRUE(grand->activeInHierarchy());
+    EXPECT_FALSE(hidden->activeInHierarchy());
+
+    child->setParent(off);  // under an inactive parent
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(grand->activeInHierarchy());
+    off->setActive(true);  // the parent comes on: all but the one off by itself
+    EXPECT_TRUE(grand->activeInHierarchy());
+    EXPECT_FALSE(hidden->activeInHierarchy());
+    hidden->setActive(true);
+    EXPECT_TRUE(hidden->activeInHierarchy());
+
+    // A copy made under an inactive parent, and one of a template that has an
+    // inactive part.
+    off->setActive(false);
+    GameObject* copy = GameObject::instantiate(*child, off);
+    EXPECT_FALSE(copy->child(0)->activeInHierarchy());
+    auto tmpl = GameObject::createTemplate("T");
+    GameObject::create("Part", tmpl.get())->setActive(false);
+    GameObject::create("Sub", tmpl->child(0));
+    GameObject* t = GameObject::instantiate(*tmpl, on);
+    EXPECT_TRUE(t->activeInHierarchy());
+    EXPECT_FALSE(t->child(0)->activeInHierarchy());
+    EXPECT_FALSE(t->child(0)->child(0)->activeInHierarchy());
+    t->child(0)->setActive(true);
+    EXPECT_TRUE(t->child(0)->child(0)->activeInHierarchy());
+
+    // Components read the same flag.
+    auto* r = grand->addComponent<Recorder>();
+    EXPECT_FALSE(r->isActiveAndEnabled());
+    off->setActive(true);
+    EXPECT_TRUE(r->isActiveAndEnabled());
+    child->setParent(nullptr);
+    EXPECT_TRUE(r->isActiveAndEnabled());
+}
+
+TEST_F(EngineTest, UpdatesRunInTreeOrderAsTheTreeChangesBetweenFrames) {
+    auto* a = GameObject::create("A");
+    auto* b = GameObject::create("B");
+    a->addComponent<Recorder>()->id = "a";
+    b->addComponent<Recorder>()->id = "b";
+    auto* a1 = GameObject::create("A1", a);
+    a1->addComponent<Recorder>()->id = "a1";
+    a->addComponent<Builder>();  // no update of its own
+    Engine::frame(dt);
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.update", "a1.update", "b.update"}));
+
+    // Roots by sort order, children by sibling order, new components from
+    // the frame after their start.
+    b->sortOrder = -1;
+    auto* a2 = GameObject::create("A2", a);
+    a2->addComponent<Recorder>()->id = "a2";
+    a2->setAsFirstSibling();
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a2.start", "b.update", "a.update", "a2.update", "a1.update"}));
+
+    a1->setActive(false);
+    a2->setParent(b);
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.update", "a2.update", "a.update"}));
+}
+
+class Switcher : public ComponentOf<Switcher> {
+public:
+    Ref<GameObject> toggle;
+    void update() override {
+        if (GameObject* g = toggle.get()) g->setActive(!g->activeSelf());
+    }
+};
+
+TEST_F(EngineTest, AnObjectSwitchedDuringTheUpdatesWaitsForTheNextFrame) {
+    // Off during the pass: skipped at once. On during the pass: it was not
+    // active when the pass began, so its update comes in the next frame.
+    auto* sw = GameObject::create("Switch");
+    auto* target = GameObject::create("Target");
+    target->addComponent<Recorder>()->id = "t";
+    Engine::frame(dt);  // t starts
+    sw->addComponent<Switcher>()->toggle = target;
+    g_calls.clear();
+    Engine::frame(dt);  // the switch starts and turns it off before its turn
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"t.disable"}));
+    g_calls.clear();
+    Engine::frame(dt);  // on before its turn, but not at the pass's start
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"t.enable"}));
+}
+
 TEST_F(EngineTest, SceneLoadReplacesRootsButKeepsKeptObjects) {
     SceneManager::registerScene("One", [] { GameObject::create("FromOne")->addComponent<Recorder>()->id = "one"; });
     SceneManager::registerScene("Two", [] { GameObject::create("FromTwo"); });

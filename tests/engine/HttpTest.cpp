@@ -414,6 +414,37 @@ TEST_F(HttpTest, ShutdownDropsCallbacksAndRequestsWorkAgainAfterwards) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(HttpTest, RequestsBeyondTheBoundOfThoseInFlightFailAtOnce) {
+    // A port that takes connections and never answers keeps every request
+    // waiting.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 256), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+
+    int answered = 0;
+    for (size_t i = 0; i < Http::kMaxInFlight; ++i) Http::get(silent, [&](const HttpResponse&) { ++answered; });
+    std::optional<HttpResponse> extra;
+    Http::get(silent, [&](const HttpResponse& r) { extra = r; });
+    EXPECT_EQ(Http::pump(), 1);
+    ASSERT_TRUE(extra.has_value());
+    EXPECT_FALSE(extra->ok);
+    EXPECT_NE(extra->error.find("waiting for an answer"), std::string::npos) << extra->error;
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(Http::pending(), static_cast<int>(Http::kMaxInFlight));
+
+    // Shutting down abandons them all.
+    Http::shutdown();
+    EXPECT_EQ(Http::pending(), 0);
+    ::close(fd);
+    EXPECT_TRUE(fetch(url("/hello")).ok);
+}
+
 TEST(HttpUrlForLog, DropsCredentialsQueriesAndControlCharacters) {
     struct Case {
         const char* in;

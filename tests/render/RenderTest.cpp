@@ -72,6 +72,41 @@ TEST_F(RenderTest, ScreenshotShowsColoursAndGroupOpacity) {
     expectNear(at(*png, 0, 250), {0, 0, 0, 255}, 1, "inactive objects are not drawn");
 }
 
+TEST_F(RenderTest, ScalablePictureKeepsItsCornersAndShowsNoSeams) {
+    // 7 x 7, margins of 3: a red top-left corner, white elsewhere; drawn
+    // half transparent over black, so a seam (parts overlapping or apart)
+    // would show as a lighter or darker line.
+    auto pic = std::make_shared<Picture>(7, 7, Rgba{255, 255, 255, 255});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) pic->at(x, y) = {255, 0, 0, 255};
+    pic->slice = {3, 3, 3, 3};
+    for (Vec2 size : {Vec2{41, 23}, Vec2{7, 7}, Vec2{4, 30}}) {
+        Engine::reset();
+        GameObject* g = box("Panel", {10.5f, -3.25f}, size, Color{1, 1, 1, 0.5f});
+        g->getComponent<Image>()->sprite = pic;
+        auto shot = render::renderToPicture(1280, 720);
+        ASSERT_TRUE(shot);
+        int left = 1280, top = 720, right = -1, bottom = -1;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                if (shot->at(x, y).r > 0) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(right - left + 1, static_cast<int>(size.x)) << size.x;
+        EXPECT_EQ(bottom - top + 1, static_cast<int>(size.y)) << size.y;
+        int seams = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (std::abs(shot->at(x, y).r - 128) > 2) ++seams;
+        EXPECT_EQ(seams, 0) << size.x << " x " << size.y;
+        if (size.x >= 7 && size.y >= 7) {
+            expectNear(shot->at(left + 1, top + 1), {128, 0, 0, 255}, 2, "the corner as drawn");
+            expectNear(shot->at(left + 4, top + 1), {128, 128, 128, 255}, 2, "the edge past the corner");
+        }
+    }
+}
+
 TEST_F(RenderTest, DrawOrderTintAndDimmedButtons) {
     // Later siblings draw on top; a larger sort order draws above everything.
     GameObject* top = box("Top", {0, 0}, {100, 100}, Color::green());

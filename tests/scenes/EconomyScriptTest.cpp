@@ -57,7 +57,6 @@ protected:
         SceneController::applyEngineSettings = false;
         AdManager::isNetAvialable = false;
         registerScenes();
-        shelltest::addHttpPumpOnce();
     }
     void TearDown() override {
         MenuFixture::TearDown();

@@ -31,6 +31,8 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
+// Kept for the tests that call it: the engine's frame loop now collects web
+// answers itself, so this only adds a second, harmless collection per frame.
 inline void addHttpPumpOnce() {
     static bool added = false;
     if (added) return;
@@ -107,7 +109,6 @@ protected:
         // Nothing in a test reaches the internet: the probe goes to a closed
         // loopback port unless the test starts a server.
         platform::setSetting("probe_url", "http://127.0.0.1:" + std::to_string(closedPort()) + "/");
-        addHttpPumpOnce();
         eng::Log::setEnabled(false);
     }
     void TearDown() override {

@@ -1,0 +1,105 @@
+#!/bin/bash
+# Prints the game's performance figures as a table, one column per build
+# folder, measured side by side in one run:
+#
+#   bench/figures.sh [BUILD_DIR...]        (default: build)
+#
+# Rows: one frame and one whole 4-seat round headless, a bot's re-arrangement
+# of 14 cards, peak memory of headless runs, and (with a DISPLAY) the window's
+# memory, threads, idle load and start-up; last the wall time of an offline
+# headless run (name lookups that are never answered).
+#
+#   SIM_ROUNDS=N      rounds of the simulator's memory row (default 1000)
+#   LONG_ROUNDS=N     also the simulator's peak memory over N rounds (flatness)
+#   SKIP_WINDOW=1     leave out the window rows
+#   SKIP_OFFLINE=1    leave out the offline row (it needs unshare -rn)
+set -u
+cd "$(dirname "$0")/.."
+BUILDS=("$@")
+[ ${#BUILDS[@]} -eq 0 ] && BUILDS=(build)
+SIM_ROUNDS=${SIM_ROUNDS:-1000}
+HERE=$(pwd)/bench
+PY=/usr/bin/python3
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+
+median() { sort -g | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else print "?"}'; }
+
+# Peak resident memory of a command, in MB.
+peak_mb() { /usr/bin/time -f %M -o "$TMP/rss" "$@" >/dev/null 2>&1; awk '{printf "%.0f", $1/1024}' "$TMP/rss"; }
+
+# Counters of one benchmark of bench_bots, as "name=value" lines.
+bench_counters() {
+    "$1/bench_bots" --benchmark_filter="^$2/" --benchmark_format=json 2>/dev/null |
+        $PY -c 'import json,sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    for k, v in b.items():
+        if isinstance(v, (int, float)): print(f"{k}={v}")'
+}
+counter() { grep "^$1=" | head -1 | cut -d= -f2; }
+
+declare -A ROW
+row() { ROW["$1|$2"]=$3; }
+
+for B in "${BUILDS[@]}"; do
+    echo "measuring $B ..." >&2
+    D=$(mktemp -d -p "$TMP")
+    bench_counters "$B" HeadlessRound4Seats >"$TMP/round"
+    row frame "$B" "$(counter us_per_frame <"$TMP/round" | xargs printf '%.1f µs')"
+    row round "$B" "$(counter median_ms <"$TMP/round" | xargs printf '%.2f ms') ($(counter cpu_time <"$TMP/round" | xargs printf '%.2f ms CPU')), $(counter frames_per_round <"$TMP/round" | xargs printf '%.0f') frames"
+    SIM=$("$B/rummy-sim" --rounds 200 --seats 4 --seed 3 --json | $PY -c 'import json,sys; print("%.0f" % json.load(sys.stdin)["roundsPerSecond"])')
+    row sim "$B" "$SIM rounds/s"
+    bench_counters "$B" UpdateRequiredCards14 >"$TMP/urc"
+    row urc "$B" "$(counter median_us <"$TMP/urc" | xargs printf '%.1f') / $(counter worst_us <"$TMP/urc" | xargs printf '%.0f') µs"
+    M1=$(peak_mb "$B/rummy" --headless --data-dir "$D" --frames 30)
+    M2=$(peak_mb "$B/rummy" --headless --data-dir "$D" --scene Game --seats 4 --frames 1000)
+    M3=$(peak_mb "$B/rummy-sim" --rounds "$SIM_ROUNDS" --seats 4 --seed 1)
+    row mem "$B" "$M1 / $M2 / $M3 MB"
+    if [ -n "${LONG_ROUNDS:-}" ]; then
+        row long "$B" "$(peak_mb "$B/rummy-sim" --rounds "$LONG_ROUNDS" --seats 4 --seed 1) MB"
+    fi
+    if [ -z "${SKIP_WINDOW:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        row win "$B" "$($PY "$HERE/window_figures.py" "$B" table | awk '{print $1 " MB, " $3 " threads"}')"
+        IM=$($PY "$HERE/window_figures.py" "$B" idle-menu)
+        IG=$($PY "$HERE/window_figures.py" "$B" idle-game)
+        row idle "$B" "$IM / $IG %"
+        ST=$(for i in 1 2 3 4 5; do $PY "$HERE/window_figures.py" "$B" start; done | median)
+        row start "$B" "$ST ms"
+    fi
+    if [ -z "${SKIP_OFFLINE:-}" ]; then
+        # A private network where the name server takes the questions and
+        # never answers, as on a machine whose network has gone.
+        OFF=$(unshare -rn bash -c "ip link set lo up; ip addr add 10.255.255.53/32 dev lo
+            $PY -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((\"10.255.255.53\", 53))
+while True: s.recvfrom(4096)' & DNS=\$!; sleep 0.3
+            /usr/bin/time -f '%e s wall, %U s CPU' '$B/rummy' --headless --data-dir '$D' --scene Game --seats 4 --frames 1000 2>&1 >/dev/null | tail -1
+            kill \$DNS" 2>/dev/null)
+        row offline "$B" "${OFF:-?}"
+    fi
+done
+
+names=(frame round sim urc mem long win idle start offline)
+declare -A LABEL=(
+    [frame]="one frame of a real 4-seat round, headless"
+    [round]="a full 4-seat round, headless (bench_bots)"
+    [sim]="rummy-sim, 4 seats"
+    [urc]="UpdateRequiredCards on 14 cards, median / worst"
+    [mem]="peak memory, headless menu / Game / ${SIM_ROUNDS}-round sim"
+    [long]="peak memory, ${LONG_ROUNDS:-0}-round sim"
+    [win]="peak memory, window, menu -> table"
+    [idle]="idle window at 15 fps, menu / Game (% of a core)"
+    [start]="start to the first frame on screen, window (median of 5)"
+    [offline]="offline headless --scene Game --frames 1000"
+)
+printf '| figure |'
+for B in "${BUILDS[@]}"; do printf ' %s |' "$B"; done
+printf '\n|---|'
+for B in "${BUILDS[@]}"; do printf -- '---|'; done
+printf '\n'
+for n in "${names[@]}"; do
+    [ -n "${ROW["$n|${BUILDS[0]}"]:-}" ] || continue
+    printf '| %s |' "${LABEL[$n]}"
+    for B in "${BUILDS[@]}"; do printf ' %s |' "${ROW["$n|$B"]:-}"; done
+    printf '\n'
+done
