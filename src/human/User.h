@@ -51,7 +51,7 @@ public:
     // turn the player may leave the round, paying kDropPoints before the
     // first draw of the round and kMiddleDropPoints after it (times the
     // stake, when the round settles). The hand then leaves play and the
-    // table plays on without this seat.
+    // table plays on without this seat (a seat left alone wins at once).
     static constexpr int kDropPoints = 20, kMiddleDropPoints = 40;
     bool dropAllowed = false;  // the player's setting, given when the table is built
     bool hasDrawn = false;     // a card has been drawn this round

@@ -86,9 +86,28 @@ bool BoardManager::anySeatLeft() const {
     return false;
 }
 
+int BoardManager::lastSeatInRound() const {
+    int playing = 0, last = 0;
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s)
+        if (!hasLeftRound(s)) {
+            ++playing;
+            last = s;
+        }
+    return playing == 1 && Players.size() > 1 ? last : 0;
+}
+
 eng::Co BoardManager::StartGame() {
     ChangeTurn();
     while (!isDecalred) {
+        // Alone in the round (the other seat dropped at a table of two): the
+        // last seat wins it at once, as a declaration.
+        if (const int last = lastSeatInRound(); last > 0) {
+            if (Bot* bot = botAt(last - 1)) {
+                eng::Log::info("Player " + std::to_string(last) + " is the last seat in the round and wins it");
+                bot->OnDeclared();
+            }
+            if (isDecalred) break;
+        }
         if (hasLeftRound(currentTurn)) {
             eng::Log::error("Every seat has left the round: the turn loop stops");
             co_return;

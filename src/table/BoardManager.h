@@ -80,6 +80,9 @@ public:
     bool hasLeftRound(int seat) const;
     // Some seat has left the round.
     bool anySeatLeft() const;
+    // The one seat still in the round once every other seat has left it
+    // (it wins the round); 0 while two or more play.
+    int lastSeatInRound() const;
 
     // The name seat s goes by at the table (a bot's name, the player's
     // name); "" for no such seat.

@@ -367,9 +367,15 @@ TEST_P(DropCost, TheDropCostsItsPointsTimesTheStakeAndTheOthersSettleAsBefore) {
     EXPECT_EQ(GameSettings::exitCost(), c.points * c.stake) << "leaving now settles the drop at once";
     EXPECT_FALSE(u->cardsObj[0]->clickButton()->enabled()) << "the folded hand takes no clicks";
 
-    // The bots play the round out; the human's turns are passed over.
+    // The bots play the round out, the human's turns passed over; a bot
+    // left alone at a table of two wins at once.
+    const int turnsAtDrop = board()->turnsStarted;
     ASSERT_TRUE(runToScoreBoard());
     EXPECT_NE(board()->winner, u->playerID);
+    if (c.seats == 2) {
+        EXPECT_EQ(board()->winner, 1);
+        EXPECT_LE(board()->turnsStarted, turnsAtDrop + 1) << "no turn of a lone bot";
+    }
     EXPECT_FALSE(u->declared) << "a dropped hand is not shown as a declaration";
     const auto& chips = ScoreBoard::instance->chips;
     ASSERT_EQ(static_cast<int>(chips.size()), c.seats);
