@@ -6,7 +6,8 @@
   start      seconds from launch until the first frame is on screen (the
              language chooser's "English" button shows its colour)
   idle-menu  share of one core used while the menu sits idle (15 fps)
-  idle-game  the same at a table waiting for the human's first move
+  idle-game  the same at a table waiting for the human's first move, once
+             the deal and the cut of the wild joker are over (15 s)
   table      peak resident memory (MB) and the most threads seen, from start
              through the menu to a 4-seat table
 
@@ -154,7 +155,7 @@ def main():
     elif what == "idle-menu":
         print(f"{idle(build, False):.2f}")
     elif what == "idle-game":
-        print(f"{idle(build, True):.2f}")
+        print(f"{idle(build, True, settle=15.0):.2f}")
     elif what == "table":
         print(table(build))
     else:

@@ -248,26 +248,26 @@ Picture buildCoin() {
     return named(std::move(pic), "coin");
 }
 
-Picture buildCheck() {
+// A round 64 x 64 badge: a shaded disc with a ring, for a sign drawn over it.
+Picture discBadge(Rgba top, Rgba bottom, Rgba ring, float ringWidth = 2.f) {
     Picture pic(64, 64);
     Path disc;
     disc.circle(32, 32, 29);
     Mask m = rasterize(disc, FillRule::Union, 64, 64);
     dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 80});
-    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0x5FD068), rgb(0x22933A)));
-    stroke(pic, Path().circle(32, 32, 28), 2.f, Rgba{255, 255, 255, 200});
+    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, top, bottom));
+    stroke(pic, Path().circle(32, 32, 28), ringWidth, ring);
+    return pic;
+}
+
+Picture buildCheck() {
+    Picture pic = discBadge(rgb(0x5FD068), rgb(0x22933A), Rgba{255, 255, 255, 200});
     stroke(pic, Path().moveTo(19, 33).lineTo(28, 42).lineTo(46, 22), 6.5f, Rgba{255, 255, 255, 255});
     return named(std::move(pic), "check");
 }
 
 Picture buildCross() {
-    Picture pic(64, 64);
-    Path disc;
-    disc.circle(32, 32, 29);
-    Mask m = rasterize(disc, FillRule::Union, 64, 64);
-    dropShadow(pic, m, 0, 2, 1, Rgba{0, 0, 0, 80});
-    fillMask(pic, m, Paint::linear({0, 4}, {0, 60}, rgb(0xFFFFFF), rgb(0xD8D8D8)));
-    stroke(pic, Path().circle(32, 32, 28), 2.f, Rgba{90, 60, 20, 200});
+    Picture pic = discBadge(rgb(0xFFFFFF), rgb(0xD8D8D8), Rgba{90, 60, 20, 200});
     stroke(pic, Path().moveTo(21, 21).lineTo(43, 43), 6.5f, Rgba{70, 40, 10, 255});
     stroke(pic, Path().moveTo(43, 21).lineTo(21, 43), 6.5f, Rgba{70, 40, 10, 255});
     return named(std::move(pic), "cross");
@@ -298,6 +298,25 @@ Picture buildTurnRing() {
     fillMask(pic, blurred(m, 4), rgb(0xFFD54A), 1.f);
     fillMask(pic, m, Paint::linear({0, 10}, {0, 150}, rgb(0xFFF6B0), rgb(0xF0A800)));
     return named(std::move(pic), "turnRing");
+}
+
+Picture buildHintFrame() {
+    const int w = 124, h = 160;
+    Picture pic(w, h);
+    Path frame;
+    frame.roundedRect(6, 6, w - 12.f, h - 12.f, 14).roundedRect(12, 12, w - 24.f, h - 24.f, 9);
+    Mask m = rasterize(frame, FillRule::EvenOdd, w, h);
+    fillMask(pic, blurred(m, 4), rgb(0xFFD54A), 1.f);
+    fillMask(pic, m, Paint::linear({0, 6}, {0, h - 6.f}, rgb(0xFFF6B0), rgb(0xF0A800)));
+    return named(std::move(pic), "hintFrame");
+}
+
+Picture buildThrowBadge() {
+    Picture pic = discBadge(rgb(0xF0625A), rgb(0xB3261E), Rgba{255, 255, 255, 220}, 2.5f);
+    Path arrow;
+    arrow.polygon({{25, 14}, {39, 14}, {39, 31}, {48, 31}, {32, 50}, {16, 31}, {25, 31}});
+    fill(pic, arrow, Rgba{255, 255, 255, 255});
+    return named(std::move(pic), "throwBadge");
 }
 
 Picture buildChest() {
@@ -537,5 +556,7 @@ eng::Sprite chestIcon() { ART_ONCE("chest", buildChest); }
 eng::Sprite wheelIcon() { ART_ONCE("wheel", buildWheel); }
 eng::Sprite trophyIcon() { ART_ONCE("trophy", buildTrophy); }
 eng::Sprite gearIcon() { ART_ONCE("gear", buildGear); }
+eng::Sprite hintFrame() { ART_ONCE("hintFrame", buildHintFrame); }
+eng::Sprite throwBadge() { ART_ONCE("throwBadge", buildThrowBadge); }
 
 }  // namespace art

@@ -34,5 +34,7 @@ eng::Sprite chestIcon();
 eng::Sprite wheelIcon();
 eng::Sprite trophyIcon();
 eng::Sprite gearIcon();
+eng::Sprite hintFrame();                 // a glowing gold frame around a pile, 124 x 160, hollow
+eng::Sprite throwBadge();                // a red disc with a white arrow pointing down: the card to throw
 
 }  // namespace art

@@ -1,10 +1,10 @@
 #include "bots/AutoPlayer.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/Object.h"
 #include "human/CardGroup.h"
+#include "human/HandAdvice.h"
 #include "human/MeldRules.h"
 #include "human/User.h"
 #include "table/BoardManager.h"
@@ -21,12 +21,7 @@ bool inMeld(const Card* c) {
     return grp && grp->isMeld();
 }
 
-std::vector<CardValueRef> handValues(const User& u) {
-    std::vector<CardValueRef> out;
-    for (const auto& r : u.cardsObj)
-        if (Card* c = r.get(); c && c->cardValue) out.push_back(c->cardValue);
-    return out;
-}
+std::vector<CardValueRef> handValues(const User& u) { return u.handValues(); }
 
 // The cut rank, 0 before the cut.
 int wildRank() {
@@ -38,35 +33,10 @@ int wildRank() {
 }  // namespace
 
 bool AutoPlayer::solverTakes(const std::vector<CardValueRef>& hand, const CardValueRef& card, int wild) {
-    if (!card) return false;
-    const meld::HandSolution now = meld::solveHand(hand, wild, meld::Throw::None);
-    std::vector<CardValueRef> with = hand;
-    with.push_back(card);
-    const meld::HandSolution taken = meld::solveHand(with, wild, meld::Throw::Best);
-    if (taken.requiredMelding != now.requiredMelding) return taken.requiredMelding;
-    return taken.deadwoodPoints < now.deadwoodPoints;
+    return advice::takesWaste(hand, card, wild);
 }
 
-void AutoPlayer::arrangeAs(User& u, const meld::HandSolution& s) {
-    std::map<const CardValue*, Card*> cardOf;
-    for (const auto& r : u.cardsObj)
-        if (Card* c = r.get(); c && c->cardValue) cardOf[c->cardValue.get()] = c;
-    auto group = [&](const std::vector<CardValueRef>& values) {
-        u.removeAllSelectedCards();
-        for (const auto& v : values)
-            if (auto it = cardOf.find(v.get()); it != cardOf.end()) u.addSelectedCards(it->second);
-        u.OnGroupCards();
-    };
-    for (const auto& g : s.melds) group(g.cards);
-    for (int suit = 0; suit <= 4; ++suit) {
-        std::vector<CardValueRef> same;
-        for (const auto& c : s.deadwood)
-            if (c->suit == suit) same.push_back(c);
-        if (!same.empty()) group(same);
-    }
-    if (s.discard) group({s.discard});
-    u.removeAllSelectedCards();
-}
+void AutoPlayer::arrangeAs(User& u, const meld::HandSolution& s) { u.arrangeInto(advice::handGroups(s)); }
 
 bool AutoPlayer::takeWaste(User& u, const CardValueRef& top) const {
     if (!top) return false;
@@ -245,7 +215,7 @@ bool AutoPlayer::discard(User& u) {
 bool AutoPlayer::step() {
     User* u = User::instance;
     BoardManager* bm = BoardManager::instance;
-    if (!u || !bm || u->declared) return false;
+    if (!u || !bm || u->declared || u->dropped()) return false;
     // After another seat's declaration the hand is shown as the solver
     // arranges it.
     if (policy_ == Policy::Solver && bm->isDecalred && !shown_ && !u->cardInFlight()) {
@@ -273,6 +243,10 @@ bool AutoPlayer::step() {
     if (u->cardInFlight()) return false;
     // A person waits for the wild joker before playing the first turn.
     if (Dealer* d = Dealer::instance; d && (!d->joker || !d->joker->cardValue)) return false;
+    if (dropAtTurn > 0 && turnCounter_ >= dropAtTurn && u->canDrawCard && u->canDrop()) {
+        u->OnDrop();
+        return true;
+    }
     if (u->canDrawCard) {
         Waste* w = Waste::instance;
         if (takeWaste(*u, w ? w->getCardValue() : nullptr))

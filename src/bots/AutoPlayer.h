@@ -33,6 +33,10 @@ public:
     enum class Policy { Simple, Solver };
     explicit AutoPlayer(Policy policy = Policy::Simple) : policy_(policy) {}
 
+    // Either policy: at its turn of this number the seat drops (when the
+    // table allows it), before drawing; 0 = never.
+    int dropAtTurn = 0;
+
     // One decision; call once per frame. Returns true when it acted.
     bool step();
 

@@ -872,7 +872,11 @@ int Bot::drawChoiceRow(const CardValue& c) {
     if (BotHelper::isMakingSeq(c, cardsObj)) return 2;
     if (pureSeq > 0 && isMakingSeqWithJoker(c)) return 3;
     if (hasRequiredMelding() && isMakingSetWithJoker(c)) return 4;
-    if (c.isJoker() && BoardManager::betPoints <= 100) return 5;
+    // Once a seat has left the round (a drop) only bots play on, and a joker
+    // each of them took only to throw it back would never leave the pile:
+    // then the joker is kept.
+    const BoardManager* bm = BoardManager::instance;
+    if (c.isJoker() && BoardManager::betPoints <= 100 && !(bm && bm->anySeatLeft())) return 5;
     if (c.isJoker()) return 6;
     return 7;
 }
@@ -1088,7 +1092,7 @@ eng::Co Bot::discardCard(Ref<Card> g) {
     if (!self) co_return;
     clearSelectedCards();
     if (Card* c = g.get()) {
-        if ((w = Waste::instance)) w->addCard(c->cardValue);
+        if ((w = Waste::instance)) w->throwCard(c->cardValue, playerID);
         removeCard(c);
     }
     flushLayout();

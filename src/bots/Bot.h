@@ -72,6 +72,7 @@ public:
     eng::GameObject* handObject() const override { return handCard.get(); }
     bool isDeclared() const override { return declared; }
     void declareHand() override { DeclaredGame(); }
+    void winAlone() override { OnDeclared(); }
     // The hidden hand shown, its groups apart.
     eng::GameObject* revealHand() override;
     int handPoints() const override { return points; }

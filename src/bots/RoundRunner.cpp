@@ -86,10 +86,11 @@ std::vector<std::string> RoundRunner::checkTable() {
             continue;
         }
         const std::vector<eng::Ref<Card>>* cards = nullptr;
-        bool declared = false, isBot = false;
+        bool declared = false, isBot = false, dropped = false;
         if (User* u = seat->getComponent<User>()) {
             cards = &u->cardsObj;
             declared = u->declared;
+            dropped = u->dropped();
         } else if (Bot* b = seat->getComponent<Bot>()) {
             cards = &b->cardsObj;
             declared = b->declared;
@@ -121,7 +122,8 @@ std::vector<std::string> RoundRunner::checkTable() {
             count(c->cardValue, seatText(s));
             checkOwnership(c, s, isBot, out);
         }
-        const bool may14 = declared && bm->winner == s;
+        // The winner may declare without a discard; a seat may drop after its draw.
+        const bool may14 = (declared && bm->winner == s) || dropped;
         if (held != 13 && !(held == 14 && may14))
             out.push_back(seatText(s) + " holds " + std::to_string(held) + " cards");
     }
@@ -168,9 +170,10 @@ std::vector<std::string> RoundRunner::checkSettlement() {
         eng::GameObject* seat = bm->Players[static_cast<size_t>(s - 1)].get();
         std::vector<std::vector<CardValueRef>> groups;
         std::vector<CardValueRef> loose;
-        int shown = 0;
+        int shown = 0, dropped = 0;
         if (User* u = seat ? seat->getComponent<User>() : nullptr) {
             shown = u->points;
+            dropped = u->dropPoints;
             for (const auto& g : u->groupedCards)
                 if (g && !g->group.empty()) groups.push_back(g->values());
             for (const auto& r : u->cardsObj)
@@ -184,7 +187,8 @@ std::vector<std::string> RoundRunner::checkSettlement() {
         } else {
             continue;
         }
-        const int want = s == bm->winner ? 0 : handWorth(groups, loose);
+        // A seat that dropped owes the drop's points, whatever its cards.
+        const int want = s == bm->winner ? 0 : dropped > 0 ? dropped : handWorth(groups, loose);
         if (shown != want)
             out.push_back(seatText(s) + (s == bm->winner ? " (the winner)" : "") + " shows " + std::to_string(shown) +
                           " points for a hand worth " + std::to_string(want));
@@ -205,7 +209,11 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
     eng::Audio::clearHistory();
 
     AutoPlayer player(o.human);
-    int lastTurn = 0;
+    if (o.humanDropsAtTurn > 0) {
+        player.dropAtTurn = o.humanDropsAtTurn;
+        if (User* u = User::instance) u->dropAllowed = true;
+    }
+    int lastTurn = 0, lastStarted = 0;
     const double roundStarted = eng::Time::time();
     double turnStarted = roundStarted;
     auto violate = [&](const std::vector<std::string>& v, const std::string& when) {
@@ -223,13 +231,17 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
         }
         // The table as the frame left it; the human's policy acts afterwards.
         const int turnNow = bm->currentTurn;
-        if (turnNow != lastTurn) {
+        // Once a seat has left the round one seat may play turn after turn:
+        // then the turns the table begins count.
+        const bool next = bm->anySeatLeft() ? bm->turnsStarted != lastStarted : turnNow != lastTurn;
+        if (next) {
             if (lastTurn != 0) {
                 ++res.turns;
                 if (o.checkInvariants && !bm->isDecalred)
                     violate(checkTable(), "after turn " + std::to_string(res.turns));
             }
             lastTurn = turnNow;
+            lastStarted = bm->turnsStarted;
             turnStarted = eng::Time::time();
         }
         player.step();

@@ -23,6 +23,9 @@ public:
         double maxTurnSeconds = 120;       // game time one turn may take before the round counts as stuck
         bool checkInvariants = true;       // after every turn and at the end
         AutoPlayer::Policy human = AutoPlayer::Policy::Simple;  // who plays the human seat
+        // The human seat drops at its turn of this number (1: before its
+        // first draw, 20 points; later: 40); 0 = never.
+        int humanDropsAtTurn = 0;
         // Called after every frame with the game time since the round began.
         std::function<void(double)> afterFrame;
     };
@@ -45,14 +48,16 @@ public:
     // The invariants of a table between turns; one line per violation.
     //  - all 108 values accounted for exactly once: hands, stock, waste pile
     //    and the joker indicator, two of each card and four printed jokers;
-    //  - 13 cards in every hand (14 for a seat that declared without discarding);
+    //  - 13 cards in every hand (14 for a seat that declared without
+    //    discarding, or that dropped after its draw);
     //  - every card's group lists it and holds its object; every bot card lies
     //    in a group of its seat and every listed bot group holds cards.
     static std::vector<std::string> checkTable();
 
     // The invariants of the settlement, once the score board is open: the
     // winner shows 0 points; every other seat shows (and pays for) what its
-    // hand is worth as its cards lie, each group classified afresh.
+    // hand is worth as its cards lie, each group classified afresh, or the
+    // drop's points for a seat that dropped.
     static std::vector<std::string> checkSettlement();
     // Points of a hand from its groups' values and its cards in no group:
     // with a pure sequence and two sequences in all, the cards outside the

@@ -22,6 +22,7 @@ public:
     static constexpr const char* point2p = "point2p";
     static constexpr const char* point3p = "point3p";
     static constexpr const char* point4p = "point4p";
+    static constexpr const char* dropAllowed = "drop_allowed";
 
     // Coins granted at the first launch.
     static constexpr int32_t INIT_CHIPS = 10000;

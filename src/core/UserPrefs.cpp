@@ -30,6 +30,9 @@ INT_PROPERTY(Points3Player, point3p)
 INT_PROPERTY(Points4Player, point4p)
 STRING_PROPERTY(Language, language)
 
+int UserPrefs::DropAllowed() { return Prefs::getInt(Constants::dropAllowed) == 1 ? 1 : 0; }
+void UserPrefs::DropAllowed(int v) { Prefs::setInt(Constants::dropAllowed, v == 1 ? 1 : 0); }
+
 std::string UserPrefs::UserName() {
     std::string name = Prefs::getString(Constants::userName);
     // Cut before the first byte that starts a code point past the limit.

@@ -48,6 +48,10 @@ public:
     static void Points3Player(int v);
     static int Points4Player();
     static void Points4Player(int v);
+    // 1 = the table offers the drop (leaving a round for 20 or 40 points);
+    // 0 (the default) = it does not. Anything but 1 reads as off.
+    static int DropAllowed();
+    static void DropAllowed(int v);
     // "English", "Hindi" or "Gujarati"; empty while no language has been chosen.
     static std::string Language();
     static void Language(const std::string& v);

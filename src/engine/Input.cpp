@@ -102,6 +102,13 @@ struct InputState {
     std::vector<std::string> edits;
     PointerState ptr;
     Ref<Component> focus;
+    // Who takes a back press before the frame sees it (the last claim).
+    struct BackClaim {
+        Ref<Component> owner;
+        const Component* key;
+        std::function<void()> onBack;
+    };
+    std::vector<BackClaim> backClaims;
 };
 InputState& in() { return World::current().get<InputState>(); }
 
@@ -130,6 +137,26 @@ void Input::pushKey(int key, bool down) { in().queue.push_back({3, PointerAction
 
 bool Input::GetKeyDown(int key) { return std::find(in().keysDown.begin(), in().keysDown.end(), key) != in().keysDown.end(); }
 
+void Input::claimBackKey(Component* owner, std::function<void()> onBack) {
+    releaseBackKey(owner);
+    if (owner) in().backClaims.push_back({Ref<Component>(owner), owner, std::move(onBack)});
+}
+
+void Input::releaseBackKey(const Component* owner) {
+    std::erase_if(in().backClaims, [owner](const InputState::BackClaim& c) { return c.key == owner; });
+}
+
+bool Input::backKeyClaimed(const Component* owner) {
+    return std::any_of(in().backClaims.begin(), in().backClaims.end(),
+                       [owner](const InputState::BackClaim& c) { return c.key == owner && c.owner; });
+}
+
+std::function<void()> Input::backKeyTaker() {
+    std::erase_if(in().backClaims, [](const InputState::BackClaim& c) { return !c.owner; });
+    if (in().backClaims.empty()) return nullptr;
+    return in().backClaims.back().onBack ? in().backClaims.back().onBack : [] {};
+}
+
 void Input::reset() { in() = InputState{}; }
 
 void Input::processFrame() {
@@ -146,6 +173,10 @@ void Input::processFrame() {
                 break;
             case 1:
                 if (e.down) {
+                    if (auto take = backKeyTaker()) {
+                        take();
+                        break;
+                    }
                     in().backDown = true;
                     in().keysDown.push_back(KeyEscape);
                 } else {

@@ -7,6 +7,7 @@
 // The event goes to the first object from the hit upwards that has a handler.
 // On release after a drag, the drop handler under the pointer receives the
 // drop before the dragged object receives the end of its drag.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,16 @@ public:
     static void processFrame();
     static void reset();
 
+    // The back key for a panel in front of everything else. While a claim
+    // stands, a press of the back key goes to the latest claim whose owner
+    // is still alive (its onBack runs while the frame's input is processed)
+    // and nobody else sees it: GetBackKeyDown() and GetKeyDown(KeyEscape)
+    // stay false that frame. A panel claims when it opens and releases when
+    // it closes (or goes); a second claim by the same owner replaces its first.
+    static void claimBackKey(Component* owner, std::function<void()> onBack);
+    static void releaseBackKey(const Component* owner);
+    static bool backKeyClaimed(const Component* owner);
+
     // Focus for text entry.
     static Component* focusedInput();
     static void setFocusedInput(Component* c);
@@ -88,6 +99,8 @@ public:
 
 private:
     static void handlePointer(PointerAction a, Vec2 pos);
+    // The claim that takes a back press now, or none; drops claims whose owner is gone.
+    static std::function<void()> backKeyTaker();
 };
 
 // True when point lies in the object's rectangle (world transform applied).

@@ -1,6 +1,7 @@
 #include "human/User.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "art/Avatars.h"
@@ -13,6 +14,7 @@
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
 #include "human/DropZone.h"
+#include "human/HandAdvice.h"
 #include "motion/MoveObject.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
@@ -30,6 +32,7 @@ void play(Enums::Sound s) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->Play(s);
 }
 
+const eng::Color kFoldedTint = eng::Color::rgba8(150, 150, 150);
 const eng::Color kCheckOn = eng::Color::green();
 const eng::Color kCheckOff = eng::Color::yellow();
 
@@ -83,6 +86,7 @@ std::string User::seatName() const { return userName ? userName->text : std::str
 eng::Sprite User::seatPicture() const { return playerImage ? playerImage->sprite : nullptr; }
 
 int User::settlePoints(bool winner) {
+    if (dropped()) return points;  // the drop's points, whatever the cards
     if (winner)
         points = 0;
     else
@@ -170,6 +174,8 @@ void User::View() {
 
 void User::OnJokerSelected(CardValueRef cardValue) {
     if (!cardValue) return;
+    wildRank = cardValue->rank;
+    jokerCut = true;
     bool any = false;
     for (auto& v : myHand)
         if (v && v->rank == cardValue->rank) {
@@ -242,9 +248,9 @@ void User::ShowCards() {
         if (!c) continue;
         c->isFaceUp = true;
         c->ViewCard();
-        // A declared hand stays as it is.
-        c->setClickable(!declared);
-        c->setDraggable(!declared);
+        // A declared or dropped hand stays as it is.
+        c->setClickable(!declared && !dropped());
+        c->setDraggable(!declared && !dropped());
     }
 }
 
@@ -294,6 +300,7 @@ void User::OnDrawFromStockPile() {
     startCoroutine(DrawCard(cv, Stock::instance->stock));
     canDrawCard = false;
     canDiscardCard = true;
+    hasDrawn = true;
 }
 
 void User::OnDrawFromWastePile() {
@@ -303,6 +310,7 @@ void User::OnDrawFromWastePile() {
     startCoroutine(DrawCard(cv, Waste::instance->wastePileTransform));
     canDrawCard = false;
     canDiscardCard = true;
+    hasDrawn = true;
 }
 
 eng::Co User::DrawCard(CardValueRef cv, Ref<GameObject> from) {
@@ -402,7 +410,7 @@ eng::Co User::AnimateDiscardCard(Ref<Card> card) {
     --flights_;
     removeCard(card.get());
     removeAllSelectedCards();
-    if (Waste* w = Waste::instance) w->addCard(value);
+    if (Waste* w = Waste::instance) w->throwCard(value, playerID);
     CalculatePoints();
     clearBotGroups();
     chnageTurn();
@@ -515,6 +523,13 @@ bool User::hasRequiredMelding() {
 }
 
 void User::CalculatePoints() {
+    if (dropped()) {
+        // Out of the round: the drop's points stand, whatever the cards.
+        points = dropPoints;
+        if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
+        setVisible(declareButton, false);
+        return;
+    }
     points = 0;
     bool melded = hasRequiredMelding();
     for (auto& r : groupedCards) {
@@ -627,7 +642,89 @@ bool User::isPartOfMeld(const Card* g) const {
 
 void User::OnBotDecalredGame() {
     BoardManager* bm = BoardManager::instance;
-    if (bm && bm->isDecalred && !declared) setVisible(declareButton, true);
+    if (bm && bm->isDecalred && !declared && !dropped()) setVisible(declareButton, true);
+}
+
+// ------------------------------------------------------------------ drop
+
+bool User::onTurn() const {
+    BoardManager* bm = BoardManager::instance;
+    return bm && !bm->isDecalred && bm->currentTurn == playerID;
+}
+
+bool User::canDrop() const {
+    if (!dropAllowed || dropped() || declared || !onTurn()) return false;
+    // Someone must be left to play the round out.
+    BoardManager* bm = BoardManager::instance;
+    if (!bm || bm->Players.size() < 2) return false;
+    return (canDrawCard || canDiscardCard) && !cardInFlight();
+}
+
+void User::OnDrop() {
+    if (!canDrop()) {
+        eng::Log::warning("Drop refused: the seat cannot leave the round now");
+        return;
+    }
+    dropPoints = dropCost();
+    eng::Log::info("Player " + std::to_string(playerID) + " drops for " + std::to_string(dropPoints) + " points");
+    removeAllSelectedCards();  // also leaves every card unclickable (ShowCards)
+    for (auto& r : groupedCards)
+        if (CardGroup* g = r.get())
+            if (auto* dz = g->go().getComponent<DropZone>()) dz->setEnabled(false);
+    // The folded hand stays in view, greyed.
+    for (auto& r : cardsObj)
+        if (Card* c = r.get())
+            if (eng::Image* pic = c->card_image.get()) pic->color = kFoldedTint;
+    setCardDrawButtons(false);
+    setVisible(discardCardButton, false);
+    setVisible(GroupCardButton, false);
+    CalculatePoints();
+    setVisible(turnStatus, false);
+    chnageTurn();
+}
+
+// ------------------------------------------------------ the solver's view
+
+std::vector<CardValueRef> User::handValues() const {
+    std::vector<CardValueRef> out;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && c->cardValue) out.push_back(c->cardValue);
+    return out;
+}
+
+bool User::canArrange() const {
+    return jokerCut && !declared && !dropped() && !cardInFlight() && !cardsObj.empty() && !groupedCards.empty();
+}
+
+void User::arrangeInto(const std::vector<meld::Cards>& groups) {
+    std::map<const CardValue*, Card*> cardOf;
+    for (const auto& r : cardsObj)
+        if (Card* c = r.get(); c && c->cardValue) cardOf[c->cardValue.get()] = c;
+    bool made = false;
+    for (const auto& values : groups) {
+        removeAllSelectedCards();
+        for (const auto& v : values)
+            if (auto it = cardOf.find(v.get()); it != cardOf.end()) addSelectedCards(it->second);
+        pruneSelection();
+        if (selectedCards.empty()) continue;
+        createGroup();
+        made = true;
+    }
+    removeAllSelectedCards();
+    clearBotGroups();
+    adjustSpacing();
+    if (made) play(Enums::Sound::CardGroup);
+}
+
+void User::SortHand() {
+    if (!canArrange()) return;
+    const meld::HandSolution s = advice::solveAsHeld(handValues(), wildRank);
+    if (!s.solved) return;
+    arrangeInto(advice::handGroups(s));
+}
+
+int User::bestPossiblePoints() const {
+    return advice::solveAsHeld(handValues(), jokerCut ? wildRank : 0).points;
 }
 
 void User::resetMeldInfo() {

@@ -37,10 +37,32 @@ public:
     // The card drawn this turn (it arrives selected); none once the turn ends.
     eng::Ref<Card> drawnCard;
     int points = 80;
+    // The cut rank once the wild joker is known (jokerCut); 0 before.
+    int wildRank = 0;
+    bool jokerCut = false;
     bool canDrawCard = false;
     bool canDiscardCard = false;
     bool isPlayed = false;
     bool declared = false;
+
+    // ---- the drop (fold) ----
+    // Off unless the player allows it in the settings: on the seat's own
+    // turn the player may leave the round, paying kDropPoints before the
+    // first draw of the round and kMiddleDropPoints after it (times the
+    // stake, when the round settles). The hand then leaves play and the
+    // table plays on without this seat (a seat left alone wins at once).
+    static constexpr int kDropPoints = 20, kMiddleDropPoints = 40;
+    bool dropAllowed = false;  // the player's setting, given when the table is built
+    bool hasDrawn = false;     // a card has been drawn this round
+    int dropPoints = 0;        // what the drop cost; 0 while the seat plays
+    bool dropped() const { return dropPoints > 0; }
+    int leftRoundFor() const override { return dropPoints; }
+    bool leftMidRound() const override { return dropPoints >= kMiddleDropPoints; }
+    // What a drop would cost now, in points.
+    int dropCost() const { return hasDrawn ? kMiddleDropPoints : kDropPoints; }
+    bool canDrop() const;
+    // The drop button (after the player confirmed): leaves the round.
+    void OnDrop();
 
     std::shared_ptr<eng::GameObject> groupPrefab;  // a new CardGroup
     eng::Ref<eng::GameObject> turnStatus;
@@ -100,6 +122,22 @@ public:
     void OnAddHereClick(CardGroup* group);
     void OnDeclared();
     void ShowMeldInfo();
+    // Regroups the hand into the solver's arrangement (its melds, the rest by
+    // suit, with 14 cards the card to throw alone at the end). Nothing while
+    // the hand cannot be arranged.
+    void SortHand();
+
+    // ---- the hand solver's view of the hand ----
+    // The values of the cards in the hand (the drawn card once it landed).
+    std::vector<CardValueRef> handValues() const;
+    // The hand can be rearranged now: dealt and the joker cut, no card in
+    // flight, neither declared nor dropped.
+    bool canArrange() const;
+    // Regroups the hand into these groups, in this order (each a list of
+    // values of the hand's cards; values not in the hand are skipped).
+    void arrangeInto(const std::vector<meld::Cards>& groups);
+    // The fewest points the hand as it lies could count, however arranged.
+    int bestPossiblePoints() const override;
 
     // ---- hand ----
     eng::Co viewCards();
@@ -127,6 +165,8 @@ public:
     // CalculatePoints(): the hand's points for the settlement.
     void RecountPoints();
     bool canDeclare() const;
+    // It is this seat's turn in a round nobody has declared yet.
+    bool onTurn() const;
     void findUnmeldedCards();
     bool isPartOfMeld(const Card* g) const;
     void resetMeldInfo();

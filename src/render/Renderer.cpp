@@ -58,7 +58,17 @@ struct Renderer::Mat {
 
 namespace {
 
-Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+// std::lround without the library call (exact for every float: the sum is
+// taken in double).
+int roundToInt(float v) {
+    const double d = v;
+    return d >= 0 ? static_cast<int>(d + 0.5) : -static_cast<int>(-d + 0.5);
+}
+
+// The length of (x, y); pixel-sized values cannot overflow, so no hypot.
+float length(float x, float y) { return std::sqrt(x * x + y * y); }
+
+Uint8 to8(float v) { return static_cast<Uint8>(roundToInt(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 bool dimmed(const GameObject& g) {
     for (const auto& c : g.components()) {
@@ -262,7 +272,7 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
     eng::Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = vp.toPixels(m.apply2(xs[i], ys[i]));
     eng::Vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];  // texture u and v directions on screen
-    float l1 = std::hypot(e1.x, e1.y), l2 = std::hypot(e2.x, e2.y);
+    float l1 = length(e1.x, e1.y), l2 = length(e2.x, e2.y);
     if (l1 < 0.01f || l2 < 0.01f) return;  // edge-on: nothing to see
 
     DrawCmd c;
@@ -293,9 +303,9 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
             if (src) {
                 // Parts of one picture meet on whole pixels: each edge is
                 // rounded alike for the two parts that share it.
-                int x = static_cast<int>(std::lround(c.dst.x)), y = static_cast<int>(std::lround(c.dst.y));
-                int w = static_cast<int>(std::lround(c.dst.x + c.dst.w)) - x;
-                int h = static_cast<int>(std::lround(c.dst.y + c.dst.h)) - y;
+                int x = roundToInt(c.dst.x), y = roundToInt(c.dst.y);
+                int w = roundToInt(c.dst.x + c.dst.w) - x;
+                int h = roundToInt(c.dst.y + c.dst.h) - y;
                 if (w <= 0 || h <= 0) return;
                 c.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
             } else if (std::fabs(c.dst.w - texW) <= 1.01f && std::fabs(c.dst.h - texH) <= 1.01f) {
@@ -305,9 +315,9 @@ void Renderer::addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng
             } else if (software_) {
                 // Whole pixels; a picture shown at another size is scaled once
                 // (box filter) instead of on every blit.
-                int x = static_cast<int>(std::lround(c.dst.x)), y = static_cast<int>(std::lround(c.dst.y));
-                int w = static_cast<int>(std::lround(c.dst.x + c.dst.w)) - x;
-                int h = static_cast<int>(std::lround(c.dst.y + c.dst.h)) - y;
+                int x = roundToInt(c.dst.x), y = roundToInt(c.dst.y);
+                int w = roundToInt(c.dst.x + c.dst.w) - x;
+                int h = roundToInt(c.dst.y + c.dst.h) - y;
                 if (w <= 0 || h <= 0) return;
                 c.dst = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
                 if (sprite && (w != (*sprite)->width() || h != (*sprite)->height()) && w <= 2048 && h <= 2048)
@@ -497,8 +507,8 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
             const std::string& shown = label->minFontSize > 0 ? fitted.text : label->text;
             const int size = label->minFontSize > 0 ? fitted.fontSize : label->fontSize;
             const bool rich = label->richText && (label->minFontSize <= 0 || shown == label->text);
-            int px = std::max(1, static_cast<int>(std::lround(size * pxPerUnit)));
-            int wrapPx = label->wrap ? std::max(1, static_cast<int>(std::lround(g.size.x * pxPerUnit))) : 0;
+            int px = std::max(1, roundToInt(size * pxPerUnit));
+            int wrapPx = label->wrap ? std::max(1, roundToInt(g.size.x * pxPerUnit)) : 0;
             eng::Color tc = label->color;
             TextTexture t = text_.get(shown, label->font, px, {to8(tc.r), to8(tc.g), to8(tc.b), 255}, wrapPx,
                                       label->align, rich);
@@ -528,7 +538,7 @@ SDL_Rect Renderer::bounds(const DrawCmd& c) {
         }
     } else if (c.angle != 0) {
         float cx = c.dst.x + c.dst.w / 2, cy = c.dst.y + c.dst.h / 2;
-        float r = std::hypot(c.dst.w, c.dst.h) / 2;
+        float r = length(c.dst.w, c.dst.h) / 2;
         x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
     } else {
         x0 = c.dst.x, y0 = c.dst.y, x1 = c.dst.x + c.dst.w, y1 = c.dst.y + c.dst.h;

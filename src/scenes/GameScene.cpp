@@ -21,6 +21,7 @@
 #include "online/UserProfileManager.h"
 #include "render/Options.h"
 #include "rewards/CardSpriteHolder.h"
+#include "scenes/GameComforts.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/LocalizedText.h"
@@ -85,19 +86,9 @@ public:
     }
 };
 
-// A popup: a dimming layer, a panel, a message and a close button.
-// Binds a label (or a button's caption) to a string key. Without a chosen
-// language the authored English text stays (a table started directly, as in
-// tests and tools, has no language yet).
-void localize(GameObject* g, const char* key) {
-    if (!g || UserPrefs::Language().empty()) return;
-    GameObject* target = g->getComponent<eng::Text>() ? g : g->findChild("Text");
-    // Applied at once too: a copy of a template (a new group's button, the
-    // declare badge) then shows the player's language from its first frame.
-    if (target && target->getComponent<eng::Text>())
-        if (LocalizedText* lt = LocalizedText::attach(target, key)) lt->setFonts();
-}
+void localize(GameObject* g, const char* key) { localizeLabel(g, key); }
 
+// A popup: a dimming layer, a panel, a message and a close button.
 GameObject* popup(GameObject* parent, const std::string& name, const std::string& title, const std::string& message,
                   const char* titleKey, const char* messageKey) {
     GameObject* root = kit::node(parent, name, {eng::kDesignWidth, eng::kDesignHeight});
@@ -126,6 +117,19 @@ eng::Button* pileButton(GameObject* parent, const std::string& name, Vec3 pos, c
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ labels
+
+LocalizedText* localizeLabel(GameObject* g, const char* key) {
+    if (!g || UserPrefs::Language().empty()) return nullptr;
+    GameObject* target = g->getComponent<eng::Text>() ? g : g->findChild("Text");
+    // Applied at once too: a copy of a template (a new group's button, the
+    // declare badge) then shows the player's language from its first frame.
+    if (!target || !target->getComponent<eng::Text>()) return nullptr;
+    LocalizedText* lt = LocalizedText::attach(target, key);
+    if (lt) lt->setFonts();
+    return lt;
+}
 
 // ------------------------------------------------------------------ templates
 
@@ -376,6 +380,9 @@ void buildGameScene() {
     prompt->plate = promptPlate;
     prompt->label = kit::textOf(promptText);
 
+    // Hint, Sort, the discard history and the drop.
+    buildTableComforts(canvas, {user, waste, board, kStockPos, kDiscardPos});
+
     // The card flights start here, above everything of the table.
     GameObject* deckNode = kit::node(canvas, "Deck", kCardSize, kStockPos);
 
@@ -443,6 +450,7 @@ void buildGameScene() {
     user->seconRunCheckbox = runCheck;
     user->checkMetSprite = art::checkMark();
     user->checkUnmetSprite = art::crossMark();
+    user->dropAllowed = UserPrefs::DropAllowed() != 0;
 
     // A click on any card made from the template reaches the human's seat.
     if (Card* c = cardPrefab->getComponent<Card>()) c->OnCardClicked.addListener(user, &User::OnCardClicked);

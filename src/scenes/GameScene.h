@@ -7,6 +7,8 @@
 #include "engine/Object.h"
 #include "table/TableSettings.h"
 
+class LocalizedText;
+
 namespace scenes {
 
 // Registers "Game" and the table's program options (--seats, --stake,
@@ -23,6 +25,12 @@ inline std::string& dumpStatePath() { return TableSettings::current().dumpStateP
 
 // --auto-play: the human seat is played by the computer (AutoPlayer).
 inline bool& autoPlayHumanSeat() { return TableSettings::current().autoPlay; }
+
+// Binds a label (or a button's caption, its "Text" child) to a string key
+// and applies it at once. Without a chosen language the authored English
+// text stays (a table started directly, as in tests and tools, has no
+// language yet) and nothing is bound (null).
+LocalizedText* localizeLabel(eng::GameObject* g, const char* key);
 
 // Templates the scene uses; shared with tools and tests that build a
 // smaller table.

@@ -29,6 +29,33 @@ std::vector<LocalizationData> gameStrings() {
          "{0} ने डिक्लेयर किया! डिक्लेयर दबाकर पत्ते दिखाएँ",
          "{0} એ ડિક્લેર કર્યું! ડિક્લેર દબાવી પત્તા બતાવો"},
 
+        {"game_prompt_dropped", "You dropped ({0} points). The others play on.",
+         "आपने ड्रॉप किया ({0} अंक)। बाकी खिलाड़ी खेलते रहेंगे।",
+         "તમે ડ્રૉપ કર્યું ({0} પોઇન્ટ). બાકીના ખેલાડીઓ રમતા રહેશે."},
+
+        // ---- the tool buttons: hint, sort, discard history, drop ----
+        {"game_hint", "Hint", "संकेत", "સંકેત"},
+        {"game_sort", "Sort", "सॉर्ट", "સૉર્ટ"},
+        {"game_history", "History", "इतिहास", "ઇતિહાસ"},
+        {"game_drop", "Drop", "ड्रॉप", "ડ્રૉપ"},
+        {"game_hint_take_waste", "Take the {0} from the open pile, then throw the {1}",
+         "खुले ढेर से {0} लें, फिर {1} फेंकें", "ખુલ્લા ઢગલામાંથી {0} લો, પછી {1} ફેંકો"},
+        {"game_hint_draw_stock", "Draw from the closed pile: the {0} does not help",
+         "बंद ढेर से उठाएँ: {0} काम का नहीं है", "બંધ ઢગલામાંથી ઉપાડો: {0} કામનું નથી"},
+        {"game_hint_draw_stock_only", "Draw from the closed pile", "बंद ढेर से उठाएँ", "બંધ ઢગલામાંથી ઉપાડો"},
+        {"game_hint_throw", "Throw the {0}", "{0} फेंकें", "{0} ફેંકો"},
+        {"game_hint_declare", "Your hand is complete: arrange it and declare!",
+         "आपके पत्ते पूरे हैं: जमाकर डिक्लेयर करें!", "તમારા પત્તા પૂરા છે: ગોઠવીને ડિક્લેર કરો!"},
+        {"game_hint_more", "Hint again: arrange the hand", "फिर से संकेत: पत्ते जमाएँ", "ફરી સંકેત: પત્તા ગોઠવો"},
+        {"game_history_title", "Discarded cards", "फेंके गए पत्ते", "ફેંકેલા પત્તા"},
+        {"game_history_empty", "No card has been thrown yet", "अभी तक कोई पत्ता नहीं फेंका गया",
+         "હજી સુધી કોઈ પત્તું ફેંકાયું નથી"},
+        {"game_history_rows", "Hands {0}-{1} of {2}", "हाथ {0}-{1} (कुल {2})", "હાથ {0}-{1} (કુલ {2})"},
+        {"game_drop_question", "Drop this round? You pay {0} points, <color=red>{1}</color> coins, when the round ends.",
+         "यह राउंड छोड़ें? राउंड खत्म होने पर आप {0} अंक, <color=red>{1}</color> सिक्के देंगे।",
+         "આ રાઉન્ડ છોડશો? રાઉન્ડ પૂરો થાય ત્યારે તમે {0} પોઇન્ટ, <color=red>{1}</color> સિક્કા ચૂકવશો."},
+        {"game_drop_cancel", "Keep playing", "खेलते रहें", "રમતા રહો"},
+
         // ---- pop-ups ----
         {"game_not_enough_title", "Not enough coins", "पर्याप्त सिक्के नहीं हैं", "પૂરતા સિક્કા નથી"},
         {"game_not_enough_text", "You need 80 times the stake in coins to play another round at this table.",
@@ -53,5 +80,8 @@ std::vector<LocalizationData> gameStrings() {
         {"game_next_round", "Next Round", "अगला राउंड", "આગલો રાઉન્ડ"},
         {"game_you_won", "YOU WON!", "आप जीत गए!", "તમે જીતી ગયા!"},
         {"game_lobby", "Lobby", "लॉबी", "લોબી"},
+        {"game_best_possible", "best possible: {0}", "सबसे कम संभव: {0}", "ઓછામાં ઓછા શક્ય: {0}"},
+        {"game_dropped", "Dropped", "ड्रॉप किया", "ડ્રૉપ કર્યું"},
+        {"game_middle_drop", "Middle drop", "मिडल ड्रॉप", "મિડલ ડ્રૉપ"},
     };
 }

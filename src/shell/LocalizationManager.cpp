@@ -44,6 +44,15 @@ std::string LocalizationManager::GetOr(const std::string& key, const std::string
     return t == kNoString ? english : t;
 }
 
+std::string LocalizationManager::fill(std::string text, std::initializer_list<std::string> values) {
+    int i = 0;
+    for (const std::string& v : values) {
+        const std::string mark = "{" + std::to_string(i++) + "}";
+        if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), v);
+    }
+    return text;
+}
+
 int LocalizationManager::languageIndex(const std::string& language) {
     if (language == "English") return 0;
     if (language == "Hindi") return 1;

@@ -6,6 +6,7 @@
 // row, or a saved language other than "English", "Hindi" and "Gujarati"
 // (none included), answers "No string Found". There is no fallback.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     // Get(key) in a chosen language; `english` when no language is chosen
     // yet (a table started directly) or the key has no row.
     static std::string GetOr(const std::string& key, const std::string& english);
+    // text with "{0}", "{1}", ... replaced by the values in order (each
+    // placeholder once; a placeholder without a value stays).
+    static std::string fill(std::string text, std::initializer_list<std::string> values);
     // The language index of a saved language: 0 English, 1 Hindi, 2 Gujarati,
     // -1 for anything else (none included).
     static int languageIndex(const std::string& language);

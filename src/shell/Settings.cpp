@@ -10,7 +10,17 @@
 
 void Settings::start() {
     setupAudio();
+    setupDrop();
     setLangButtons();
+}
+
+void Settings::setupDrop() {
+    if (auto* t = dropToggle.get()) t->setIsOn(UserPrefs::DropAllowed() == 1, false);
+}
+
+void Settings::toggleDrop() {
+    if (auto* t = dropToggle.get()) UserPrefs::DropAllowed(t->isOn ? 1 : 0);
+    setupDrop();
 }
 
 void Settings::setupAudio() {
@@ -67,23 +77,34 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
     eng::GameObject* dim = kit::blocker(canvas, "SettingsDim");
     auto* dimButton = dim->addComponent<eng::Button>();
     dim->setActive(false);
-    eng::GameObject* panel = kit::panel(canvas, "SettingsPanel", {460, 560}, {kOutX, 0, 0},
+    eng::GameObject* panel = kit::panel(canvas, "SettingsPanel", {460, 640}, {kOutX, 0, 0},
                                         eng::Color::rgba8(28, 40, 58, 252), eng::Color::rgba8(255, 255, 255, 80), 22);
     auto* anim = panel->addComponent<eng::Animator>();
     anim->slides.push_back({"slideIn", {kOutX, 0, 0}, {kInX, 0, 0}, 0.3f});
 
-    LocalizedText::attach(kit::label(panel, "Title", "Settings", {400, 56}, {0, 230, 0}, 36, Palette::gold()),
+    LocalizedText::attach(kit::label(panel, "Title", "Settings", {400, 56}, {0, 282, 0}, 36, Palette::gold()),
                           "settings_title");
 
     // Sound.
-    eng::GameObject* soundRow = kit::node(panel, "SoundRow", {420, 70}, {0, 140, 0});
+    eng::GameObject* soundRow = kit::node(panel, "SoundRow", {420, 70}, {0, 212, 0});
     LocalizedText::attach(kit::label(soundRow, "Label", "Sound", {220, 56}, {-60, 0, 0}, 28, Palette::text(),
                                      eng::TextAlign::Left),
                           "settings_sound");
     eng::Toggle* toggle = kit::toggle(soundRow, "SoundToggle", "", {190, 0, 0}, UserPrefs::Sound() != 0);
 
+    // The drop at the table, with what it costs.
+    eng::GameObject* dropRow = kit::node(panel, "DropRow", {420, 70}, {0, 148, 0});
+    LocalizedText::attach(kit::label(dropRow, "Label", "Allow drop", {220, 56}, {-60, 0, 0}, 28, Palette::text(),
+                                     eng::TextAlign::Left),
+                          "settings_drop");
+    eng::Toggle* drop = kit::toggle(dropRow, "DropToggle", "", {190, 0, 0}, UserPrefs::DropAllowed() == 1);
+    eng::GameObject* note = kit::label(panel, "DropNote", "Leave a round for 20 points before your first draw, 40 after",
+                                       {420, 48}, {0, 100, 0}, 17, eng::Color::rgba8(200, 210, 225));
+    kit::textOf(note)->wrap = true;
+    if (LocalizedText* lt = LocalizedText::attach(note, "settings_drop_note")) lt->scriptSizeBonus = 3;
+
     // Language.
-    LocalizedText::attach(kit::label(panel, "LanguageLabel", "Language", {400, 50}, {0, 60, 0}, 28, Palette::text()),
+    LocalizedText::attach(kit::label(panel, "LanguageLabel", "Language", {400, 50}, {0, 40, 0}, 28, Palette::text()),
                           "settings_language");
     struct Lang {
         const char* name;
@@ -98,7 +119,7 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
     auto* s = panel->addComponent<Settings>();
     for (size_t i = 0; i < 3; ++i) {
         eng::Button* b = kit::button(panel, std::string("Lang") + langs[i].name, langs[i].name, {300, 64},
-                                     {0, -10.f - 76.f * static_cast<float>(i), 0}, Palette::blue(), captionSize[i]);
+                                     {0, -20.f - 76.f * static_cast<float>(i), 0}, Palette::blue(), captionSize[i]);
         if (eng::Text* t = kit::textOf(&b->go())) {
             t->font = langs[i].font;
             auto* e = t->gameObject()->addComponent<LocalizedTextEdited>();
@@ -110,17 +131,21 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
         s->languageBtn[i] = b;
     }
 
-    eng::Button* close = kit::button(panel, "CloseButton", "Close", {200, 60}, {0, -240, 0}, Palette::red(), 26);
+    eng::Button* close = kit::button(panel, "CloseButton", "Close", {200, 60}, {0, -262, 0}, Palette::red(), 26);
     LocalizedText::attach(&close->go(), "settings_close");
     close->onClick.addListener(s, std::function<void(Settings*)>([](Settings* self) { self->TogglePanel(false); }));
 
     s->animator = anim;
     s->audioToggle = toggle;
+    s->dropToggle = drop;
     s->dim = dim;
     dimButton->onClick.addListener(s, std::function<void(Settings*)>([](Settings* self) { self->TogglePanel(false); }));
     eng::Ref<Settings> self(s);
     toggle->onValueChanged.push_back([self](bool) {
         if (auto* p = self.get()) p->toggleAudio();
+    });
+    drop->onValueChanged.push_back([self](bool) {
+        if (auto* p = self.get()) p->toggleDrop();
     });
     return s;
 }

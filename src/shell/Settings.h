@@ -1,6 +1,7 @@
 #pragma once
-// The main menu's settings panel: the sound toggle, the three language
-// buttons and the slide animation.
+// The main menu's settings panel: the sound toggle, the drop toggle (whether
+// the table offers the drop; off by default), the three language buttons and
+// the slide animation.
 #include <array>
 #include <string>
 
@@ -12,6 +13,7 @@ public:
     eng::Ref<eng::Animator> animator;
     std::string SlideIn = "slideIn";  // the animator's bool parameter
     eng::Ref<eng::Toggle> audioToggle;
+    eng::Ref<eng::Toggle> dropToggle;
     std::array<eng::Ref<eng::Button>, 3> languageBtn;  // English, Hindi, Gujarati
     eng::Ref<eng::GameObject> dim;                     // dimming layer shown while the panel is in
 
@@ -22,6 +24,9 @@ public:
     void setupAudio();
     // The toggle changed: saves it, then setupAudio().
     void toggleAudio();
+    // The drop toggle shows UserPrefs::DropAllowed; a change saves it.
+    void setupDrop();
+    void toggleDrop();
     // The saved language's button is not clickable, the others are.
     void setLangButtons();
     void TogglePanel(bool state);

@@ -20,11 +20,14 @@ std::string TurnPrompt::currentLine() {
     if (bm->isDecalred) {
         if (bm->winner == u->playerID) return LocalizationManager::GetOr("game_you_declared", "You declared!");
         const std::string name = bm->seatName(bm->winner);
-        if (!u->declared)
+        if (!u->declared && !u->dropped())
             return fill(LocalizationManager::GetOr("game_declared_show", "{0} declared! Press Declare to show your hand"),
                         name);
         return fill(LocalizationManager::GetOr("game_declared", "{0} declared!"), name);
     }
+    if (u->dropped())
+        return fill(LocalizationManager::GetOr("game_prompt_dropped", "You dropped ({0} points). The others play on."),
+                    std::to_string(u->dropPoints));
     if (bm->currentTurn != u->playerID || u->declared) return {};
     if (u->canDrawCard) return LocalizationManager::GetOr("game_prompt_draw", "Your turn: draw a card");
     if (u->canDiscardCard) return LocalizationManager::GetOr("game_prompt_discard", "Discard a card");

@@ -2,7 +2,8 @@
 // The line that tells the player what the table waits for, in the player's
 // language: "Your turn: draw a card" until the human has drawn, "Discard a
 // card" until the discard, and once a seat has declared, who declared (with
-// the hint to press Declare when the human still has to show the hand).
+// the hint to press Declare when the human still has to show the hand);
+// after the human's drop, that the others play on.
 // Hidden otherwise. It reads the table's state once a frame, so it follows
 // every way a turn moves on.
 #include <string>

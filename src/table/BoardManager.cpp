@@ -49,6 +49,9 @@ void BoardManager::ChangeTurn() {
         currentTurn = Dealer::noOfPlayer;
     else
         currentTurn = MathUtil::getNextPlayerId(currentTurn);
+    // A seat that left the round is passed over (while any seat plays on).
+    for (int tries = 1; tries < Dealer::noOfPlayer && hasLeftRound(currentTurn); ++tries)
+        currentTurn = MathUtil::getNextPlayerId(currentTurn);
 }
 
 void BoardManager::SetupComplete() {
@@ -77,9 +80,44 @@ void BoardManager::SeatDeclared(int seat) {
         if (Seat* other = seatAt(s); other && s != seat) other->otherSeatDeclared(seat);
 }
 
+bool BoardManager::hasLeftRound(int seat) const {
+    const Seat* s = seatAt(seat);
+    return s && s->hasLeftRound();
+}
+
+bool BoardManager::anySeatLeft() const {
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s)
+        if (hasLeftRound(s)) return true;
+    return false;
+}
+
+int BoardManager::lastSeatInRound() const {
+    int playing = 0, last = 0;
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s)
+        if (!hasLeftRound(s)) {
+            ++playing;
+            last = s;
+        }
+    return playing == 1 && Players.size() > 1 ? last : 0;
+}
+
 eng::Co BoardManager::StartGame() {
     ChangeTurn();
     while (!isDecalred) {
+        // Alone in the round (the other seat dropped at a table of two): the
+        // last seat wins it at once, as a declaration.
+        if (const int last = lastSeatInRound(); last > 0) {
+            if (Seat* alone = seatAt(last)) {
+                eng::Log::info("Player " + std::to_string(last) + " is the last seat in the round and wins it");
+                alone->winAlone();
+            }
+            if (isDecalred) break;
+        }
+        if (hasLeftRound(currentTurn)) {
+            eng::Log::error("Every seat has left the round: the turn loop stops");
+            co_return;
+        }
+        ++turnsStarted;
         Seat* seat = seatAt(currentTurn);
         if (!seat) {
             eng::Log::error("No seat " + std::to_string(currentTurn) + " at the table: the turn loop stops");
@@ -109,7 +147,7 @@ eng::Co BoardManager::StartGame() {
     // non-trivial destructors inside a co_await expression.
     const eng::WaitUntil personDeclared([this] {
         Seat* p = personSeat();
-        return !p || p->isDeclared();
+        return !p || p->isDeclared() || p->hasLeftRound();
     });
     co_await personDeclared;
     co_await eng::WaitForSecondsRealtime(1.0);

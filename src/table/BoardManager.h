@@ -41,6 +41,7 @@ public:
     int currentTurn = 0;      // 0 before the first turn
     bool isDecalred = false;  // a seat has declared
     int winner = 0;           // the seat that declared first
+    int turnsStarted = 0;     // seat turns the loop has started this round
 
     eng::Ref<eng::Text> betPointsText;
     eng::Ref<eng::Text> userCoinsText;
@@ -55,7 +56,8 @@ public:
     void start() override;
     void onDestroy() override;
 
-    // 0 -> N (the human); otherwise the next seat.
+    // 0 -> N (the human); otherwise the next seat, passing over a seat that
+    // has left the round.
     void ChangeTurn();
     // Starts the deal.
     void SetupComplete();
@@ -74,6 +76,15 @@ public:
     Seat* seatAt(int seat) const;
     // The seat the person at the screen plays, or null.
     Seat* personSeat() const;
+    // Seat s has left the round (Seat::hasLeftRound): its turns are passed
+    // over and it shows no hand at the end.
+    bool hasLeftRound(int seat) const;
+    // Some seat has left the round.
+    bool anySeatLeft() const;
+    // The one seat still in the round once every other seat has left it
+    // (it wins the round); 0 while two or more play.
+    int lastSeatInRound() const;
+
     // The name seat s goes by at the table (a bot's name, the player's
     // name); "" for no such seat.
     std::string seatName(int seat) const;

@@ -208,6 +208,12 @@ void ScoreItem::setScore(int playerId) {
     if (eng::Image* pic = userPic.get()) pic->sprite = seat->seatPicture();
     if (eng::Text* t = userName.get()) t->text = seatName(seat);
     GameObject* hand = seat->revealHand();
+    const bool won = BoardManager::instance && playerId == BoardManager::instance->winner;
+    if (seat->hasLeftRound())
+        showNote(seat->leftMidRound() ? tr("game_middle_drop", "Middle drop") : tr("game_dropped", "Dropped"),
+                 kit::Palette::red());
+    else if (const int best = seat->bestPossiblePoints(); !won && best >= 0)
+        showNote(fill(tr("game_best_possible", "best possible: {0}"), std::to_string(best)), kit::Palette::darkText());
     if (hand && cards) {
         readableGroupPoints(seat->groupPointLabels());
         hand->localScale = grpSize;
@@ -230,6 +236,14 @@ void ScoreItem::readableGroupPoints(const std::vector<eng::Text*>& labels) const
         t->fontSize = static_cast<int>(std::lround(kShownSize / scale));
         t->go().size = {140, 36};
     }
+}
+
+void ScoreItem::showNote(const std::string& text, eng::Color color) {
+    eng::Text* t = note.get();
+    if (!t) return;
+    t->text = text;
+    t->color = color;
+    t->go().setActive(!text.empty());
 }
 
 void ScoreItem::showAnimation(bool state) {
@@ -290,6 +304,13 @@ std::shared_ptr<GameObject> ScoreBoard::makeRowTemplate() {
     item->userName = name->getComponent<eng::Text>();
     item->userName->font = eng::FontFace::LatinBold;
     item->userName->minFontSize = 15;
+
+    // Under the name: how the human's hand did (its best possible points, a drop).
+    GameObject* note = label(r, "Note", nullptr, "", {170, 28}, {kNameX, -38, 0}, 17, kit::Palette::darkText());
+    item->note = note->getComponent<eng::Text>();
+    item->note->minFontSize = 12;
+    if (auto* lt = note->getComponent<LocalizedText>()) lt->scriptSizeBonus = 4;
+    note->setActive(false);
 
     GameObject* cards = kit::node(r, "Cards", {660, kRowH}, {kCardsX, 6, 0});
     item->cards = cards;
@@ -367,5 +388,5 @@ void ScoreBoard::requiredReferences(eng::RequiredRefs& r) {
 
 void ScoreItem::requiredReferences(eng::RequiredRefs& r) {
     r("userPic", userPic)("userName", userName)("cards", cards)("points", points)("chips", chips);
-    r("outerRing", outerRing);
+    r("outerRing", outerRing)("note", note);
 }

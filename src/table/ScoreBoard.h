@@ -5,6 +5,7 @@
 // row per seat with its picture, name, final hand, points and chips.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Coroutine.h"
@@ -61,11 +62,14 @@ public:
     eng::Ref<eng::Text> points;
     eng::Ref<eng::Text> chips;
     eng::Ref<eng::GameObject> outerRing;  // the winner's highlight
+    eng::Ref<eng::Text> note;             // under the name: "best possible: 12", a drop
     eng::Vec3 grpSize{0.6f, 0.6f, 0.6f};
 
     void setScore(int playerId);
     void requiredReferences(eng::RequiredRefs& r) override;
     void showAnimation(bool state);
+    // The line under the name; hidden when empty.
+    void showNote(const std::string& text, eng::Color color);
     // The group point labels of a hand moved into a row: dark, bold and
     // large enough to read at the row's scale on its light background.
     void readableGroupPoints(const std::vector<eng::Text*>& labels) const;

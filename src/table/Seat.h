@@ -59,6 +59,20 @@ public:
     virtual int settlePoints(bool winner) = 0;
     virtual void Reset() = 0;
 
+    // ---- leaving the round (a drop) ----
+    // The points the seat's drop cost; 0 while it plays. A seat that left
+    // has its turns passed over and shows no hand at the end.
+    virtual int leftRoundFor() const { return 0; }
+    bool hasLeftRound() const { return leftRoundFor() > 0; }
+    // It left after its first draw (a middle drop).
+    virtual bool leftMidRound() const { return false; }
+    // Every other seat left the round: this one wins it at once, as a
+    // declaration.
+    virtual void winAlone() {}
+    // The fewest points the hand as it lies could count however arranged,
+    // shown under the seat's name at the end; -1 for none.
+    virtual int bestPossiblePoints() const { return -1; }
+
     // ---- what the table's state dump shows ----
     virtual const std::vector<eng::Ref<Card>>& handCards() const = 0;
     // The hand's groups in display order, each its cards in display order.

@@ -37,6 +37,14 @@ void Waste::addCard(CardValueRef cardValue) {
     wastePileObjects.emplace_back(c);
 }
 
+void Waste::throwCard(CardValueRef cardValue, int playerID) {
+    if (!cardValue) return;
+    addCard(cardValue);
+    thrown.emplace_back(cardValue, playerID);
+    const Move m = thrown.back();  // a listener may throw again
+    cardThrown.raise(m);
+}
+
 CardValueRef Waste::getCardValue() const { return wastePile.empty() ? nullptr : wastePile.back(); }
 
 CardValueRef Waste::drawCard() {

@@ -2,8 +2,10 @@
 // The open waste pile: values and their face-up card objects, top last.
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "table/CardValue.h"
+#include "table/Move.h"
 
 class Card;
 
@@ -14,6 +16,12 @@ public:
     std::vector<CardValueRef> wastePile;            // last element is the top
     std::vector<eng::Ref<Card>> wastePileObjects;   // one card object per value, same order
     eng::Ref<eng::GameObject> wastePileTransform;   // container; target of cards flying to the pile
+    // Every card a seat threw this round, in the order they landed (the
+    // dealer's turned-up cards are not throws). Kept when the stock is
+    // refilled from the pile.
+    std::vector<Move> thrown;
+    // Raised after a throw has landed on the pile (and is in `thrown`).
+    eng::Event<const Move&> cardThrown;
 
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;
@@ -22,6 +30,8 @@ public:
 
     // Appends the value and a face-up card object (click and drag off).
     void addCard(CardValueRef cardValue);
+    // A seat's discard: addCard, then recorded in `thrown` and announced.
+    void throwCard(CardValueRef cardValue, int playerID);
     // The top value without removing it; nullptr when the pile is empty.
     CardValueRef getCardValue() const;
     // Removes and returns the top value (and its object); nullptr, logged

@@ -16,12 +16,16 @@
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
 #include "bots/BotInspect.h"
+#include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "platform/Overlay.h"
+#include "platform/Settings.h"
+#include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardText.h"
@@ -113,6 +117,25 @@ protected:
     std::filesystem::path dir;
     std::unique_ptr<BotTable> table;
     Bot* bot = nullptr;
+};
+
+// Whole rounds of the real "Game" scene (RoundRunner), offline, with the log
+// off and a balance that never limits the table.
+class SceneRoundFixture : public BotFixture {
+protected:
+    void SetUp() override {
+        BotFixture::SetUp();
+        table.reset();
+        platform::resetForTests();
+        platform::setSetting("probe_url", "http://127.0.0.1:9/");
+        eng::Log::setEnabled(false);
+        static bool registered = false;
+        if (!registered) {
+            scenes::registerGameScene();
+            registered = true;
+        }
+        UserPrefs::Coins(1000000000);
+    }
 };
 
 }  // namespace bottest

@@ -16,22 +16,7 @@ using namespace bottest;
 
 namespace {
 
-class SolverPolicyTest : public BotFixture {
-protected:
-    void SetUp() override {
-        BotFixture::SetUp();
-        table.reset();
-        platform::resetForTests();
-        platform::setSetting("probe_url", "http://127.0.0.1:9/");
-        eng::Log::setEnabled(false);
-        static bool registered = false;
-        if (!registered) {
-            scenes::registerGameScene();
-            registered = true;
-        }
-        UserPrefs::Coins(1000000000);
-    }
-};
+using SolverPolicyTest = SceneRoundFixture;
 
 TEST_F(SolverPolicyTest, RoundsEndWithTheHumanHandShownAsTheSolverArrangesIt) {
     int humanWins = 0;

@@ -358,6 +358,43 @@ TEST_F(EngineTest, AButtonsListenerFollowsItsTargetIntoACopyOfTheTemplate) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"copy"}));
 }
 
+TEST_F(EngineTest, AClaimedBackKeyGoesToTheLatestLivingClaimAndNobodyElse) {
+    GameObject* a = GameObject::create("A");
+    GameObject* b = GameObject::create("B");
+    Recorder* ra = a->addComponent<Recorder>();
+    Recorder* rb = b->addComponent<Recorder>();
+    int toA = 0, toB = 0;
+    bool seen = false;
+    auto press = [&] {
+        Input::pushBackKey(true);
+        Engine::frame(dt);
+        seen = Input::GetBackKeyDown() || Input::GetKeyDown(Input::KeyEscape);
+    };
+
+    press();
+    EXPECT_TRUE(seen) << "no claim: everyone sees the press";
+
+    Input::claimBackKey(ra, [&] { ++toA; });
+    Input::claimBackKey(rb, [&] { ++toB; });
+    press();
+    EXPECT_EQ(toB, 1) << "the latest claim takes it";
+    EXPECT_EQ(toA, 0);
+    EXPECT_FALSE(seen) << "and nobody else sees it";
+
+    Input::claimBackKey(ra, [&] { toA += 10; });  // a new claim by the same owner replaces its first
+    press();
+    EXPECT_EQ(toA, 10);
+
+    Input::releaseBackKey(ra);
+    GameObject::destroy(b);
+    Engine::frame(dt);
+    press();
+    EXPECT_EQ(toB, 1) << "a claim whose owner is gone takes nothing";
+    EXPECT_EQ(toA, 10);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(Input::backKeyClaimed(rb));
+}
+
 // ---- pointer dispatch
 
 class DragProbe : public ComponentOf<DragProbe>, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {

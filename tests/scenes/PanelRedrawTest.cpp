@@ -152,6 +152,7 @@ TEST_F(PanelRedrawTest, MenuPanelsOpenCloseAndSlideInsideTheWindow) {
 TEST_F(PanelRedrawTest, TablePanelsAndTheWinnersCoinShowerStayInsideTheWindow) {
     ASSERT_TRUE(win.ok());
     UserPrefs::Language("English");
+    UserPrefs::DropAllowed(1);
     eng::Random::seed(11);
     Dealer::noOfPlayer = 2;
     BoardManager::betPoints = 10;
@@ -162,6 +163,20 @@ TEST_F(PanelRedrawTest, TablePanelsAndTheWinnersCoinShowerStayInsideTheWindow) {
     openClose("table settings", {"GameSettings", "SettingsButton"}, {"GameSettings", "SettingsButton"}, 10, 15);
     openClose("exit question", {"GameSettings", "ExitButton"}, {"ExitPanel", "NoButton"}, 6, 6);
     openClose("table how to play", {"GameSettings", "RulesButton"}, {"HowToPlay", "CloseButton"}, 8, 8);
+    // The table's comforts: the discard history, the hint (its highlight
+    // pulses), the sorted hand and the drop question.
+    openClose("discard history", {"HistoryButton"}, {"HistoryPanel", "CloseButton"}, 8, 8);
+    for (int i = 0; i < 450 && !(User::instance && User::instance->canDrawCard && User::instance->jokerCut); ++i)
+        win.frame("to the human's turn");
+    ASSERT_TRUE(User::instance && User::instance->canDrawCard);
+    win.frames(2, "the human's turn");
+    press({"HintButton"});
+    win.frames(20, "hint");
+    press({"HintButton"});
+    win.frames(4, "hint: the hand arranged");
+    press({"SortButton"});
+    win.frames(4, "sorted hand");
+    openClose("drop question", {"DropButton"}, {"DropQuestion", "DropNo"}, 6, 6);
     press({"MeldInfoButton"});
     win.frames(50, "meld information");  // shown for 3 s
     ASSERT_NE(BoardManager::instance, nullptr);

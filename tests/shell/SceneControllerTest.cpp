@@ -5,6 +5,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/PrefStore.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -328,6 +329,21 @@ TEST_F(SettingsPanelTest, SoundToggleSavesSilencesAndIsRememberedAfterARestart) 
     Settings* again = build();
     EXPECT_FALSE(again->audioToggle->isOn);
     EXPECT_FALSE(SoundManager::soundStatus);
+}
+
+TEST_F(SettingsPanelTest, TheDropIsOffUntilThePlayerSwitchesItOnAndStaysAsSaved) {
+    EXPECT_EQ(UserPrefs::DropAllowed(), 0);
+    Settings* s = build();
+    ASSERT_TRUE(s->dropToggle);
+    EXPECT_FALSE(s->dropToggle->isOn);
+    s->dropToggle->setIsOn(true);  // the player switches it on
+    EXPECT_EQ(UserPrefs::DropAllowed(), 1);
+    GameObject::destroy(&s->go());
+    Engine::frame(kStep);
+    EXPECT_TRUE(build()->dropToggle->isOn) << "remembered";
+    // A saved value other than 1 (a damaged store) reads as off.
+    eng::Prefs::setInt("drop_allowed", 7);
+    EXPECT_EQ(UserPrefs::DropAllowed(), 0);
 }
 
 TEST_F(SettingsPanelTest, AnyNonZeroSoundValueCountsAsOnAndIsWrittenBackAsOne) {

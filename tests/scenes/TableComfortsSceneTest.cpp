@@ -1,0 +1,60 @@
+// The table's comfort panels in the whole Game scene, with its shell: Escape
+// closes the discard history or the drop question and nothing else (the exit
+// question does not open with it); with both closed Escape asks to leave, as
+// it always did.
+#include "core/UserPrefs.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "human/User.h"
+#include "scenes/SceneFixture.h"
+#include "table/BoardManager.h"
+#include "table/Dealer.h"
+#include "table/DiscardHistory.h"
+
+using eng::GameObject;
+
+namespace {
+
+class TableComfortsScene : public scenetest::SceneFixture {
+protected:
+    static void escape() {
+        eng::Input::pushBackKey(true);
+        frames(2);
+    }
+    static bool showing(const char* name) {
+        GameObject* g = inMenu(name);
+        return g && g->activeInHierarchy();
+    }
+};
+
+TEST_F(TableComfortsScene, EscapeClosesTheHistoryOrTheDropQuestionWithoutAskingToLeave) {
+    UserPrefs::Language("English");
+    UserPrefs::DropAllowed(1);
+    eng::Random::seed(3);
+    Dealer::noOfPlayer = 2;
+    BoardManager::betPoints = 10;
+    eng::SceneManager::loadSceneNow("Game");
+    ASSERT_TRUE(eng::Engine::runUntil(
+        [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30));
+    frames(2);
+
+    tap(inMenu("HistoryButton"));
+    EXPECT_TRUE(showing("HistoryPanel"));
+    escape();
+    EXPECT_FALSE(showing("HistoryPanel"));
+    EXPECT_FALSE(showing("ExitPanel")) << "Escape closed the panel only";
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+
+    tap(inMenu("DropButton"));
+    EXPECT_TRUE(showing("DropQuestion"));
+    escape();
+    EXPECT_FALSE(showing("DropQuestion"));
+    EXPECT_FALSE(showing("ExitPanel"));
+    EXPECT_FALSE(User::instance->dropped()) << "Escape answers no";
+
+    escape();
+    EXPECT_TRUE(showing("ExitPanel")) << "with nothing open, Escape asks to leave";
+    EXPECT_EQ(eng::Time::timeScale(), 0.f);
+}
+
+}  // namespace
