@@ -7,13 +7,26 @@
 #include "engine/Random.h"
 #include "engine/Required.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 namespace eng {
 
+namespace {
+// The world's record of the clips asked for.
+struct AudioHistory {
+    std::vector<std::string> names;
+};
+std::vector<std::string>& played() { return World::current().get<AudioHistory>().names; }
+}  // namespace
+
+const std::vector<std::string>& Audio::history() { return played(); }
+void Audio::clearHistory() { played().clear(); }
+
 void Audio::play(const AudioClipPtr& clip, float volume) {
     if (!clip) return;
-    if (history_.size() > 4096) history_.erase(history_.begin(), history_.begin() + 2048);
-    history_.push_back(clip->name);
+    std::vector<std::string>& history = played();
+    if (history.size() > 4096) history.erase(history.begin(), history.begin() + 2048);
+    history.push_back(clip->name);
     if (backend_) backend_->play(clip, volume);
 }
 
