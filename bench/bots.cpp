@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "bots/Bot.h"
-#include "bots/BotInspect.h"
-#include "bots/RoundRunner.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -30,6 +28,8 @@
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Deck.h"
+#include "testkit/BotInspect.h"
+#include "testkit/RoundRunner.h"
 
 namespace {
 

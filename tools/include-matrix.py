@@ -16,7 +16,9 @@ The layer rules:
   - nothing but src/render and src/art includes SDL (src/, tools/, server/);
   - no file under src/ includes a header of tests/ or tools/;
   - src/table includes nothing of src/human or src/bots (the seats may
-    include the table, never the other way round).
+    include the table, never the other way round);
+  - only the tools, the tests and the benchmarks include the test kit
+    (src/testkit): nothing else under src/ and nothing of server/.
 """
 import os
 import re
@@ -111,6 +113,9 @@ def check(root):
                 if target is None:
                     continue
                 b = folder(target)
+                if b == "testkit" and target.startswith("src" + os.sep) and (top == "server" or (top == "src" and a != "testkit")):
+                    broken.append(f"{where}: only the tools, the tests and the benchmarks use the test kit")
+                    continue
                 if top != "src":
                     continue
                 if target.split(os.sep)[0] in ("tests", "tools"):

@@ -38,17 +38,17 @@
 #include <string_view>
 #include <vector>
 
-#include "bots/BotInspect.h"
 #include "core/Enums.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "human/CardGroup.h"
-#include "human/SolveCommand.h"
 #include "human/MeldRules.h"
+#include "human/SolveCommand.h"
 #include "scenes/GameScene.h"
 #include "table/Card.h"
 #include "table/CardText.h"
+#include "testkit/BotInspect.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "bots/Bot.h"
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
-#include "bots/BotInspect.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -29,6 +28,7 @@
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardText.h"
+#include "testkit/BotInspect.h"
 
 namespace bottest {
 

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "bots/BotFixture.h"
-#include "bots/RoundRunner.h"
 #include "core/UserPrefs.h"
 #include "human/User.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
+#include "testkit/RoundRunner.h"
 
 using namespace bottest;
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "bots/BotFixture.h"
-#include "bots/RoundRunner.h"
 #include "core/UserPrefs.h"
 #include "human/HandSolver.h"
 #include "human/User.h"
@@ -11,6 +10,7 @@
 #include "platform/Settings.h"
 #include "scenes/GameScene.h"
 #include "table/Dealer.h"
+#include "testkit/RoundRunner.h"
 
 using namespace bottest;
 

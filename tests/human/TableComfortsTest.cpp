@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <set>
 
-#include "bots/AutoPlayer.h"
 #include "bots/Bot.h"
-#include "bots/RoundRunner.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "human/AutoPlayer.h"
 #include "human/HandAdvice.h"
 #include "human/HandHint.h"
 #include "human/HandRow.h"
@@ -20,10 +19,11 @@
 #include "scenes/GameComforts.h"
 #include "shell/GameSettings.h"
 #include "shell/LocalizationManager.h"
-#include "table/DiscardHistory.h"
 #include "table/CardModel.h"
+#include "table/DiscardHistory.h"
 #include "table/GameTableFixture.h"
 #include "table/ScoreBoard.h"
+#include "testkit/RoundRunner.h"
 
 using namespace tabletest;
 using eng::GameObject;

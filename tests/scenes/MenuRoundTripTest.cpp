@@ -2,13 +2,13 @@
 // their buttons: the language chooser, the menu, a table of three at stake 10,
 // a whole round to the score board, and back to the menu with the chips won
 // or lost in the balance.
-#include "bots/AutoPlayer.h"
 #include "core/UserPrefs.h"
 #include "engine/Input.h"
+#include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "human/AutoPlayer.h"
 #include "human/User.h"
-#include "engine/PrefStore.h"
 #include "rewards/AchievementInterface.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "bots/BotInspect.h"
 #include "engine/Json.h"
+#include "testkit/BotInspect.h"
 
 namespace {
 

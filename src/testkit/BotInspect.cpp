@@ -1,4 +1,4 @@
-#include "bots/BotInspect.h"
+#include "testkit/BotInspect.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,8 @@
 // Plays whole rounds of the real "Game" scene headless with the fixed frame
 // step: the bots play themselves, the human seat is played by AutoPlayer
 // with the chosen policy.
-// Used by the simulator, the benchmarks and the tests.
+// Part of the test kit: used by the simulator, the benchmarks and the tests,
+// never by the game.
 //
 // The caller prepares the process: a temporary data folder and preference
 // store, the seed, the log switch, and the "Game" scene registered.
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bots/AutoPlayer.h"
+#include "human/AutoPlayer.h"
 #include "table/CardValue.h"
 
 class RoundRunner {

@@ -1,10 +1,9 @@
-#include "bots/RoundRunner.h"
+#include "testkit/RoundRunner.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
-#include "bots/AutoPlayer.h"
 #include "bots/Bot.h"
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
@@ -12,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "human/AutoPlayer.h"
 #include "human/CardGroup.h"
 #include "human/MeldRules.h"
 #include "human/User.h"

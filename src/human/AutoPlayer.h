@@ -1,6 +1,8 @@
 #pragma once
-// A player for the human seat, for headless runs (simulator, benchmarks,
-// tests). It only uses the seat's own buttons and selection. Two policies:
+// The computer playing the human seat: the game's --auto-play (AutoSeat,
+// simple policy) and the headless round runner of the simulator, the
+// benchmarks and the tests (either policy). It only uses the seat's own
+// buttons and selection. Two policies:
 //
 // Simple:
 //  - draw: the waste card when one of the hand's groups would become (or

@@ -1,4 +1,4 @@
-#include "bots/AutoPlayer.h"
+#include "human/AutoPlayer.h"
 
 #include <algorithm>
 

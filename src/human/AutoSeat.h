@@ -2,8 +2,8 @@
 // Lets AutoPlayer play the human seat of the running table, one decision a
 // frame: for demonstrations and the windowed smoke test (--auto-play). Off
 // unless that option is given; a player never meets it.
-#include "bots/AutoPlayer.h"
 #include "engine/Object.h"
+#include "human/AutoPlayer.h"
 
 class AutoSeat : public eng::ComponentOf<AutoSeat> {
 public:
