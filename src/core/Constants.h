@@ -1,8 +1,9 @@
 #pragma once
 // Preference key names, fixed amounts and deployment settings shared by the game.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
+
+#include "platform/Settings.h"
 
 class Constants {
 public:
@@ -31,20 +32,11 @@ public:
     // Coins for each invited friend's reward.
     static constexpr int32_t InviteReward = 10000;
 
-    // Deployment settings. Each call reads the environment variable named
-    // below; when it is unset or empty the compiled-in default is returned.
+    // Deployment settings, read through the settings table at each call.
     //
     // Audience Network banner placement id (RUMMY_FB_BANNER). The default is
     // a placeholder that no ad network serves.
-    static std::string ANDROID_FB_BANNER() { return setting("RUMMY_FB_BANNER", "000000000000000_000000000000000"); }
+    static std::string ANDROID_FB_BANNER() { return platform::audienceBannerUnit(); }
     // The game's page in the app store (RUMMY_PLAYSTORE_LINK).
-    static std::string PLAYSTORELINK() {
-        return setting("RUMMY_PLAYSTORE_LINK", "https://play.google.com/store/apps/details?id=com.example.rummy");
-    }
-
-private:
-    static std::string setting(const char* envName, const char* fallback) {
-        const char* v = std::getenv(envName);
-        return v && *v ? std::string(v) : std::string(fallback);
-    }
+    static std::string PLAYSTORELINK() { return platform::playStoreLink(); }
 };

@@ -18,7 +18,7 @@ const std::vector<SettingInfo> kSettings = {
      "address fetched to tell whether the internet is reachable", false},
     {"package_id", "RUMMY_PACKAGE_ID", "", "com.example.rummy", "the app's store package identifier", false},
     {"rate_link", "RUMMY_RATE_LINK", "--rate-link", "",
-     "the app's own store page, opened by rate-us (default: the store page of the package id)", false},
+     "the app's own store page, opened by rate-us (when unset: the store page of the package id)", false},
     {"other_apps_link", "RUMMY_OTHER_APPS_LINK", "--other-apps-link", "market://search?q=pub:Example+Games",
      "the store's list of the maker's apps", false},
     {"backend_url", "RUMMY_BACKEND_URL", "--backend-url", "http://127.0.0.1:3333",
@@ -43,6 +43,12 @@ const std::vector<SettingInfo> kSettings = {
     {"admob_banner", "RUMMY_ADMOB_BANNER", "", "house-admob-banner", "AdMob banner unit", false},
     {"audience_interstitial", "RUMMY_AUDIENCE_INTERSTITIAL", "", "house-audience-interstitial",
      "Audience Network interstitial placement", false},
+    {"audience_banner", "RUMMY_FB_BANNER", "", "000000000000000_000000000000000",
+     "Audience Network banner placement (the default is a placeholder no network serves)", false},
+    {"playstore_link", "RUMMY_PLAYSTORE_LINK", "", "https://play.google.com/store/apps/details?id=com.example.rummy",
+     "the game's store page, sent with a shared invitation", false},
+    {"font_dir", "RUMMY_FONT_DIR", "", "", "a folder searched for the game's fonts before the system's font folders",
+     false},
 };
 
 std::map<std::string, std::string, std::less<>>& overrides() {
@@ -89,6 +95,16 @@ std::string checkValue(const SettingInfo& s, const std::string& v) {
     return "";
 }
 
+// The value's name in the usage text.
+const char* valueName(const SettingInfo& s) {
+    const std::string key = s.key;
+    return key.find("url") != std::string::npos    ? "URL"
+           : key.find("link") != std::string::npos ? "LINK"
+           : key == "picker"                       ? "MODE"
+           : key.rfind("ad_", 0) == 0              ? "SECONDS"
+                                                   : "VALUE";
+}
+
 // Registers the options when this file is part of the program; the explicit
 // registerSettingOptions() call does the same and may come first.
 const bool g_registered = (registerSettingOptions(), true);
@@ -107,6 +123,17 @@ std::string setting(std::string_view key) {
     if (auto it = o.find(key); it != o.end()) return it->second;
     if (const char* v = std::getenv(s->env); v && *v) return v;
     return s->fallback;
+}
+
+bool settingIsSet(std::string_view key) {
+    const SettingInfo* s = find(key);
+    if (!s) {
+        eng::Log::warning("Unknown setting '" + std::string(key) + "'");
+        return false;
+    }
+    if (overrides().count(key)) return true;
+    const char* v = std::getenv(s->env);
+    return v && *v;
 }
 
 bool settingFlag(std::string_view key) { return isOnWord(setting(key)); }
@@ -139,13 +166,7 @@ void registerSettingOptions() {
     for (const auto& s : kSettings) {
         if (!*s.option) continue;
         const SettingInfo* info = &s;
-        const std::string key = s.key;
-        const char* valueName = key.find("url") != std::string::npos    ? "URL"
-                                : key.find("link") != std::string::npos ? "LINK"
-                                : key == "picker"                       ? "MODE"
-                                : key.rfind("ad_", 0) == 0              ? "SECONDS"
-                                                                        : "VALUE";
-        app::registerOption({s.option, !s.flag, s.flag ? "" : valueName, s.help,
+        app::registerOption({s.option, !s.flag, s.flag ? "" : valueName(s), s.help,
                              [info](const std::string& v, app::AppOptions&) -> std::string {
                                  if (info->flag) {
                                      setSetting(info->key, "1");
@@ -156,6 +177,27 @@ void registerSettingOptions() {
                                  return err;
                              }});
     }
+    app::registerUsageSection({"settings", settingsUsage()});
+}
+
+std::string settingsUsage() {
+    std::string out =
+        "Settings (a command-line option wins over the environment variable, which wins over\n"
+        "the default; an empty variable counts as unset):\n";
+    for (const auto& s : kSettings) {
+        out += "  " + std::string(s.env) + " (";
+        if (!*s.option)
+            out += "no option";
+        else
+            out += std::string("option ") + s.option + (s.flag ? "" : std::string(" ") + valueName(s));
+        out += ", default ";
+        if (s.flag)
+            out += std::string(isOnWord(s.fallback) ? "on" : "off") + "; 1, true, yes or on switch it on";
+        else
+            out += *s.fallback ? s.fallback : "none";
+        out += ")\n      " + std::string(s.help) + "\n";
+    }
+    return out;
 }
 
 std::string probeUrl() { return setting("probe_url"); }
@@ -180,5 +222,8 @@ std::string admobRewardedUnit() { return setting("admob_rewarded"); }
 std::string admobRewardedAchievementsUnit() { return setting("admob_rewarded_achievements"); }
 std::string admobBannerUnit() { return setting("admob_banner"); }
 std::string audienceInterstitialUnit() { return setting("audience_interstitial"); }
+std::string audienceBannerUnit() { return setting("audience_banner"); }
+std::string playStoreLink() { return setting("playstore_link"); }
+std::string fontDir() { return setting("font_dir"); }
 
 }  // namespace platform

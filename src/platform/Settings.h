@@ -1,6 +1,8 @@
 #pragma once
 // Deployment settings of the services the game talks to: the connectivity
-// probe, store links, ad units, the backend and the more-games list.
+// probe, store links, ad units, the backend and the more-games list; and the
+// font folder. Every environment variable of the game's own is one of these
+// (nothing else reads one), so `rummy --help` lists them all.
 //
 // Every setting has a compiled-in default. An environment variable overrides
 // the default, and a command-line option (or a test) overrides both:
@@ -29,6 +31,9 @@ const std::vector<SettingInfo>& settingList();
 // The current value of a setting. An unknown key writes one diagnostic line
 // and yields "".
 std::string setting(std::string_view key);
+// Whether the setting has a value of its own: an override or a non-empty
+// environment variable (a program may then pick its own default).
+bool settingIsSet(std::string_view key);
 // A switch: "1", "true", "yes" and "on" (any case) count as on.
 bool settingFlag(std::string_view key);
 // A number of seconds (or any non-negative decimal); a value that is not one
@@ -42,9 +47,13 @@ bool setSetting(std::string_view key, std::string value);
 void clearSettingOverrides();
 
 // Adds the command-line options of the settings to the program's option
-// list (app::registerOption). Safe to call more than once; the program
-// calls it before parsing its command line.
+// list (app::registerOption), and the list of all settings to its usage
+// text (app::registerUsageSection). Safe to call more than once; the
+// program calls it before parsing its command line.
 void registerSettingOptions();
+// The usage text's list of every setting: its environment variable, its
+// option (or none), its default and its line of help.
+std::string settingsUsage();
 
 // Typed accessors.
 std::string probeUrl();         // connectivity probe, fetched with GET
@@ -68,5 +77,9 @@ std::string admobRewardedUnit();              // default placement
 std::string admobRewardedAchievementsUnit();  // achievements placement
 std::string admobBannerUnit();
 std::string audienceInterstitialUnit();
+std::string audienceBannerUnit();
+
+std::string playStoreLink();    // the game's store page as a web address (shared invitations)
+std::string fontDir();          // a folder searched first for fonts ("" = none)
 
 }  // namespace platform

@@ -178,7 +178,7 @@ int runApp(const std::vector<std::string>& args) {
     }
     AppOptions opts = std::get<AppOptions>(parsed);
     if (opts.help) {
-        std::fputs(usage(registeredOptions()).c_str(), stdout);
+        std::fputs(usage(registeredOptions(), registeredUsageSections()).c_str(), stdout);
         return 0;
     }
     if (!eng::SceneManager::hasScene(opts.scene)) {

@@ -140,7 +140,7 @@ std::variant<AppOptions, OptionError> parseOptions(const std::vector<std::string
     return opts;
 }
 
-std::string usage(const std::vector<ExtraOption>& extras) {
+std::string usage(const std::vector<ExtraOption>& extras, const std::vector<UsageSection>& sections) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& b : kBuiltins)
         rows.emplace_back(std::string(b.name) + (b.takesValue ? std::string(" ") + b.valueName : ""), b.help);
@@ -160,6 +160,7 @@ std::string usage(const std::vector<ExtraOption>& extras) {
             out << "\n  " << std::string(column, ' ');
         out << "  " << help << "\n";
     }
+    for (const auto& s : sections) out << "\n" << s.text;
     out << "\nUnknown or malformed options end the program with exit status 2.\n";
     return out.str();
 }

@@ -58,8 +58,14 @@ struct ExtraOption {
 std::variant<AppOptions, OptionError> parseOptions(const std::vector<std::string>& args,
                                                    const std::vector<ExtraOption>& extras = {});
 
+// A paragraph of the usage text after the options (the settings list theirs).
+struct UsageSection {
+    std::string name;  // a second registration under the same name replaces the first
+    std::string text;  // whole lines, each ending in a newline
+};
+
 // The usage text printed by --help.
-std::string usage(const std::vector<ExtraOption>& extras = {});
+std::string usage(const std::vector<ExtraOption>& extras = {}, const std::vector<UsageSection>& sections = {});
 
 // Why a file the program is asked to write at the end of a run (a picture, a
 // dump) could not be written there: its folder is missing or not writable, or
@@ -95,6 +101,21 @@ inline void registerOption(ExtraOption opt) {
             return;
         }
     list.push_back(std::move(opt));
+}
+
+// Paragraphs added by game modules; runApp passes these to usage().
+inline std::vector<UsageSection>& registeredUsageSections() {
+    static std::vector<UsageSection> list;
+    return list;
+}
+inline void registerUsageSection(UsageSection section) {
+    auto& list = registeredUsageSections();
+    for (auto& s : list)
+        if (s.name == section.name) {
+            s = std::move(section);
+            return;
+        }
+    list.push_back(std::move(section));
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "platform/Settings.h"
 
 namespace render {
 
@@ -268,7 +269,7 @@ void TextRenderer::clear() {
 
 std::vector<std::string> TextRenderer::fontDirectories() {
     std::vector<std::string> dirs;
-    if (const char* env = SDL_getenv("RUMMY_FONT_DIR"); env && *env) dirs.emplace_back(env);
+    if (std::string own = platform::fontDir(); !own.empty()) dirs.push_back(std::move(own));
     dirs.emplace_back("/usr/share/fonts/truetype/dejavu");
     dirs.emplace_back("/usr/share/fonts/truetype/noto");
     dirs.emplace_back("/usr/share/fonts/TTF");

@@ -16,6 +16,7 @@
 #include "core/Constants.h"
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
+#include "platform/Settings.h"
 
 namespace fs = std::filesystem;
 using eng::Prefs;
@@ -114,6 +115,12 @@ TEST(ConstantsTest, TextSettingsComeFromTheEnvironmentWithDefaults) {
     ScopedEnv b("RUMMY_PLAYSTORE_LINK", "https://store.example/app");
     EXPECT_EQ(Constants::ANDROID_FB_BANNER(), "123_456");
     EXPECT_EQ(Constants::PLAYSTORELINK(), "https://store.example/app");
+    // Read through the settings table: an override wins over the variable.
+    platform::setSetting("audience_banner", "789_012");
+    platform::setSetting("playstore_link", "https://store.example/other");
+    EXPECT_EQ(Constants::ANDROID_FB_BANNER(), "789_012");
+    EXPECT_EQ(Constants::PLAYSTORELINK(), "https://store.example/other");
+    platform::clearSettingOverrides();
 }
 
 TEST_F(UserPrefsTest, FreshInstallReadsZeroAndEmpty) {

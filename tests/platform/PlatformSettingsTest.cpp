@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <variant>
@@ -52,6 +55,52 @@ TEST_F(SettingsTest, EverySettingHasItsOwnKeyAndVariable) {
     }
     for (const char* k : {"probe_url", "rate_link", "other_apps_link", "backend_url", "ads_fail", "admob_banner"})
         EXPECT_TRUE(keys.count(k)) << k;
+}
+
+// Each setting is read from its variable, and --help names the variable, the
+// option (or none) and the default, so nobody has to read the code to deploy.
+TEST_F(SettingsTest, EverySettingComesFromItsVariableAndHelpListsIt) {
+    platform::registerSettingOptions();
+    const std::string help = app::usage(app::registeredOptions(), app::registeredUsageSections());
+    for (const auto& s : platform::settingList()) {
+        const std::string env = s.env;
+        EXPECT_EQ(platform::setting(s.key), s.fallback) << env;
+        EXPECT_FALSE(platform::settingIsSet(s.key)) << env;
+        ::setenv(s.env, "from-the-environment", 1);
+        EXPECT_EQ(platform::setting(s.key), "from-the-environment") << env;
+        EXPECT_TRUE(platform::settingIsSet(s.key)) << env;
+        ::unsetenv(s.env);
+
+        const size_t at = help.find("\n  " + env + " (");
+        ASSERT_NE(at, std::string::npos) << env << " is missing from --help:\n" << help;
+        const std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find(*s.option ? std::string("option ") + s.option : "no option"), std::string::npos) << line;
+        const std::string fallback = s.flag ? "off" : *s.fallback ? s.fallback : "none";
+        EXPECT_NE(line.find("default " + fallback + (s.flag ? ";" : ")")), std::string::npos) << line;
+    }
+    for (const char* env : {"RUMMY_FONT_DIR", "RUMMY_FB_BANNER", "RUMMY_PLAYSTORE_LINK", "RUMMY_PROBE_URL"})
+        EXPECT_NE(help.find(std::string("  ") + env + " ("), std::string::npos) << env;
+}
+
+// The table is the one way in: no code of the game, its tools or its service
+// names one of our variables to the environment itself.
+TEST_F(SettingsTest, NothingElseReadsOurVariables) {
+    namespace fs = std::filesystem;
+    const std::regex direct(R"((getenv|SDL_getenv)\s*\(\s*"RUMMY_)");
+    const fs::path root = RUMMY_SOURCE_DIR;
+    int files = 0;
+    for (const char* top : {"src", "tools", "server", "bench"})
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            ++files;
+            std::ifstream in(e.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n)
+                EXPECT_FALSE(std::regex_search(line, direct))
+                    << fs::relative(e.path(), root).string() << ":" << n << ": " << line;
+        }
+    EXPECT_GT(files, 100) << "the source tree was not found at " << root;
 }
 
 TEST_F(SettingsTest, SwitchesAndNumbers) {

@@ -11,6 +11,7 @@
 #include "engine/ImageCodec.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "platform/Settings.h"
 #include "render/Renderer.h"
 #include "render/TextRenderer.h"
 
@@ -238,6 +239,17 @@ int surfaceHeight(render::TextRenderer& tr, const std::string& s, int wrap) {
     return h;
 }
 }  // namespace
+
+TEST(TextRendering, TheFontFolderSettingIsSearchedBeforeTheSystemFolders) {
+    platform::clearSettingOverrides();
+    const std::vector<std::string> before = render::TextRenderer::fontDirectories();
+    platform::setSetting("font_dir", "/opt/our-fonts");
+    const std::vector<std::string> dirs = render::TextRenderer::fontDirectories();
+    platform::clearSettingOverrides();
+    ASSERT_EQ(dirs.size(), before.size() + 1);
+    EXPECT_EQ(dirs.front(), "/opt/our-fonts");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), dirs.begin() + 1));
+}
 
 TEST(TextRendering, IndicConjunctsAreShaped) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
