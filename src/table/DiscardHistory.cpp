@@ -124,12 +124,14 @@ void DiscardHistory::onEnable() {
     if (Waste* w = waste.get()) w->cardThrown.subscribe(this, [this](const Move&) {
             if (isOpen()) onThrow();
         });
+    // The result of the round is read on the score board, not behind it.
+    if (ScoreBoard* sb = scoreBoard.get()) sb->shown.subscribe(this, [this] { Close(); });
 }
 
 void DiscardHistory::onDisable() { Close(); }
 
 void DiscardHistory::requiredReferences(eng::RequiredRefs& r) {
-    r("waste", waste)("table", table)("panel", panel)("content", content)("header", header);
+    r("waste", waste)("table", table)("scoreBoard", scoreBoard)("panel", panel)("content", content)("header", header);
     r("emptyText", emptyText)("pageText", pageText)("upButton", upButton)("downButton", downButton);
     r("rowPrefab", rowPrefab);
 }

@@ -14,6 +14,7 @@
 #include "table/Move.h"
 
 class BoardManager;
+class ScoreBoard;
 class Waste;
 
 class DiscardHistory : public eng::ComponentOf<DiscardHistory> {
@@ -22,6 +23,7 @@ public:
 
     eng::Ref<Waste> waste;          // its `thrown` record and cardThrown event
     eng::Ref<BoardManager> table;   // the seats (how many, and their names)
+    eng::Ref<ScoreBoard> scoreBoard;  // the round's end closes the panel
     eng::Ref<eng::GameObject> panel;    // shown while open
     eng::Ref<eng::GameObject> content;  // holds the rows shown
     eng::Ref<eng::GameObject> header;   // holds the column heads (the seats' names)

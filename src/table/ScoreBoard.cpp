@@ -182,6 +182,7 @@ void ScoreBoard::ShowScoreBoard() {
     }
     if (GameObject* g = scoreBoard.get()) g->setActive(true);
     if (GameObject* g = nextRound.get()) g->setActive(true);
+    shown.raise();
 }
 
 eng::Co ScoreBoard::ShowWinnerAnimation() {

@@ -28,6 +28,10 @@ public:
     // Vertical distance between two rows in content.
     float rowPitch = 118.f;
 
+    // Raised once the board shows the round's result (the table's own
+    // panels close on it).
+    eng::Event<> shown;
+
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
