@@ -93,6 +93,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         replay(script, dt);
         eng::Engine::frame(dt);
         window.afterFrame();
+        audio.idle(t);
         ++frames;
     }
     eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));
