@@ -50,7 +50,7 @@ protected:
         SDL_PushEvent(&e);
     }
     void frame() {
-        window.pumpEvents(0);
+        window.pumpEvents();
         Engine::frame(Engine::kDefaultStep);
         window.afterFrame();
     }
@@ -130,7 +130,7 @@ TEST_F(FrontEndTest, KeysBackKeyTextAndQuit) {
     SDL_Event q{};
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
-    window.pumpEvents(0);
+    window.pumpEvents();
     EXPECT_TRUE(Engine::quitRequested());
 }
 
