@@ -149,7 +149,9 @@ private:
     void collect(const Viewport& vp);
     void draw(const eng::GameObject& g, const Look& lk, const Mat& m, const Viewport& vp);
     // The words of the scene's signature: what collect() reads, in the order
-    // it reads it. True when it differs from the last frame's.
+    // it reads it. True when it differs from the last frame's. The fonts and
+    // the engine's text measurer are taken to stay the same while the
+    // renderer lives.
     bool signatureChanged();
     void sign();
     void signPicture(const eng::Sprite& sprite);
