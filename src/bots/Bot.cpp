@@ -9,7 +9,8 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Random.h"
-#include "human/User.h"
+#include "engine/Required.h"
+#include "human/MeldRules.h"
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
 #include "shell/SoundManager.h"
@@ -73,6 +74,11 @@ std::shared_ptr<GameObject> Bot::makeGroupTemplate() {
 
 // ---------------------------------------------------------------- lifecycle
 
+Bot::~Bot() = default;
+Bot::Groups::Groups() = default;
+Bot::Groups::Groups(const Groups&) {}
+Bot::Groups::~Groups() = default;
+
 void Bot::awake() {
     if (!groupPrefab) groupPrefab = makeGroupTemplate();
     // Records for the groups a hand is built of, made now rather than in the
@@ -93,14 +99,10 @@ void Bot::awake() {
 }
 
 void Bot::onEnable() {
-    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
-    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+    Dealer::OnCardDealt->subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
 }
 
-void Bot::onDisable() {
-    Dealer::OnCardDealt.remove(this);
-    Dealer::OnJokerSelected.remove(this);
-}
 
 void Bot::start() { setActive(turnStatus, false); }
 
@@ -108,6 +110,42 @@ void Bot::updatePlayer(const std::string& name, int dp) {
     playerName = name;
     if (eng::Text* t = playerNameText.get()) t->text = name;
     if (eng::Image* img = playerImage.get()) img->sprite = UserDP::avatarSprite(dp);
+}
+
+eng::Sprite Bot::seatPicture() const { return playerImage ? playerImage->sprite : nullptr; }
+
+GameObject* Bot::revealHand() {
+    GameObject* hand = handCard.get();
+    if (hand) {
+        if (auto* cg = hand->getComponent<eng::CanvasGroup>()) cg->alpha = 1;
+        // The groups of a bot's overlapping cards read apart with a gap.
+        if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->spacing = std::max(l->spacing, 28.f);
+    }
+    return hand;
+}
+
+int Bot::settlePoints(bool winner) {
+    if (winner)
+        points = 0;
+    else
+        RecountPoints();
+    return points;
+}
+
+std::vector<std::vector<const Card*>> Bot::shownGroups() const {
+    // Every child object of the hand that holds cards, with its cards in
+    // display order.
+    std::vector<std::vector<const Card*>> out;
+    const GameObject* hand = handCard.get();
+    if (!hand) return out;
+    for (const auto& ch : hand->children()) {
+        if (ch->destroyed() || !ch->activeSelf() || ch->getComponent<Card>()) continue;
+        std::vector<const Card*> g;
+        for (const auto& cc : ch->children())
+            if (const Card* c = cc->getComponent<Card>(); c && c->cardValue && !cc->destroyed()) g.push_back(c);
+        if (!g.empty()) out.push_back(std::move(g));
+    }
+    return out;
 }
 
 void Bot::Reset() {
@@ -304,29 +342,14 @@ BotCardGroup* Bot::createGroup() {
     return grp;
 }
 
-void Bot::sweep(const char* operation) {
-    using Op = BotCardGroup::Op;
-    const std::string_view name = operation ? operation : "";
-    if (name == "CreateSequences")
-        sweep(Op::CreateSequences);
-    else if (name == "CreatePureSequence")
-        sweep(Op::CreatePureSequence);
-    else if (name == "FindMissingCards")
-        sweep(Op::FindMissingCards);
-    else if (name == "AddCardsInGroup")
-        sweep(Op::AddCardsInGroup);
-    else
-        eng::Log::warning("Unknown bot group operation " + std::string(name));
-}
-
-void Bot::sweep(BotCardGroup::Op op) {
+void Bot::sweep(GroupOperation op) {
     // Only the groups present now: groups made by the sweep itself are not
     // visited, groups it empties still are (their operations are harmless).
     recycleRemoved();
     std::vector<BotCardGroup*> local;  // for a sweep inside a sweep
     std::vector<BotCardGroup*>& groups = groups_.sweep.empty() ? groups_.sweep : local;
     groups.assign(groups_.shown.begin(), groups_.shown.end());
-    for (size_t i = 0; i < groups.size(); ++i) groups[i]->callOperation(op);
+    for (size_t i = 0; i < groups.size(); ++i) (groups[i]->*op)();
     groups.clear();
 }
 
@@ -398,7 +421,7 @@ void Bot::OnCardDealt() {
             }
         createGroup();
     }
-    sweep(BotCardGroup::Op::CreatePureSequence);
+    sweep(&BotCardGroup::CreatePureSequence);
     UpdateRequiredCards();
 }
 
@@ -433,9 +456,9 @@ void Bot::AnalyseChangedGroups() {
 }
 
 void Bot::CreateSeqFindMissing() {
-    sweep(BotCardGroup::Op::CreateSequences);
-    sweep(BotCardGroup::Op::CreatePureSequence);
-    sweep(BotCardGroup::Op::FindMissingCards);
+    sweep(&BotCardGroup::CreateSequences);
+    sweep(&BotCardGroup::CreatePureSequence);
+    sweep(&BotCardGroup::FindMissingCards);
 }
 
 void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
@@ -474,13 +497,15 @@ void Bot::CheckWithInGrpForRequiredCards(int maxItr) {
                 taken.push_back(c);
                 changed = true;
                 if (eng::Log::wanted()) {
-                    eng::Log::info(std::string("This Group: ") + kGroupObjectName);
+                    std::string line = "This Group: ";
+                    line += kGroupObjectName;  // (g++ 12 warns falsely about the + form here)
+                    eng::Log::info(line);
                     eng::Log::info("Required This Card: " + c->go().name);
                 }
             }
         }
-        sweep(BotCardGroup::Op::AddCardsInGroup);
-        sweep(BotCardGroup::Op::FindMissingCards);
+        sweep(&BotCardGroup::AddCardsInGroup);
+        sweep(&BotCardGroup::FindMissingCards);
         if (!changed) return;
     }
 }
@@ -522,7 +547,7 @@ void Bot::TryToMakeSet() {
 void Bot::CreatTrio() {
     if (!hasRequiredMelding()) return;
     TryToMakeSet();
-    sweep(BotCardGroup::Op::FindMissingCards);
+    sweep(&BotCardGroup::FindMissingCards);
 }
 
 void Bot::findAvailableJokers() {
@@ -561,7 +586,7 @@ void Bot::PutJokersInSeq() {
             }
         if (target) target->addCard(joker);
     }
-    sweep(BotCardGroup::Op::FindMissingCards);
+    sweep(&BotCardGroup::FindMissingCards);
 }
 
 void Bot::clearBotGroups() {
@@ -722,7 +747,7 @@ void Bot::CalculatePoints() {
         if (melded && BotHelper::isPartOfMeld(c)) continue;
         points += c->cardValue->GetPoints();
     }
-    if (points >= 80) points = 80;
+    points = meld::cappedPoints(points);
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
 }
 
@@ -1107,9 +1132,7 @@ void Bot::ChnageTurn() {
 void Bot::OnDeclared() {
     BoardManager* bm = BoardManager::instance;
     if (!bm || bm->isDecalred) return;
-    bm->isDecalred = true;
-    bm->winner = playerID;
-    if (User* u = User::instance) u->OnBotDecalredGame();
+    bm->SeatDeclared(playerID);
     declared = true;
     points = 0;  // the winner owes nothing
     if (eng::Text* t = pointsText.get()) t->text = "0";
@@ -1130,4 +1153,9 @@ void Bot::ShowDeclareAnimation() {
     eng::Vec3 target = badge->position();
     if (GameObject* canvas = GameObject::find("Canvas")) target = canvas->position();
     startCoroutine(flyTo(badge->ref(), target, 0.8f));
+}
+
+void Bot::requiredReferences(eng::RequiredRefs& r) {
+    r("pointsText", pointsText)("playerNameText", playerNameText)("playerImage", playerImage);
+    r("turnStatus", turnStatus)("groupPrefab", groupPrefab)("handCard", handCard);
 }

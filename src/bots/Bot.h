@@ -18,12 +18,17 @@
 #include "engine/Object.h"
 #include "engine/Ui.h"
 #include "table/CardValue.h"
+#include "table/Seat.h"
 
-#include "bots/BotCardGroup.h"
-#include "table/Card.h"
+class BotCardGroup;
+class Card;
 
-class Bot : public eng::ComponentOf<Bot> {
+class Bot : public eng::ComponentOf<Bot, Seat> {
 public:
+    Bot() = default;
+    Bot(const Bot&) = default;
+    ~Bot() override;
+
     int playerID = 0;
     eng::Ref<eng::Text> pointsText;
     eng::Ref<eng::Text> playerNameText;
@@ -55,16 +60,32 @@ public:
 
     // ---- lifecycle ----
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
     void start() override;
-    void onDisable() override;
+
+    // ---- the seat (Seat) ----
+    int seatNumber() const override { return playerID; }
+    void setSeatNumber(int seat) override { playerID = seat; }
+    std::string seatName() const override { return playerName; }
+    eng::Sprite seatPicture() const override;
+    eng::GameObject* handObject() const override { return handCard.get(); }
+    bool isDeclared() const override { return declared; }
+    void declareHand() override { DeclaredGame(); }
+    void winAlone() override { OnDeclared(); }
+    // The hidden hand shown, its groups apart.
+    eng::GameObject* revealHand() override;
+    int handPoints() const override { return points; }
+    int settlePoints(bool winner) override;
+    const std::vector<eng::Ref<Card>>& handCards() const override { return cardsObj; }
+    std::vector<std::vector<const Card*>> shownGroups() const override;
 
     // ---- set-up ----
-    void updatePlayer(const std::string& name, int dp);
-    void Reset();
+    void updatePlayer(const std::string& name, int dp) override;
+    void Reset() override;
 
     // ---- cards ----
-    void addCard(CardValueRef cardValue);  // a dealt card
+    void addCard(CardValueRef cardValue) override;  // a dealt card
     void addCard(Card* card);              // a drawn card object that arrived
     void removeCard(Card* g);
     void addSelectedCards(Card* g);
@@ -74,7 +95,7 @@ public:
     void OnJokerSelected(CardValueRef cardValue);
 
     // ---- turn ----
-    eng::Co TurnHandler();
+    eng::Co TurnHandler() override;
     // The end of a turn: declares when the hand allows it; otherwise
     // re-arranges the hand and counts its points; passes the turn.
     void endTurn();
@@ -119,12 +140,12 @@ public:
     // display order: the hand is fully analysed before the discard choice.
     void AnalyseChangedGroups();
     eng::Co updateCo();
-    // Calls the operation of every group of the hand, in display order,
+    // Calls one operation of every group of the hand (a member function of
+    // the group, such as &BotCardGroup::FindMissingCards), in display order,
     // visiting only the groups that exist when the sweep starts (those it
-    // empties too). The named form takes "CreateSequences",
-    // "CreatePureSequence", "FindMissingCards" or "AddCardsInGroup".
-    void sweep(BotCardGroup::Op op);
-    void sweep(const char* operation);
+    // empties too).
+    using GroupOperation = void (BotCardGroup::*)();
+    void sweep(GroupOperation op);
 
     // ---- discard choice and declaring ----
     void FindDiscardableCards();
@@ -180,9 +201,11 @@ private:
     // The seat's group records. A copy of the seat (made from a template)
     // starts with none of its own.
     struct Groups {
-        Groups() = default;
-        Groups(const Groups&) {}
+        // Made and dropped where a group record is a whole type (Bot.cpp).
+        Groups();
+        Groups(const Groups&);
         Groups& operator=(const Groups&) = delete;
+        ~Groups();
         std::vector<std::unique_ptr<BotCardGroup>> all;  // every record this seat made
         std::vector<BotCardGroup*> free;                  // records ready for reuse
         std::vector<BotCardGroup*> shown;                 // display order, removed ones until the frame ends

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "human/MeldRules.h"
+#include "table/Card.h"
 #include "table/CardModel.h"
 
 namespace {
@@ -314,36 +315,14 @@ BotCardGroup::Cards BotCardGroup::getNonJokerCards(bool) const {
 bool BotCardGroup::hasThisCard(const CardValue& cv) const { return countValue(cv, group) >= 1; }
 bool BotCardGroup::hasDuplicateCards(const CardValue& cv) const { return countValue(cv, group) >= 2; }
 
-Card* BotCardGroup::GetMinCard(const Cards& hand) {
-    Card* choice = nullptr;
-    for (Card* card : hand) {
-        if (!card || !card->cardValue) continue;
-        if (!choice || choice->cardValue->IsGreterThan(*card->cardValue) == 1) choice = card;
-    }
-    return choice;
-}
+namespace {
+const CardValue* cardValueOf(Card* c) { return c ? c->cardValue.get() : nullptr; }
+}  // namespace
 
-Card* BotCardGroup::GetMaxCard(const Cards& hand) {
-    Card* choice = nullptr;
-    for (Card* card : hand) {
-        if (!card || !card->cardValue) continue;
-        if (!choice || card->cardValue->IsGreterThan(*choice->cardValue) == 1) choice = card;
-    }
-    return choice;
-}
-
+Card* BotCardGroup::GetMinCard(const Cards& hand) { return meld::lowestCard(hand, cardValueOf); }
+Card* BotCardGroup::GetMaxCard(const Cards& hand) { return meld::highestCard(hand, cardValueOf); }
 Card* BotCardGroup::GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
-    Card* choice = nullptr;
-    for (Card* card : hand) {
-        if (!card || !card->cardValue) continue;
-        if (!choice) {
-            choice = card;
-            continue;
-        }
-        if (sameValue(*card->cardValue, cv)) continue;
-        if (card->cardValue->IsGreterThan(*choice->cardValue) == 1) choice = card;
-    }
-    return choice;
+    return meld::highestCardExcept(hand, cv, cardValueOf);
 }
 
 std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const Card* min, const Card* max) const {
@@ -596,13 +575,4 @@ void BotCardGroup::CreatePureSequence() {
         }
     }
     UpdateGroup();
-}
-
-void BotCardGroup::callOperation(Op op) {
-    switch (op) {
-        case Op::CreateSequences: CreateSequences(); break;
-        case Op::CreatePureSequence: CreatePureSequence(); break;
-        case Op::FindMissingCards: FindMissingCards(); break;
-        case Op::AddCardsInGroup: AddCardsInGroup(); break;
-    }
 }

@@ -17,15 +17,13 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "human/MeldRules.h"
-#include "table/Card.h"
 #include "table/CardValue.h"
 
 class Bot;
+class Card;
 
 class BotCardGroup {
 public:
-    // The named operations of the group sweeps (Bot::sweep).
-    enum class Op { CreateSequences, CreatePureSequence, FindMissingCards, AddCardsInGroup };
     using Cards = std::vector<Card*>;
 
     // Room for a whole hand in every list, so that filling a group never
@@ -96,9 +94,6 @@ public:
     void ChoosDiscardCard();
     void CreateSequences();
     void CreatePureSequence();
-
-    // Runs one operation of a sweep.
-    void callOperation(Op op);
 
     // The values of the group's cards, in group order.
     std::vector<CardValueRef> values() const;

@@ -5,6 +5,7 @@
 #include "bots/BotCardGroup.h"
 #include "core/Enums.h"
 #include "human/MeldRules.h"
+#include "table/Card.h"
 
 BotCardGroup* BotHelper::groupOf(const Card* card) { return card ? card->botGroup : nullptr; }
 
@@ -44,14 +45,10 @@ bool BotHelper::hasDuplicateCards(const CardValue& cv, const Cards& hand) {
 }
 
 bool BotHelper::hasRequiredMelding(const Groups& groupedCards) {
-    bool pure = false;
-    int runs = 0;
-    for (const BotCardGroup* g : groupedCards) {
-        if (!g) continue;
-        if (g->meld == Enums::Meld::PrimeRun) pure = true;
-        if (g->meld == Enums::Meld::PrimeRun || g->meld == Enums::Meld::SecondRun) ++runs;
-    }
-    return pure && runs >= 2;
+    meld::MeldTally tally;
+    for (const BotCardGroup* g : groupedCards)
+        if (g) tally.count(g->meld);
+    return tally.required();
 }
 
 bool BotHelper::sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b) {

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "table/Card.h"
 #include "engine/Object.h"
 #include "table/CardValue.h"
 
 class BotCardGroup;
+class Card;
 
 class BotHelper {
 public:

@@ -77,7 +77,7 @@ BotTable::BotTable(int stake) {
 
 Bot* BotTable::bot() const {
     BoardManager* bm = BoardManager::instance;
-    return bm ? bm->botAt(0) : nullptr;
+    return bm ? dynamic_cast<Bot*>(bm->seatAt(1)) : nullptr;
 }
 
 BoardManager* BotTable::board() const { return BoardManager::instance; }

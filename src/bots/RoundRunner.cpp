@@ -145,23 +145,21 @@ std::vector<std::string> RoundRunner::checkTable() {
 
 int RoundRunner::handWorth(const std::vector<std::vector<CardValueRef>>& groups,
                            const std::vector<CardValueRef>& loose) {
-    bool pure = false;
-    int runs = 0;
+    meld::MeldTally tally;
     std::vector<bool> melded;
     for (const auto& g : groups) {
         meld::Cards sorted = g;
         meld::sortGroupOrder(sorted);
         const Enums::Meld m = meld::classify(sorted, meld::Variant::Bot).meld;
-        pure = pure || m == Enums::Meld::PrimeRun;
-        if (m == Enums::Meld::PrimeRun || m == Enums::Meld::SecondRun) ++runs;
+        tally.count(m);
         melded.push_back(meld::isMeld(m));
     }
-    const bool required = pure && runs >= 2;
+    const bool required = tally.required();
     int points = 0;
     for (size_t i = 0; i < groups.size(); ++i)
         if (!(required && melded[i])) points += meld::CountPoints(groups[i]);
     points += meld::CountPoints(loose);
-    return std::min(points, 80);
+    return meld::cappedPoints(points);
 }
 
 std::vector<std::string> RoundRunner::checkSettlement() {

@@ -1,7 +1,8 @@
 #pragma once
 // Audio output. The front end installs a backend (SDL2_mixer); with none
 // (headless, tests) playing is silently skipped, but every request is
-// recorded so that tests can see what would have played.
+// recorded so that tests can see what would have played (the record is the
+// world's; the backend is the program's).
 #include <string>
 #include <vector>
 
@@ -21,12 +22,11 @@ public:
     static AudioBackend* backend() { return backend_; }
     static void play(const AudioClipPtr& clip, float volume);
     // Names of the clips requested since the last clearHistory().
-    static const std::vector<std::string>& history() { return history_; }
-    static void clearHistory() { history_.clear(); }
+    static const std::vector<std::string>& history();
+    static void clearHistory();
 
 private:
     static inline AudioBackend* backend_ = nullptr;
-    static inline std::vector<std::string> history_;
 };
 
 }  // namespace eng

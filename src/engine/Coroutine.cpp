@@ -4,11 +4,16 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 namespace eng {
 
 namespace {
-std::vector<std::shared_ptr<RoutineState>> g_routines;
+// The world's routines, in the order they were started.
+struct Routines {
+    std::vector<std::shared_ptr<RoutineState>> list;
+};
+std::vector<std::shared_ptr<RoutineState>>& routines() { return World::current().get<Routines>().list; }
 RoutineState* t_current = nullptr;
 constexpr double kEps = 1e-6;
 
@@ -36,11 +41,11 @@ void resumeRoutine(const std::shared_ptr<RoutineState>& s) {
 
 // The routines that exist when it begins, by index (see resumeAfterUpdate).
 void wakeWaiters(const RoutineState* ended) {
-    const size_t n = g_routines.size();
-    for (size_t i = 0; i < n && i < g_routines.size(); ++i) {
-        RoutineState& w = *g_routines[i];
+    const size_t n = routines().size();
+    for (size_t i = 0; i < n && i < routines().size(); ++i) {
+        RoutineState& w = *routines()[i];
         if (w.kind == WaitKind::Routine && w.waitOn.get() == ended && !w.running) {
-            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            const std::shared_ptr<RoutineState> keep = routines()[i];
             w.waitOn.reset();
             resumeRoutine(keep);
         }
@@ -55,9 +60,9 @@ void finishRoutine(const std::shared_ptr<RoutineState>& s) {
 }
 
 void prune() {
-    g_routines.erase(std::remove_if(g_routines.begin(), g_routines.end(),
+    routines().erase(std::remove_if(routines().begin(), routines().end(),
                                     [](const auto& s) { return s->finished || s->stopped; }),
-                     g_routines.end());
+                     routines().end());
 }
 
 bool ready(const RoutineState& s) {
@@ -139,7 +144,7 @@ Routine Scheduler::start(Component& owner, Co co) {
     s->ownerKey = &owner;
     s->resumeAt = co.handle();
     s->top = std::move(co);
-    g_routines.push_back(s);
+    routines().push_back(s);
     resumeRoutine(s);
     return Routine(s);
 }
@@ -153,10 +158,10 @@ void Scheduler::stop(const std::shared_ptr<RoutineState>& s) {
 }
 
 void Scheduler::stopAll(const Component& owner) {
-    const size_t n = g_routines.size();
-    for (size_t i = 0; i < n && i < g_routines.size(); ++i)
-        if (g_routines[i]->ownerKey == &owner) {
-            const std::shared_ptr<RoutineState> keep = g_routines[i];
+    const size_t n = routines().size();
+    for (size_t i = 0; i < n && i < routines().size(); ++i)
+        if (routines()[i]->ownerKey == &owner) {
+            const std::shared_ptr<RoutineState> keep = routines()[i];
             stop(keep);
         }
 }
@@ -167,17 +172,17 @@ void Scheduler::stopAll(const Component& owner) {
 // handle is copied only when it is about to run, since running may start
 // routines and move the list.
 void Scheduler::resumeAfterUpdate() {
-    const size_t n = g_routines.size();
-    for (size_t i = 0; i < n && i < g_routines.size(); ++i) {
-        RoutineState& s = *g_routines[i];
+    const size_t n = routines().size();
+    for (size_t i = 0; i < n && i < routines().size(); ++i) {
+        RoutineState& s = *routines()[i];
         if (s.finished || s.stopped || s.running) continue;
         if (!s.owner) {  // owner destroyed without stopping (component freed)
-            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            const std::shared_ptr<RoutineState> keep = routines()[i];
             stop(keep);
             continue;
         }
         if (s.kind != WaitKind::EndOfFrame && ready(s)) {
-            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            const std::shared_ptr<RoutineState> keep = routines()[i];
             resumeRoutine(keep);
         }
     }
@@ -185,11 +190,11 @@ void Scheduler::resumeAfterUpdate() {
 }
 
 void Scheduler::resumeEndOfFrame() {
-    const size_t n = g_routines.size();
-    for (size_t i = 0; i < n && i < g_routines.size(); ++i) {
-        RoutineState& s = *g_routines[i];
+    const size_t n = routines().size();
+    for (size_t i = 0; i < n && i < routines().size(); ++i) {
+        RoutineState& s = *routines()[i];
         if (!s.finished && !s.stopped && s.kind == WaitKind::EndOfFrame) {
-            const std::shared_ptr<RoutineState> keep = g_routines[i];
+            const std::shared_ptr<RoutineState> keep = routines()[i];
             resumeRoutine(keep);
         }
     }
@@ -198,14 +203,14 @@ void Scheduler::resumeEndOfFrame() {
 
 size_t Scheduler::activeCount() {
     size_t n = 0;
-    for (auto& s : g_routines)
+    for (auto& s : routines())
         if (!s->finished && !s->stopped) ++n;
     return n;
 }
 
 void Scheduler::clearAll() {
-    auto all = std::move(g_routines);
-    g_routines.clear();
+    auto all = std::move(routines());
+    routines().clear();
     for (auto& s : all) {
         s->stopped = true;
         s->top.reset();

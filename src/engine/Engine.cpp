@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
+#include "engine/World.h"
 
 namespace eng {
 
@@ -27,7 +28,15 @@ struct FrameLists {
     std::vector<HorizontalLayout*> layouts;
     std::vector<Component*> thisFrame;  // kept for its capacity
 };
-FrameLists g_lists;
+
+// The world's engine switches.
+struct Switches {
+    int targetFps = 60;
+    bool keepAwake = false;
+    bool multiTouch = true;
+    bool quit = false;
+};
+Switches& switches() { return World::current().get<Switches>(); }
 
 void collect(GameObject& g, FrameLists& l) {
     if (g.destroyed() || g.frameWorkBelow() == 0) return;
@@ -43,7 +52,7 @@ void collect(GameObject& g, FrameLists& l) {
 // Components are freed only at the end of a frame, and every removal from
 // the tree changes its version, so the lists never hold a freed component.
 FrameLists& frameLists() {
-    FrameLists& l = g_lists;
+    FrameLists& l = World::current().get<FrameLists>();
     const uint64_t order = detail::drawOrderVersion();
     if (l.treeVersion == detail::treeVersion() && l.drawOrderVersion == order) return l;
     l.updatable.clear();
@@ -57,13 +66,21 @@ FrameLists& frameLists() {
 }  // namespace
 
 void Engine::reset() {
+    // The world's scene and routines end as at shutdown (every onDestroy
+    // runs), then a fresh world takes its place.
     Scheduler::clearAll();
     SceneManager::unloadAll();
     Scheduler::clearAll();
-    Input::reset();
-    Time::reset();
-    quit_ = false;
+    World::replace();
 }
+
+void Engine::setTargetFrameRate(int fps) { switches().targetFps = fps > 0 ? fps : 60; }
+int Engine::targetFrameRate() { return switches().targetFps; }
+void Engine::setKeepScreenAwake(bool on) { switches().keepAwake = on; }
+bool Engine::keepScreenAwake() { return switches().keepAwake; }
+void Engine::setMultiTouch(bool on) { switches().multiTouch = on; }
+void Engine::quit() { switches().quit = true; }
+bool Engine::quitRequested() { return switches().quit; }
 
 void Engine::addMainThreadPump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
 
@@ -103,7 +120,7 @@ void Engine::frame(double dt) {
 }
 
 void Engine::runFrames(int n, double dt) {
-    for (int i = 0; i < n && !quit_; ++i) frame(dt);
+    for (int i = 0; i < n && !switches().quit; ++i) frame(dt);
 }
 
 void Engine::runSeconds(double seconds, double dt) {
@@ -114,7 +131,7 @@ void Engine::runSeconds(double seconds, double dt) {
 bool Engine::runUntil(const std::function<bool()>& pred, double maxSeconds, double dt) {
     double end = Time::realtimeSinceStartup() + maxSeconds;
     while (!pred()) {
-        if (Time::realtimeSinceStartup() >= end || quit_) return pred();
+        if (Time::realtimeSinceStartup() >= end || switches().quit) return pred();
         frame(dt);
     }
     return true;

@@ -20,7 +20,9 @@ namespace eng {
 
 class Engine {
 public:
-    // Resets time, input, routines and the scene tree (tests call it in SetUp).
+    // Ends the world's scene tree and routines and starts a fresh world
+    // (World::replace): time, input, scene state and every record of the
+    // game start anew. Tests call it in SetUp and TearDown.
     static void reset();
     static void frame(double deltaSeconds);
     static void runFrames(int n, double deltaSeconds = kDefaultStep);
@@ -34,24 +36,23 @@ public:
     static void addMainThreadPump(std::function<void()> pump);
     static void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
 
-    static void setTargetFrameRate(int fps) { targetFps_ = fps > 0 ? fps : 60; }
-    static int targetFrameRate() { return targetFps_; }
-    static void setKeepScreenAwake(bool on) { keepAwake_ = on; }
-    static bool keepScreenAwake() { return keepAwake_; }
-    static void setMultiTouch(bool on) { multiTouch_ = on; }
+    // The world's switches.
+    static void setTargetFrameRate(int fps);
+    static int targetFrameRate();
+    static void setKeepScreenAwake(bool on);
+    static bool keepScreenAwake();
+    static void setMultiTouch(bool on);
 
-    static void quit() { quit_ = true; }
-    static bool quitRequested() { return quit_; }
+    static void quit();
+    static bool quitRequested();
 
     static void shutdown();
 
 private:
+    // The program's wiring (the front end's drawing, the platform's
+    // callbacks), set once: not the world's.
     static inline std::function<void()> renderHook_;
     static inline std::vector<std::function<void()>> pumps_;
-    static inline int targetFps_ = 60;
-    static inline bool keepAwake_ = false;
-    static inline bool multiTouch_ = true;
-    static inline bool quit_ = false;
 };
 
 }  // namespace eng

@@ -41,6 +41,22 @@ std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::str
 // the path, and the reason in `why` when given.
 std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::string* why = nullptr);
 
+// The pixel work behind decodeImage and encodePng, which check the data and
+// the limits first. A program's front end installs one (render's, with
+// SDL_image); without one, every picture is refused with that reason.
+class PixelCodec {
+public:
+    virtual ~PixelCodec() = default;
+    // Pixels of data whose header (already checked) says `header`; nullptr
+    // and the reason in `why` when it cannot be decoded.
+    virtual std::shared_ptr<Picture> decode(const std::vector<uint8_t>& bytes, const PictureHeader& header,
+                                            std::string& why) = 0;
+    // PNG bytes of a non-empty picture; empty and the reason in `why` on failure.
+    virtual std::vector<uint8_t> encodePng(const Picture& picture, std::string& why) = 0;
+};
+void setPixelCodec(PixelCodec* codec);  // nullptr: none
+bool hasPixelCodec();
+
 // PNG bytes of a picture (alpha kept); empty, with a log line, on failure.
 std::vector<uint8_t> encodePng(const Picture& picture);
 

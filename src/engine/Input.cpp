@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Ui.h"
+#include "engine/World.h"
 
 namespace eng {
 
@@ -14,12 +15,12 @@ struct DrawOrder {
     std::vector<GameObject*> roots;
     std::vector<int> sortOrders;  // of roots, as they were sorted
 };
-DrawOrder g_drawOrder;
+DrawOrder& drawOrder() { return World::current().get<DrawOrder>(); }
 }  // namespace
 
 // Sorted again only when a root came, went, moved or changed its sort order.
 const std::vector<GameObject*>& rootsInDrawOrder() {
-    DrawOrder& d = g_drawOrder;
+    DrawOrder& d = drawOrder();
     bool same = d.treeVersion == treeVersion();
     for (size_t i = 0; same && i < d.roots.size(); ++i) same = d.roots[i]->sortOrder == d.sortOrders[i];
     if (same) return d.roots;
@@ -37,7 +38,7 @@ const std::vector<GameObject*>& rootsInDrawOrder() {
 
 uint64_t drawOrderVersion() {
     rootsInDrawOrder();
-    return g_drawOrder.version;
+    return drawOrder().version;
 }
 }  // namespace detail
 
@@ -81,8 +82,35 @@ struct PointerState {
     Ref<GameObject> dragCandidate;
     bool pressed = false;
 };
-PointerState g_ptr;
-Ref<Component> g_focus;
+struct Queued {
+    int kind;  // 0 pointer, 1 back, 2 text, 3 key
+    PointerAction action;
+    Vec2 pos;
+    bool down;
+    int key;
+    std::string text;
+};
+
+// The world's input.
+struct InputState {
+    std::vector<Queued> queue;
+    bool backDown = false, backUp = false;
+    std::vector<int> keysDown;
+    Vec2 pointer;
+    bool held = false;
+    std::string typed;
+    std::vector<std::string> edits;
+    PointerState ptr;
+    Ref<Component> focus;
+    // Who takes a back press before the frame sees it (the last claim).
+    struct BackClaim {
+        Ref<Component> owner;
+        const Component* key;
+        std::function<void()> onBack;
+    };
+    std::vector<BackClaim> backClaims;
+};
+InputState& in() { return World::current().get<InputState>(); }
 
 }  // namespace
 
@@ -92,55 +120,52 @@ GameObject* Input::raycast(Vec2 p) {
     return best;
 }
 
-Component* Input::focusedInput() { return g_focus.get(); }
-void Input::setFocusedInput(Component* c) { g_focus = c; }
+bool Input::GetBackKeyDown() { return in().backDown; }
+bool Input::GetBackKeyUp() { return in().backUp; }
+Vec2 Input::mousePosition() { return in().pointer; }
+bool Input::pointerHeld() { return in().held; }
+const std::string& Input::typedText() { return in().typed; }
+const std::vector<std::string>& Input::textEdits() { return in().edits; }
 
-void Input::pushPointer(PointerAction a, Vec2 pos) { queue_.push_back({0, a, pos, false, 0, {}}); }
-void Input::pushBackKey(bool down) { queue_.push_back({1, PointerAction::Move, {}, down, 0, {}}); }
-void Input::pushText(const std::string& utf8) { queue_.push_back({2, PointerAction::Move, {}, false, 0, utf8}); }
-void Input::pushKey(int key, bool down) { queue_.push_back({3, PointerAction::Move, {}, down, key, {}}); }
+Component* Input::focusedInput() { return in().focus.get(); }
+void Input::setFocusedInput(Component* c) { in().focus = c; }
 
-bool Input::GetKeyDown(int key) { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
+void Input::pushPointer(PointerAction a, Vec2 pos) { in().queue.push_back({0, a, pos, false, 0, {}}); }
+void Input::pushBackKey(bool down) { in().queue.push_back({1, PointerAction::Move, {}, down, 0, {}}); }
+void Input::pushText(const std::string& utf8) { in().queue.push_back({2, PointerAction::Move, {}, false, 0, utf8}); }
+void Input::pushKey(int key, bool down) { in().queue.push_back({3, PointerAction::Move, {}, down, key, {}}); }
+
+bool Input::GetKeyDown(int key) { return std::find(in().keysDown.begin(), in().keysDown.end(), key) != in().keysDown.end(); }
 
 void Input::claimBackKey(Component* owner, std::function<void()> onBack) {
     releaseBackKey(owner);
-    if (owner) backClaims_.push_back({Ref<Component>(owner), owner, std::move(onBack)});
+    if (owner) in().backClaims.push_back({Ref<Component>(owner), owner, std::move(onBack)});
 }
 
 void Input::releaseBackKey(const Component* owner) {
-    std::erase_if(backClaims_, [owner](const BackClaim& c) { return c.key == owner; });
+    std::erase_if(in().backClaims, [owner](const InputState::BackClaim& c) { return c.key == owner; });
 }
 
 bool Input::backKeyClaimed(const Component* owner) {
-    return std::any_of(backClaims_.begin(), backClaims_.end(),
-                       [owner](const BackClaim& c) { return c.key == owner && c.owner; });
+    return std::any_of(in().backClaims.begin(), in().backClaims.end(),
+                       [owner](const InputState::BackClaim& c) { return c.key == owner && c.owner; });
 }
 
 std::function<void()> Input::backKeyTaker() {
-    std::erase_if(backClaims_, [](const BackClaim& c) { return !c.owner; });
-    if (backClaims_.empty()) return nullptr;
-    return backClaims_.back().onBack ? backClaims_.back().onBack : [] {};
+    std::erase_if(in().backClaims, [](const InputState::BackClaim& c) { return !c.owner; });
+    if (in().backClaims.empty()) return nullptr;
+    return in().backClaims.back().onBack ? in().backClaims.back().onBack : [] {};
 }
 
-void Input::reset() {
-    backClaims_.clear();
-    queue_.clear();
-    backDown_ = backUp_ = false;
-    keysDown_.clear();
-    typed_.clear();
-    edits_.clear();
-    held_ = false;
-    g_ptr = PointerState{};
-    g_focus = nullptr;
-}
+void Input::reset() { in() = InputState{}; }
 
 void Input::processFrame() {
-    backDown_ = backUp_ = false;
-    keysDown_.clear();
-    typed_.clear();
-    edits_.clear();
-    auto q = std::move(queue_);
-    queue_.clear();
+    in().backDown = in().backUp = false;
+    in().keysDown.clear();
+    in().typed.clear();
+    in().edits.clear();
+    auto q = std::move(in().queue);
+    in().queue.clear();
     for (auto& e : q) {
         switch (e.kind) {
             case 0:
@@ -152,50 +177,50 @@ void Input::processFrame() {
                         take();
                         break;
                     }
-                    backDown_ = true;
-                    keysDown_.push_back(KeyEscape);
+                    in().backDown = true;
+                    in().keysDown.push_back(KeyEscape);
                 } else {
-                    backUp_ = true;
+                    in().backUp = true;
                 }
                 break;
             case 2:
-                typed_ += e.text;
-                if (!e.text.empty()) edits_.push_back(e.text);
+                in().typed += e.text;
+                if (!e.text.empty()) in().edits.push_back(e.text);
                 break;
             case 3:
-                if (e.down) keysDown_.push_back(e.key);
-                if (e.down && e.key == KeyBackspace) edits_.emplace_back();
+                if (e.down) in().keysDown.push_back(e.key);
+                if (e.down && e.key == KeyBackspace) in().edits.emplace_back();
                 break;
         }
     }
 }
 
 void Input::handlePointer(PointerAction a, Vec2 pos) {
-    PointerEventData& d = g_ptr.data;
-    d.delta = pos - pointer_;
-    pointer_ = pos;
+    PointerEventData& d = in().ptr.data;
+    d.delta = pos - in().pointer;
+    in().pointer = pos;
     d.position = pos;
     switch (a) {
         case PointerAction::Down: {
-            held_ = true;
-            g_ptr.pressed = true;
+            in().held = true;
+            in().ptr.pressed = true;
             d = PointerEventData{};
             d.position = d.pressPosition = pos;
             GameObject* hit = raycast(pos);
             d.hit = hit;
             GameObject* click = handlerUpwards<IPointerClickHandler>(hit);
             d.pointerPress = click;
-            g_ptr.clickTarget = click;
-            g_ptr.dragCandidate = handlerUpwards<IBeginDragHandler>(hit);
+            in().ptr.clickTarget = click;
+            in().ptr.dragCandidate = handlerUpwards<IBeginDragHandler>(hit);
             // Pressing anywhere but the focused text field ends its edit.
-            if (auto* f = dynamic_cast<InputField*>(g_focus.get()))
+            if (auto* f = dynamic_cast<InputField*>(in().focus.get()))
                 if (!click || click != f->gameObject()) f->endEdit();
             break;
         }
         case PointerAction::Move: {
-            if (!g_ptr.pressed) break;
+            if (!in().ptr.pressed) break;
             if (!d.dragging) {
-                GameObject* cand = g_ptr.dragCandidate.get();
+                GameObject* cand = in().ptr.dragCandidate.get();
                 Vec2 moved = pos - d.pressPosition;
                 if (cand && std::hypot(moved.x, moved.y) >= kDragThreshold) {
                     d.dragging = true;
@@ -208,9 +233,9 @@ void Input::handlePointer(PointerAction a, Vec2 pos) {
             break;
         }
         case PointerAction::Up: {
-            held_ = false;
-            if (!g_ptr.pressed) break;
-            g_ptr.pressed = false;
+            in().held = false;
+            if (!in().ptr.pressed) break;
+            in().ptr.pressed = false;
             GameObject* hit = raycast(pos);
             d.hit = hit;
             if (d.dragging) {
@@ -220,11 +245,11 @@ void Input::handlePointer(PointerAction a, Vec2 pos) {
                 d.dragging = false;
             } else {
                 GameObject* click = handlerUpwards<IPointerClickHandler>(hit);
-                if (click && click == g_ptr.clickTarget.get())
+                if (click && click == in().ptr.clickTarget.get())
                     callHandlers<IPointerClickHandler>(click, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
             }
-            g_ptr.clickTarget = nullptr;
-            g_ptr.dragCandidate = nullptr;
+            in().ptr.clickTarget = nullptr;
+            in().ptr.dragCandidate = nullptr;
             break;
         }
     }

@@ -50,6 +50,8 @@ struct IDropHandler {
 
 enum class PointerAction { Down, Move, Up };
 
+// The queue, the pointer, the keys of the frame and the focus are the
+// world's.
 class Input {
 public:
     // Fed by the front end (or by tests), in design-space coordinates.
@@ -61,16 +63,16 @@ public:
     static constexpr int KeyEnter = 1, KeyBackspace = 2, KeyEscape = 3;
 
     // Per-frame state, valid during the frame after processFrame().
-    static bool GetBackKeyDown() { return backDown_; }
-    static bool GetBackKeyUp() { return backUp_; }
+    static bool GetBackKeyDown();
+    static bool GetBackKeyUp();
     static bool GetKeyDown(int key);
-    static Vec2 mousePosition() { return pointer_; }
-    static bool pointerHeld() { return held_; }
-    static const std::string& typedText() { return typed_; }
+    static Vec2 mousePosition();
+    static bool pointerHeld();
+    static const std::string& typedText();
     // This frame's typing in the order it came: pieces of text, and an empty
     // piece for each Backspace press (each repeat included), so that an
     // editor applies every key, however many fall into one frame.
-    static const std::vector<std::string>& textEdits() { return edits_; }
+    static const std::vector<std::string>& textEdits();
 
     // Engine: consumes the queued input and dispatches pointer events.
     static void processFrame();
@@ -96,32 +98,9 @@ public:
     static constexpr float kDragThreshold = 8.f;
 
 private:
-    struct Queued {
-        int kind;  // 0 pointer, 1 back, 2 text, 3 key
-        PointerAction action;
-        Vec2 pos;
-        bool down;
-        int key;
-        std::string text;
-    };
     static void handlePointer(PointerAction a, Vec2 pos);
     // The claim that takes a back press now, or none; drops claims whose owner is gone.
     static std::function<void()> backKeyTaker();
-
-    struct BackClaim {
-        Ref<Component> owner;
-        const Component* key;
-        std::function<void()> onBack;
-    };
-    static inline std::vector<BackClaim> backClaims_;
-
-    static inline std::vector<Queued> queue_;
-    static inline bool backDown_ = false, backUp_ = false;
-    static inline std::vector<int> keysDown_;
-    static inline Vec2 pointer_;
-    static inline bool held_ = false;
-    static inline std::string typed_;
-    static inline std::vector<std::string> edits_;
 };
 
 // True when point lies in the object's rectangle (world transform applied).

@@ -5,37 +5,42 @@
 #include "engine/Coroutine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 namespace eng {
 
 // ---------------------------------------------------------------- world roots
 
 namespace {
-std::vector<std::shared_ptr<GameObject>> g_roots;
-uint64_t g_treeVersion = 1;
-
 struct PendingDestroy {
     Ref<GameObject> obj;
     double dueTime;  // game time
 };
-std::vector<PendingDestroy> g_pendingDestroy;
-std::vector<Ref<Component>> g_pendingComponentDestroy;
 
-int g_batchDepth = 0;
-std::vector<Ref<GameObject>> g_batchActivations;
-std::vector<Ref<Component>> g_startQueue;
+// The world's scene tree: its roots, the destroys waiting for the end of a
+// frame (or their time), and the activations and starts waiting to run.
+struct SceneTree {
+    std::vector<std::shared_ptr<GameObject>> roots;
+    uint64_t version = 1;
+    std::vector<PendingDestroy> pendingDestroy;
+    std::vector<Ref<Component>> pendingComponentDestroy;
+    int batchDepth = 0;
+    std::vector<Ref<GameObject>> batchActivations;
+    std::vector<Ref<Component>> startQueue;
+};
+SceneTree& tree() { return World::current().get<SceneTree>(); }
 
 void removeFrom(std::vector<std::shared_ptr<GameObject>>& v, const GameObject* g) {
     auto it = std::find_if(v.begin(), v.end(), [g](const auto& p) { return p.get() == g; });
     if (it != v.end()) v.erase(it);
-    ++g_treeVersion;
+    ++tree().version;
 }
 }  // namespace
 
 namespace detail {
-const std::vector<std::shared_ptr<GameObject>>& worldRoots() { return g_roots; }
-uint64_t treeVersion() { return g_treeVersion; }
-void treeChanged() { ++g_treeVersion; }
+const std::vector<std::shared_ptr<GameObject>>& worldRoots() { return tree().roots; }
+uint64_t treeVersion() { return tree().version; }
+void treeChanged() { ++tree().version; }
 }  // namespace detail
 
 // ------------------------------------------------------------------- cloning
@@ -82,6 +87,13 @@ std::shared_ptr<GameObject> cloneMapObject(CloneContext& ctx, const GameObject* 
 }
 std::shared_ptr<Component> cloneMapComponent(CloneContext& ctx, const Component* c) {
     return CloneContext::find(ctx.components, ctx.componentIndex, c);
+}
+void subscribedWhileDisabled(const Component& c) {
+    Log::warning("A " + std::string(typeid(c).name()) + " subscribed to an event while disabled: it will not be called");
+}
+std::shared_ptr<void> TargetBase::copyIn(CloneContext& ctx) const {
+    if (isComponent()) return cloneMapComponent(ctx, static_cast<const Component*>(address()));
+    return cloneMapObject(ctx, static_cast<const GameObject*>(address()));
 }
 }  // namespace detail
 
@@ -137,7 +149,7 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
     copy->parent_ = parent;
     copy->refreshActive(true);
     if (const int work = copy->countWork(); parent) parent->addWork(work);
-    ++g_treeVersion;
+    ++tree().version;
     if (parent) {
         parent->children_.push_back(copy);
         if (parent->live_) {
@@ -145,7 +157,7 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
             if (raw->activeInHierarchy()) Lifecycle::activate(*raw);
         }
     } else {
-        g_roots.push_back(copy);
+        tree().roots.push_back(copy);
         raw->setLiveRecursive(true);
         if (raw->activeInHierarchy()) Lifecycle::activate(*raw);
     }
@@ -186,7 +198,7 @@ void GameObject::refreshActive(bool all) {
 GameObject* GameObject::create(std::string name, GameObject* parent) {
     auto g = std::make_shared<GameObject>(std::move(name));
     GameObject* raw = g.get();
-    ++g_treeVersion;
+    ++tree().version;
     if (parent) {
         g->parent_ = parent;
         g->live_ = parent->live_;
@@ -194,7 +206,7 @@ GameObject* GameObject::create(std::string name, GameObject* parent) {
         parent->children_.push_back(std::move(g));
     } else {
         g->live_ = true;
-        g_roots.push_back(std::move(g));
+        tree().roots.push_back(std::move(g));
     }
     return raw;
 }
@@ -213,11 +225,11 @@ void GameObject::destroy(GameObject* obj, float delaySeconds) {
         if (obj->destroyQueued_) return;
         obj->destroyQueued_ = true;
     }
-    g_pendingDestroy.push_back({Ref<GameObject>(obj), delaySeconds <= 0 ? -1.0 : Time::time() + delaySeconds});
+    tree().pendingDestroy.push_back({Ref<GameObject>(obj), delaySeconds <= 0 ? -1.0 : Time::time() + delaySeconds});
 }
 
 void GameObject::destroy(Component* c) {
-    if (c && !c->destroyed_) g_pendingComponentDestroy.emplace_back(c);
+    if (c && !c->destroyed_) tree().pendingComponentDestroy.emplace_back(c);
 }
 
 void GameObject::setActive(bool on) {
@@ -268,14 +280,14 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         removeFrom(parent_->children_, this);
         parent_->addWork(-workBelow_);
     } else {
-        removeFrom(g_roots, this);
+        removeFrom(tree().roots, this);
     }
     parent_ = newParent;
     if (newParent) newParent->addWork(workBelow_);
     if (newParent)
         newParent->children_.push_back(self);
     else
-        g_roots.push_back(self);
+        tree().roots.push_back(self);
     refreshActive();
 
     if (worldPositionStays) {
@@ -294,25 +306,25 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
 }
 
 int GameObject::siblingIndex() const {
-    const auto& v = parent_ ? parent_->children_ : g_roots;
+    const auto& v = parent_ ? parent_->children_ : tree().roots;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].get() == this) return static_cast<int>(i);
     return -1;
 }
 
 void GameObject::setSiblingIndex(int index) {
-    auto& v = parent_ ? parent_->children_ : g_roots;
+    auto& v = parent_ ? parent_->children_ : tree().roots;
     auto it = std::find_if(v.begin(), v.end(), [this](const auto& p) { return p.get() == this; });
     if (it == v.end()) return;
     auto self = *it;
     v.erase(it);
     index = std::clamp(index, 0, static_cast<int>(v.size()));
     v.insert(v.begin() + index, self);
-    ++g_treeVersion;
+    ++tree().version;
 }
 
 void GameObject::setAsLastSibling() {
-    const auto& v = parent_ ? parent_->children_ : g_roots;
+    const auto& v = parent_ ? parent_->children_ : tree().roots;
     setSiblingIndex(static_cast<int>(v.size()) - 1);
 }
 
@@ -367,10 +379,10 @@ void GameObject::attachComponent(std::shared_ptr<Component> c) {
     if (c->updates_) addWork(1);
     Component& ref = *c;
     components_.push_back(std::move(c));
-    ++g_treeVersion;
+    ++tree().version;
     if (!live_ || !activeInHierarchy()) return;
-    if (g_batchDepth > 0) {
-        g_batchActivations.emplace_back(this);
+    if (tree().batchDepth > 0) {
+        tree().batchActivations.emplace_back(this);
         return;
     }
     if (!ref.awoken_) {
@@ -379,6 +391,7 @@ void GameObject::attachComponent(std::shared_ptr<Component> c) {
     }
     if (ref.enabled_ && !ref.enableCalled_ && !ref.destroyed_ && activeInHierarchy()) {
         ref.enableCalled_ = true;
+        ref.enables_++;
         ref.onEnable();
         Lifecycle::queueStart(ref);
     }
@@ -414,7 +427,7 @@ GameObject* GameObject::find(std::string_view name) {
             if (auto* f = walk(*ch)) return f;
         return nullptr;
     };
-    for (auto& r : g_roots)
+    for (auto& r : tree().roots)
         if (auto* f = walk(*r)) return f;
     return nullptr;
 }
@@ -426,7 +439,7 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
         if (g.tag == tag) out.push_back(&g);
         for (auto& ch : g.children_) walk(*ch);
     };
-    for (auto& r : g_roots) walk(*r);
+    for (auto& r : tree().roots) walk(*r);
     return out;
 }
 
@@ -456,8 +469,8 @@ void collectActive(GameObject& g, std::vector<GameObject*>& out) {
 }  // namespace
 
 void Lifecycle::activate(GameObject& root) {
-    if (g_batchDepth > 0) {
-        g_batchActivations.emplace_back(&root);
+    if (tree().batchDepth > 0) {
+        tree().batchActivations.emplace_back(&root);
         return;
     }
     if (!root.live_ || !root.activeInHierarchy()) return;
@@ -484,6 +497,7 @@ void Lifecycle::awakeThenEnable(const std::vector<Ref<Component>>& comps) {
         Component* c = r.get();
         if (c && c->awoken_ && c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy()) {
             c->enableCalled_ = true;
+            c->enables_++;
             c->onEnable();
             queueStart(*c);
         }
@@ -521,6 +535,7 @@ void Lifecycle::componentEnabledChanged(Component& c) {
             c.awake();
         }
         c.enableCalled_ = true;
+        c.enables_++;
         c.onEnable();
         queueStart(c);
     } else if (!c.enabled_ && c.enableCalled_) {
@@ -529,12 +544,12 @@ void Lifecycle::componentEnabledChanged(Component& c) {
     }
 }
 
-void Lifecycle::beginBatch() { ++g_batchDepth; }
+void Lifecycle::beginBatch() { ++tree().batchDepth; }
 
 void Lifecycle::endBatch() {
-    if (--g_batchDepth > 0) return;
-    auto pending = std::move(g_batchActivations);
-    g_batchActivations.clear();
+    if (--tree().batchDepth > 0) return;
+    auto pending = std::move(tree().batchActivations);
+    tree().batchActivations.clear();
     // Every component of the batch exists before any of them is awoken.
     std::vector<Ref<Component>> comps;
     for (auto& r : pending) {
@@ -551,14 +566,14 @@ void Lifecycle::endBatch() {
 void Lifecycle::queueStart(Component& c) {
     if (c.started_ || c.startQueued_) return;
     c.startQueued_ = true;
-    g_startQueue.emplace_back(&c);
+    tree().startQueue.emplace_back(&c);
 }
 
 void Lifecycle::runPendingStarts() {
     // Components created by a start() are started in the same pass.
-    for (int round = 0; round < 16 && !g_startQueue.empty(); ++round) {
-        auto queue = std::move(g_startQueue);
-        g_startQueue.clear();
+    for (int round = 0; round < 16 && !tree().startQueue.empty(); ++round) {
+        auto queue = std::move(tree().startQueue);
+        tree().startQueue.clear();
         for (auto& r : queue) {
             Component* c = r.get();
             if (!c) continue;
@@ -585,7 +600,7 @@ void Lifecycle::destroyComponentNow(Component& c) {
         const size_t before = v.size();
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }), v.end());
         if (v.size() != before && c.updates_) g->addWork(-1);
-        ++g_treeVersion;
+        ++tree().version;
     }
 }
 
@@ -621,7 +636,7 @@ void Lifecycle::destroyNow(GameObject& obj) {
         obj.parent_ = nullptr;
         obj.refreshActive();
     } else {
-        removeFrom(g_roots, &obj);
+        removeFrom(tree().roots, &obj);
     }
 }
 
@@ -631,16 +646,16 @@ namespace detail {
 void processPendingDestroys() {
     for (int round = 0; round < 8; ++round) {
         bool any = false;
-        auto comps = std::move(g_pendingComponentDestroy);
-        g_pendingComponentDestroy.clear();
+        auto comps = std::move(tree().pendingComponentDestroy);
+        tree().pendingComponentDestroy.clear();
         for (auto& r : comps)
             if (Component* c = r.get()) {
                 Lifecycle::destroyComponentNow(*c);
                 any = true;
             }
         std::vector<PendingDestroy> later;
-        auto pending = std::move(g_pendingDestroy);
-        g_pendingDestroy.clear();
+        auto pending = std::move(tree().pendingDestroy);
+        tree().pendingDestroy.clear();
         double now = Time::time();
         for (auto& p : pending) {
             GameObject* g = p.obj.get();
@@ -652,18 +667,18 @@ void processPendingDestroys() {
             Lifecycle::destroyNow(*g);
             any = true;
         }
-        for (auto& p : later) g_pendingDestroy.push_back(std::move(p));
+        for (auto& p : later) tree().pendingDestroy.push_back(std::move(p));
         if (!any) break;
     }
 }
 
 void destroyAllRoots(bool keepKept, const std::function<bool(const GameObject&)>& kept) {
-    auto roots = g_roots;
+    auto roots = tree().roots;
     for (auto& r : roots)
         if (!keepKept || !kept(*r)) Lifecycle::destroyNow(*r);
 }
 
-size_t pendingDestroyCount() { return g_pendingDestroy.size(); }
+size_t pendingDestroyCount() { return tree().pendingDestroy.size(); }
 }  // namespace detail
 
 }  // namespace eng

@@ -50,6 +50,28 @@ std::shared_ptr<GameObject> cloneMapObject(CloneContext&, const GameObject*);
 std::shared_ptr<Component> cloneMapComponent(CloneContext&, const Component*);
 inline bool isDestroyed(const GameObject*);  // defined below the classes
 inline bool isDestroyed(const Component*);
+// Reports an event subscription made while the component was not enabled.
+void subscribedWhileDisabled(const Component& c);
+
+// The object or component a handle's target is part of: its address with
+// the lowest bit set for a component. Kept beside the target's own pointer,
+// so that a handle can be checked, copied and redirected where the target's
+// type is only declared.
+class TargetBase {
+public:
+    TargetBase() = default;
+    explicit TargetBase(const GameObject* g) : bits_(reinterpret_cast<uintptr_t>(g)) {}
+    explicit TargetBase(const Component* c) : bits_(reinterpret_cast<uintptr_t>(c) | 1u) {}
+    bool isComponent() const { return bits_ & 1u; }
+    const void* address() const { return reinterpret_cast<const void*>(bits_ & ~uintptr_t{1}); }
+    inline bool destroyed() const;  // defined below the classes
+    // The shared pointer of the copy made of this target by the running
+    // template copy (null when the target is not part of it).
+    std::shared_ptr<void> copyIn(CloneContext& ctx) const;
+
+private:
+    uintptr_t bits_ = 0;
+};
 }  // namespace detail
 
 // Weak handle to a GameObject or a component. get() returns null once the
@@ -59,26 +81,32 @@ inline bool isDestroyed(const Component*);
 // checks expired() (one load) instead of locking (two atomic operations).
 // That is sound because scene objects are only created, used and released on
 // the main thread: nothing can release the target between the check and the
-// use. Every path that changes w_ keeps p_ in step.
+// use. Every path that changes w_ keeps p_ and base_ in step.
+//
+// T may be a type that is only declared where a handle is held, copied,
+// checked or compared: only making a handle from a T* (and converting
+// between handle types) needs the whole class.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { reset(p); }
-    Ref(const Ref& o) : w_(o.w_), p_(o.p_) { track(); }
-    Ref(Ref&& o) noexcept : w_(std::move(o.w_)), p_(o.p_) { o.p_ = nullptr; }
+    Ref(const Ref& o) : w_(o.w_), p_(o.p_), base_(o.base_) { track(); }
+    Ref(Ref&& o) noexcept : w_(std::move(o.w_)), p_(o.p_), base_(o.base_) { o.p_ = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(o.get()) {}
     Ref& operator=(const Ref& o) {
         w_ = o.w_;
         p_ = o.p_;
+        base_ = o.base_;
         return *this;
     }
     Ref& operator=(Ref&& o) noexcept {
         if (this == &o) return *this;
         w_ = std::move(o.w_);
         p_ = o.p_;
+        base_ = o.base_;
         o.p_ = nullptr;
         return *this;
     }
@@ -88,7 +116,7 @@ public:
     }
 
     T* get() const {
-        if (!p_ || w_.expired() || detail::isDestroyed(p_)) return nullptr;
+        if (!p_ || w_.expired() || base_.destroyed()) return nullptr;
         return p_;
     }
     T* operator->() const { return get(); }
@@ -108,15 +136,31 @@ private:
     void track() {
         if (detail::activeClone()) detail::registerRefFixup(this, &Ref::fixup);
     }
-    static void fixup(void* self, CloneContext& ctx);
+    // Points the handle at the copy of its target, when the running template
+    // copy made one. The copy has the target's type, so T sits at the same
+    // distance from the object or component it is part of.
+    static void fixup(void* self, CloneContext& ctx) {
+        auto* r = static_cast<Ref*>(self);
+        if (!r->p_ || r->w_.expired()) return;
+        std::shared_ptr<void> copy = r->base_.copyIn(ctx);
+        if (!copy) return;
+        const auto offset = reinterpret_cast<const char*>(r->p_) - static_cast<const char*>(r->base_.address());
+        T* p = reinterpret_cast<T*>(static_cast<char*>(copy.get()) + offset);
+        r->base_ = r->base_.isComponent() ? detail::TargetBase(static_cast<const Component*>(copy.get()))
+                                          : detail::TargetBase(static_cast<const GameObject*>(copy.get()));
+        r->w_ = std::shared_ptr<T>(copy, p);
+        r->p_ = p;
+    }
     std::weak_ptr<T> w_;
     T* p_ = nullptr;  // the target of w_ while it lives
+    detail::TargetBase base_;
 };
 
 using ObjRef = Ref<GameObject>;
 
 // Pointer events delivered by the event system (see Input.h).
 struct PointerEventData;
+class RequiredRefs;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -134,6 +178,9 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
+    // Counts the component's enables: the number of the one running, 0 while
+    // the component is disabled (before onEnable, after onDisable).
+    uint64_t enableSerial() const { return enableCalled_ ? enables_ : 0; }
 
     virtual void awake() {}
     virtual void onEnable() {}
@@ -144,6 +191,9 @@ public:
     virtual void onDestroy() {}
     // A named message delivered by GameObject::sendMessage/broadcastMessage.
     virtual void onMessage(std::string_view) {}
+    // Lists the references the component cannot work without (see
+    // Required.h); a scene test checks them all once the scene is built.
+    virtual void requiredReferences(RequiredRefs&) {}
 
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
     // Whether the class has an update() or a lateUpdate() of its own: the
@@ -168,11 +218,15 @@ private:
     bool destroyed_ = false;
     bool startQueued_ = false;
     bool updates_ = false;  // updates(), asked once when attached
+    uint64_t enables_ = 0;
 };
 
-// Base for concrete components: supplies the deep copy.
-template <class Derived>
-class ComponentOf : public Component {
+// Base for concrete components: supplies the deep copy. Base is Component
+// or an abstract component class the concrete one implements (a seat).
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+    static_assert(std::is_base_of_v<Component, Base>, "a component derives from Component");
+
 public:
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
@@ -334,6 +388,10 @@ inline bool isDestroyed(const GameObject* g) { return g->destroyed(); }
 inline bool isDestroyed(const Component* c) {
     return c->destroyed() || !c->gameObject() || c->gameObject()->destroyed();
 }
+inline bool TargetBase::destroyed() const {
+    return isComponent() ? isDestroyed(static_cast<const Component*>(address()))
+                         : isDestroyed(static_cast<const GameObject*>(address()));
+}
 
 const std::vector<std::shared_ptr<GameObject>>& worldRoots();  // scene roots then kept roots
 // Bumped whenever an object or component joins, leaves or moves in the live
@@ -348,33 +406,19 @@ void Ref<T>::reset(T* p) {
     if (!p) {
         w_.reset();
         p_ = nullptr;
+        base_ = {};
         return;
     }
     if constexpr (std::is_base_of_v<Component, T>) {
-        w_ = std::static_pointer_cast<T>(static_cast<Component*>(p)->shared_from_this());
+        Component* c = static_cast<Component*>(p);
+        w_ = std::shared_ptr<T>(c->shared_from_this(), p);
+        base_ = detail::TargetBase(static_cast<const Component*>(c));
     } else {
-        w_ = p->shared_from_this();
+        static_assert(std::is_base_of_v<GameObject, T>, "a handle is to an object or a component");
+        w_ = std::shared_ptr<T>(p->shared_from_this(), p);
+        base_ = detail::TargetBase(static_cast<const GameObject*>(p));
     }
     p_ = p;
-}
-
-template <class T>
-void Ref<T>::fixup(void* self, CloneContext& ctx) {
-    auto* r = static_cast<Ref<T>*>(self);
-    auto p = r->w_.lock();
-    if (!p) return;
-    if constexpr (std::is_base_of_v<Component, T>) {
-        if (auto n = detail::cloneMapComponent(ctx, static_cast<const Component*>(p.get()))) {
-            std::shared_ptr<T> t = std::dynamic_pointer_cast<T>(n);
-            r->w_ = t;
-            r->p_ = t.get();
-        }
-    } else {
-        if (auto n = detail::cloneMapObject(ctx, p.get())) {
-            r->w_ = n;
-            r->p_ = n.get();
-        }
-    }
 }
 
 template <class T, class... Args>

@@ -5,6 +5,7 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 
 namespace eng {
 
@@ -18,8 +19,19 @@ std::map<std::string, SceneManager::Builder>& registry() {
     static std::map<std::string, SceneManager::Builder> r;
     return r;
 }
-std::vector<Ref<GameObject>> g_kept;
+// The world's scene state.
+struct Scenes {
+    std::string active;
+    std::string pending;
+    std::vector<Ref<GameObject>> kept;
+    Event<const std::string&> loaded;
+};
+Scenes& scenes() { return World::current().get<Scenes>(); }
 }  // namespace
+
+const std::string& SceneManager::activeSceneName() { return scenes().active; }
+bool SceneManager::loadPending() { return !scenes().pending.empty(); }
+Event<const std::string&>& SceneManager::sceneLoaded() { return scenes().loaded; }
 
 void SceneManager::registerScene(const std::string& name, Builder builder) { registry()[name] = std::move(builder); }
 bool SceneManager::hasScene(const std::string& name) { return registry().count(name) > 0; }
@@ -29,7 +41,7 @@ std::vector<std::string> SceneManager::sceneNames() {
     return out;
 }
 
-void SceneManager::loadScene(const std::string& name) { pending_ = name; }
+void SceneManager::loadScene(const std::string& name) { scenes().pending = name; }
 
 void SceneManager::loadSceneNow(const std::string& name) {
     auto it = registry().find(name);
@@ -39,31 +51,31 @@ void SceneManager::loadSceneNow(const std::string& name) {
     }
     detail::destroyAllRoots(true, [](const GameObject& g) { return isKept(&g); });
     detail::processPendingDestroys();
-    active_ = name;
+    scenes().active = name;
     {
         LifecycleBatch batch;
         it->second();
     }
-    sceneLoaded.raise(name);
+    sceneLoaded().raise(name);
 }
 
 void SceneManager::processPendingLoad() {
-    if (pending_.empty()) return;
-    std::string name = std::move(pending_);
-    pending_.clear();
+    if (scenes().pending.empty()) return;
+    std::string name = std::move(scenes().pending);
+    scenes().pending.clear();
     loadSceneNow(name);
 }
 
 void SceneManager::dontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
     if (obj->parent()) obj->setParent(nullptr, true);
-    if (!isKept(obj)) g_kept.emplace_back(obj);
+    if (!isKept(obj)) scenes().kept.emplace_back(obj);
 }
 
 bool SceneManager::isKept(const GameObject* obj) {
-    g_kept.erase(std::remove_if(g_kept.begin(), g_kept.end(), [](const Ref<GameObject>& r) { return !r; }),
-                 g_kept.end());
-    for (auto& r : g_kept)
+    scenes().kept.erase(std::remove_if(scenes().kept.begin(), scenes().kept.end(), [](const Ref<GameObject>& r) { return !r; }),
+                 scenes().kept.end());
+    for (auto& r : scenes().kept)
         if (r.get() == obj) return true;
     return false;
 }
@@ -71,9 +83,9 @@ bool SceneManager::isKept(const GameObject* obj) {
 void SceneManager::unloadAll() {
     detail::destroyAllRoots(false, {});
     detail::processPendingDestroys();
-    g_kept.clear();
-    active_.clear();
-    pending_.clear();
+    scenes().kept.clear();
+    scenes().active.clear();
+    scenes().pending.clear();
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
-// Scenes by name: a registry of builders. Loading a scene replaces every root
+// Scenes by name: a registry of builders (the program's). The active scene,
+// a requested load and the objects kept across loads are the world's. Loading a scene replaces every root
 // object except those kept across loads; the request is carried out at the
 // end of the current frame, then the scene-loaded notification is raised.
 #include <functional>
@@ -20,22 +21,18 @@ public:
 
     static void loadScene(const std::string& name);     // at the end of this frame
     static void loadSceneNow(const std::string& name);  // immediately (start-up, tests)
-    static const std::string& activeSceneName() { return active_; }
-    static bool loadPending() { return !pending_.empty(); }
+    static const std::string& activeSceneName();
+    static bool loadPending();
 
     // Raised after the new scene's objects are awake and enabled, before
-    // their start().
-    static inline Event<const std::string&> sceneLoaded;
+    // their start(). The world's.
+    static Event<const std::string&>& sceneLoaded();
 
     static void dontDestroyOnLoad(GameObject* obj);
     static bool isKept(const GameObject* obj);
 
     static void processPendingLoad();  // engine, end of frame
     static void unloadAll();           // shutdown and tests: everything, kept objects too
-
-private:
-    static inline std::string active_;
-    static inline std::string pending_;
 };
 
 }  // namespace eng

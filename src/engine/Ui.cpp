@@ -5,14 +5,28 @@
 
 #include "engine/Audio.h"
 #include "engine/Random.h"
+#include "engine/Required.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 namespace eng {
 
+namespace {
+// The world's record of the clips asked for.
+struct AudioHistory {
+    std::vector<std::string> names;
+};
+std::vector<std::string>& played() { return World::current().get<AudioHistory>().names; }
+}  // namespace
+
+const std::vector<std::string>& Audio::history() { return played(); }
+void Audio::clearHistory() { played().clear(); }
+
 void Audio::play(const AudioClipPtr& clip, float volume) {
     if (!clip) return;
-    if (history_.size() > 4096) history_.erase(history_.begin(), history_.begin() + 2048);
-    history_.push_back(clip->name);
+    std::vector<std::string>& history = played();
+    if (history.size() > 4096) history.erase(history.begin(), history.begin() + 2048);
+    history.push_back(clip->name);
     if (backend_) backend_->play(clip, volume);
 }
 
@@ -91,14 +105,6 @@ std::string plainText(const std::string& rich) {
     return out;
 }
 
-void UnityEvent::invoke() const {
-    auto plain = plain_;
-    auto bound = bound_;
-    for (auto& f : plain) f();
-    for (auto& b : bound)
-        if (Component* c = b.target.get()) b.call(c);
-}
-
 bool Selectable::isInteractable(const Component& self) const {
     if (!interactable) return false;
     for (GameObject* g = self.gameObject(); g; g = g->parent())
@@ -108,7 +114,7 @@ bool Selectable::isInteractable(const Component& self) const {
 
 bool Button::press() {
     if (!isActiveAndEnabled() || !isInteractable(*this)) return false;
-    onClick.invoke();
+    onClick.raise();
     return true;
 }
 
@@ -326,5 +332,7 @@ void ParticleBurst::update() {
         g->localRotation = g->localRotation * Quat::axisAngle({0, 0, 1}, 180 * dt);
     }
 }
+
+void Button::requiredReferences(RequiredRefs& r) { r("onClick", onClick); }
 
 }  // namespace eng

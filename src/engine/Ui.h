@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Picture.h"
@@ -89,38 +90,9 @@ private:
     int fittedSize_ = -1;
 };
 
-// A listener that may be bound to a component of the same template: when the
-// template is instantiated the target is redirected to the copy.
-class UnityEvent {
-public:
-    void addListener(std::function<void()> fn) { plain_.push_back(std::move(fn)); }
-    template <class T>
-    void addListener(T* target, void (T::*method)()) {
-        bound_.push_back({Ref<Component>(target), [method](Component* c) {
-                              if (auto* t = dynamic_cast<T*>(c)) (t->*method)();
-                          }});
-    }
-    template <class T>
-    void addListener(T* target, std::function<void(T*)> fn) {
-        bound_.push_back({Ref<Component>(target), [fn](Component* c) {
-                              if (auto* t = dynamic_cast<T*>(c)) fn(t);
-                          }});
-    }
-    void removeAllListeners() {
-        plain_.clear();
-        bound_.clear();
-    }
-    void invoke() const;
-    size_t count() const { return plain_.size() + bound_.size(); }
-
-private:
-    struct Bound {
-        Ref<Component> target;
-        std::function<void(Component*)> call;
-    };
-    std::vector<std::function<void()>> plain_;
-    std::vector<Bound> bound_;
-};
+// A button's click (see Event.h): its listeners are bound to the components
+// they call and follow them into copies of the template.
+using UnityEvent = Event<>;
 
 class Selectable {
 public:
@@ -132,6 +104,8 @@ public:
 class Button : public ComponentOf<Button>, public Selectable, public IPointerClickHandler {
 public:
     UnityEvent onClick;
+    // Someone listens to onClick (a button that does nothing is a missing wire).
+    void requiredReferences(RequiredRefs& r) override;
     void OnPointerClick(PointerEventData& e) override;
     // Press from code (tests, keyboard): same checks as a pointer click.
     bool press();

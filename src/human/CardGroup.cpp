@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Required.h"
 #include "human/MeldRules.h"
 #include "human/User.h"
 #include "table/Card.h"
@@ -14,10 +15,9 @@ eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 }  // namespace
 
 void CardGroup::onEnable() {
-    User::OnUserSelctCard.add(this, [this] { OnCardSelectFromThisGroup(); });
+    User::OnUserSelctCard.subscribe(this, [this] { OnCardSelectFromThisGroup(); });
 }
 
-void CardGroup::onDisable() { User::OnUserSelctCard.remove(this); }
 
 void CardGroup::update() {
     // The stripe spans the group's cards, short of the part a neighbour may
@@ -168,4 +168,8 @@ void CardGroup::OnCardSelectFromThisGroup() {
         if (button) button->setActive(false);
         go().localPosition.y += 40.f;
     }
+}
+
+void CardGroup::requiredReferences(eng::RequiredRefs& r) {
+    r("stripe", stripe)("addHereButton", addHereButton);
 }

@@ -21,11 +21,11 @@ public:
     eng::Ref<eng::Text> pointsText;  // shows points (may be none)
 
     void onEnable() override;   // listens to User::OnUserSelctCard
-    void onDisable() override;
     void update() override;     // keeps the stripe as wide as the group
 
     // Moves every card of the list, in order, into this group; then updateGroup().
     void addCards(const std::vector<eng::Ref<Card>>& cards);
+    void requiredReferences(eng::RequiredRefs& r) override;
     // A card already placed under this group (a drop): updateGroup() and the
     // hand's points.
     void addCard(Card* card);

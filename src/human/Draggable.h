@@ -3,8 +3,9 @@
 // card there, on the discard area to discard it; anywhere else it returns.
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "table/Card.h"
 
-class Draggable : public eng::ComponentOf<Draggable>,
+class Draggable : public eng::ComponentOf<Draggable, CardDrag>,
                   public eng::IBeginDragHandler,
                   public eng::IDragHandler,
                   public eng::IEndDragHandler {
@@ -18,7 +19,7 @@ public:
 
     void awake() override;  // home = current parent
 
-    void savePreviousParrent();
+    void savePreviousParrent() override;
     void saveDraggableParent(eng::GameObject* parent);
 
     void OnBeginDrag(eng::PointerEventData& eventData) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Time.h"
+#include "engine/Required.h"
 #include "human/HandAdvice.h"
 #include "human/User.h"
 #include "shell/LocalizationManager.h"
@@ -187,4 +188,9 @@ void HandHint::update() {
     for (const eng::Ref<GameObject>* m : {&stockMark, &wasteMark})
         if (GameObject* g = m->get(); g && g->activeSelf())
             if (auto* img = g->getComponent<eng::Image>()) img->color.a = a;
+}
+
+void HandHint::requiredReferences(eng::RequiredRefs& r) {
+    r("seat", seat)("plate", plate)("label", label)("moreLabel", moreLabel);
+    r("stockMark", stockMark)("wasteMark", wasteMark)("waste", waste);
 }

@@ -43,6 +43,7 @@ public:
 
     void update() override;     // the hint goes once the turn moves on; the highlight pulses
     void onDisable() override;  // no hint left behind
+    void requiredReferences(eng::RequiredRefs& r) override;
 
     // The hint button.
     void OnHint();

@@ -43,7 +43,6 @@
 namespace meld {
 
 inline constexpr int kMaxCards = 14;
-inline constexpr int kMaxPoints = 80;
 
 struct SolvedGroup {
     Cards cards;                   // group order (sortGroupOrder)

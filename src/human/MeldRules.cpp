@@ -343,30 +343,14 @@ Cards getNonJokerCards(const Cards& g) {
 bool hasThisCard(const CardValue& cv, const Cards& hand) { return countOf(cv, hand) >= 1; }
 bool hasDuplicateCards(const CardValue& cv, const Cards& hand) { return countOf(cv, hand) >= 2; }
 
-CardValueRef GetMinCard(const Cards& hand) {
-    if (hand.empty()) return nullptr;
-    CardValueRef choice = hand.front();
-    for (size_t i = 1; i < hand.size(); ++i)
-        if (choice->IsGreterThan(*hand[i]) == 1) choice = hand[i];
-    return choice;
-}
+namespace {
+const CardValue* valueOf(const CardValueRef& c) { return c.get(); }
+}  // namespace
 
-CardValueRef GetMaxCard(const Cards& hand) {
-    if (hand.empty()) return nullptr;
-    CardValueRef choice = hand.front();
-    for (size_t i = 1; i < hand.size(); ++i)
-        if (hand[i]->IsGreterThan(*choice) == 1) choice = hand[i];
-    return choice;
-}
-
+CardValueRef GetMinCard(const Cards& hand) { return lowestCard(hand, valueOf); }
+CardValueRef GetMaxCard(const Cards& hand) { return highestCard(hand, valueOf); }
 CardValueRef GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
-    if (hand.empty()) return nullptr;
-    CardValueRef choice = hand.front();
-    for (size_t i = 1; i < hand.size(); ++i) {
-        if (sameCard(*hand[i], cv)) continue;
-        if (hand[i]->IsGreterThan(*choice) == 1) choice = hand[i];
-    }
-    return choice;
+    return highestCardExcept(hand, cv, valueOf);
 }
 
 // Groups of more than 13 cards can ask for entries outside 2..14 (rank 1,

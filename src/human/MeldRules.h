@@ -33,6 +33,23 @@ inline constexpr Stripe kMeldStripe{0.f, 1.f, 0.f, 180.f / 255.f};  // SecondRun
 inline constexpr Stripe kDeadWoodStripe{1.f, 1.f, 1.f, 1.f};
 Stripe stripeFor(Enums::Meld m);
 
+// A hand counts at most this many points.
+inline constexpr int kMaxPoints = 80;
+inline int cappedPoints(int points) { return points >= kMaxPoints ? kMaxPoints : points; }
+
+// The required melding, counted over a hand's groups: a pure run, and at
+// least two runs (pure or not) in all.
+struct MeldTally {
+    bool pureRun = false;
+    int runs = 0;
+    void count(Enums::Meld m) {
+        if (m == Enums::Meld::PrimeRun) pureRun = true;
+        if (m == Enums::Meld::PrimeRun || m == Enums::Meld::SecondRun) ++runs;
+    }
+    bool twoRuns() const { return runs >= 2; }
+    bool required() const { return pureRun && twoRuns(); }
+};
+
 struct Classification {
     Enums::Meld meld = Enums::Meld::None;
     // Indices into the classified list, one per display position (position 0
@@ -85,6 +102,50 @@ Cards getNonJokerCards(const Cards& g);   // in list order
 // A card of cv's suit and rank is in hand (resp. two or more are).
 bool hasThisCard(const CardValue& cv, const Cards& hand);
 bool hasDuplicateCards(const CardValue& cv, const Cards& hand);
+
+// Lowest, highest, and highest passing over cards of cv's suit and rank
+// (the first card itself is taken when nothing else qualifies), by
+// CardValue::IsGreterThan, the first of equal ones, over any list whose
+// entries valueOf maps to a CardValue* (entries it maps to nullptr are passed
+// over); T() when there is none. The card-object lists of the bots and the
+// value lists below share them.
+template <class T, class ValueOf>
+T lowestCard(const std::vector<T>& list, ValueOf valueOf) {
+    T choice{};
+    const CardValue* low = nullptr;
+    for (const T& e : list)
+        if (const CardValue* v = valueOf(e); v && (!low || low->IsGreterThan(*v) == 1)) {
+            choice = e;
+            low = v;
+        }
+    return choice;
+}
+template <class T, class ValueOf>
+T highestCard(const std::vector<T>& list, ValueOf valueOf) {
+    T choice{};
+    const CardValue* high = nullptr;
+    for (const T& e : list)
+        if (const CardValue* v = valueOf(e); v && (!high || v->IsGreterThan(*high) == 1)) {
+            choice = e;
+            high = v;
+        }
+    return choice;
+}
+template <class T, class ValueOf>
+T highestCardExcept(const std::vector<T>& list, const CardValue& cv, ValueOf valueOf) {
+    T choice{};
+    const CardValue* high = nullptr;
+    for (const T& e : list) {
+        const CardValue* v = valueOf(e);
+        if (!v) continue;
+        if (high && v->suit == cv.suit && v->rank == cv.rank) continue;
+        if (!high || v->IsGreterThan(*high) == 1) {
+            choice = e;
+            high = v;
+        }
+    }
+    return choice;
+}
 
 // Lowest / highest card of the first card's suit; nullptr for an empty list.
 CardValueRef GetMinCard(const Cards& hand);

@@ -1,6 +1,7 @@
 #include "human/TableTools.h"
 
 #include "engine/Input.h"
+#include "engine/Required.h"
 #include "human/HandHint.h"
 #include "human/User.h"
 #include "shell/LocalizationManager.h"
@@ -62,3 +63,9 @@ void TableTools::CancelDrop() {
 }
 
 void TableTools::onDisable() { CancelDrop(); }
+
+void TableTools::requiredReferences(eng::RequiredRefs& r) {
+    r("seat", seat)("hint", hint)("hintButton", hintButton)("sortButton", sortButton);
+    r("historyButton", historyButton)("dropButton", dropButton)("dropQuestion", dropQuestion);
+    r("dropQuestionText", dropQuestionText);
+}

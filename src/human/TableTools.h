@@ -25,6 +25,7 @@ public:
 
     void update() override;
     void onDisable() override;  // the question goes with the table
+    void requiredReferences(eng::RequiredRefs& r) override;
 
     // The Drop button: the question, with what the drop costs now.
     void OnDropClick();

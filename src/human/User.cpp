@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
+#include "engine/Required.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
 #include "human/DropZone.h"
@@ -53,14 +54,10 @@ void User::awake() {
 }
 
 void User::onEnable() {
-    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
-    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
+    Dealer::OnCardDealt->subscribe(this, [this] { OnCardDealt(); });
+    Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef cv) { OnJokerSelected(std::move(cv)); });
 }
 
-void User::onDisable() {
-    Dealer::OnCardDealt.remove(this);
-    Dealer::OnJokerSelected.remove(this);
-}
 
 void User::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -82,6 +79,41 @@ void User::start() {
 
 void User::setVisible(const Ref<GameObject>& g, bool on) {
     if (GameObject* o = g.get()) o->setActive(on);
+}
+
+std::string User::seatName() const { return userName ? userName->text : std::string(); }
+
+eng::Sprite User::seatPicture() const { return playerImage ? playerImage->sprite : nullptr; }
+
+int User::settlePoints(bool winner) {
+    if (dropped()) return points;  // the drop's points, whatever the cards
+    if (winner)
+        points = 0;
+    else
+        RecountPoints();
+    return points;
+}
+
+std::vector<eng::Text*> User::groupPointLabels() const {
+    std::vector<eng::Text*> out;
+    if (GameObject* h = handCard.get())
+        for (const auto& ch : h->children())
+            if (CardGroup* g = ch->destroyed() ? nullptr : ch->getComponent<CardGroup>())
+                if (eng::Text* t = g->pointsText.get()) out.push_back(t);
+    return out;
+}
+
+std::vector<std::vector<const Card*>> User::shownGroups() const {
+    std::vector<std::vector<const Card*>> out;
+    for (const auto& gr : groupedCards)
+        if (const CardGroup* cg = gr.get(); cg && !cg->group.empty()) {
+            // Display order: the group's card children as shown.
+            std::vector<const Card*> one;
+            for (const auto& cc : cg->go().children())
+                if (const Card* c = cc->getComponent<Card>(); c && c->cardValue && !cc->destroyed()) one.push_back(c);
+            out.push_back(std::move(one));
+        }
+    return out;
 }
 
 void User::Reset() {
@@ -171,6 +203,19 @@ void User::addSelectedCards(Card* g) {
     if (g) selectedCards.emplace_back(g);
     updateButtons();
     OnUserSelctCard.raise();
+}
+
+void User::OnCardClicked(Card* card) {
+    if (!card) return;
+    GameObject* pic = card->card_image ? card->card_image->gameObject() : nullptr;
+    if (isSelected(card)) {
+        removeSelectedCards(card);
+        if (pic) pic->localPosition.y -= Card::kSelectRaise;
+    } else {
+        releaseDrawnCardFor(card);
+        addSelectedCards(card);
+        if (pic) pic->localPosition.y += Card::kSelectRaise;
+    }
 }
 
 void User::removeSelectedCards(Card* g) {
@@ -469,17 +514,12 @@ void User::rebuildHand() {
 // ----------------------------------------------------- points and declaring
 
 bool User::hasRequiredMelding() {
-    bool pure = false;
-    int runs = 0;
-    for (auto& r : groupedCards) {
-        CardGroup* g = r.get();
-        if (!g) continue;
-        if (g->meld == Enums::Meld::PrimeRun) pure = true;
-        if (g->meld == Enums::Meld::PrimeRun || g->meld == Enums::Meld::SecondRun) ++runs;
-    }
-    setCheck(pureRunCheckbox, pure);
-    setCheck(seconRunCheckbox, runs >= 2);
-    return pure && runs >= 2;
+    meld::MeldTally tally;
+    for (auto& r : groupedCards)
+        if (CardGroup* g = r.get()) tally.count(g->meld);
+    setCheck(pureRunCheckbox, tally.pureRun);
+    setCheck(seconRunCheckbox, tally.twoRuns());
+    return tally.required();
 }
 
 void User::CalculatePoints() {
@@ -503,7 +543,7 @@ void User::CalculatePoints() {
         if (!c || !c->cardValue || c->groupParent) continue;
         points += c->cardValue->GetPoints();
     }
-    if (points >= kMaxPoints) points = kMaxPoints;
+    points = meld::cappedPoints(points);
     if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
 
     BoardManager* bm = BoardManager::instance;
@@ -556,8 +596,7 @@ void User::OnDeclared() {
     if (bm && !bm->isDecalred) {
         points = 0;
         if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
-        bm->isDecalred = true;
-        bm->winner = playerID;
+        bm->SeatDeclared(playerID);
         findUnmeldedCards();
     }
     declared = true;
@@ -700,4 +739,13 @@ eng::Co User::coShowMeldInfo() {
     setVisible(meldInfoPanel, true);
     co_await eng::WaitForSeconds(3.0);
     setVisible(meldInfoPanel, false);
+}
+
+void User::requiredReferences(eng::RequiredRefs& r) {
+    r("handCard", handCard)("groupPrefab", groupPrefab)("turnStatus", turnStatus);
+    r("newCardButton", newCardButton)("faceupCardButton", faceupCardButton)("GroupCardButton", GroupCardButton);
+    r("discardCardButton", discardCardButton)("declareButton", declareButton);
+    r("pointsText", pointsText)("userName", userName)("playerImage", playerImage);
+    r("winnerPlayerImage", winnerPlayerImage);
+    r("meldInfoPanel", meldInfoPanel)("pureRunCheckbox", pureRunCheckbox)("seconRunCheckbox", seconRunCheckbox);
 }

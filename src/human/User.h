@@ -9,15 +9,14 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "human/CardGroup.h"
-#include "human/HandSolver.h"
-#include "table/Card.h"
+#include "human/MeldRules.h"
 #include "table/CardValue.h"
+#include "table/Seat.h"
 
 class Card;
 class CardGroup;
 
-class User : public eng::ComponentOf<User> {
+class User : public eng::ComponentOf<User, Seat> {
 public:
     static inline User* instance = nullptr;
 
@@ -25,7 +24,7 @@ public:
     static inline eng::Event<> OnUserSelctCard;
 
     // Points shown when the hand is worth more.
-    static constexpr int kMaxPoints = 80;
+    static constexpr int kMaxPoints = meld::kMaxPoints;
     // Seconds a card flies between a pile and the hand.
     static constexpr float kFlightSeconds = 0.3f;
 
@@ -57,6 +56,8 @@ public:
     bool hasDrawn = false;     // a card has been drawn this round
     int dropPoints = 0;        // what the drop cost; 0 while the seat plays
     bool dropped() const { return dropPoints > 0; }
+    int leftRoundFor() const override { return dropPoints; }
+    bool leftMidRound() const override { return dropPoints >= kMiddleDropPoints; }
     // What a drop would cost now, in points.
     int dropCost() const { return hasDrawn ? kMiddleDropPoints : kDropPoints; }
     bool canDrop() const;
@@ -75,16 +76,35 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void start() override;
     void onDestroy() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
+
+    // ---- the seat (Seat) ----
+    int seatNumber() const override { return playerID; }
+    void setSeatNumber(int seat) override { playerID = seat; }
+    std::string seatName() const override;
+    eng::Sprite seatPicture() const override;
+    bool playedByPerson() const override { return true; }
+    eng::GameObject* handObject() const override { return handCard.get(); }
+    bool isDeclared() const override { return declared; }
+    void otherSeatDeclared(int) override { OnBotDecalredGame(); }
+    eng::GameObject* revealHand() override { return handCard.get(); }
+    std::vector<eng::Text*> groupPointLabels() const override;
+    int handPoints() const override { return points; }
+    int settlePoints(bool winner) override;
+    const std::vector<eng::Ref<Card>>& handCards() const override { return cardsObj; }
+    std::vector<std::vector<const Card*>> shownGroups() const override;
 
     // ---- called by other parts ----
-    void addCard(CardValueRef cardValue);  // a dealt value
+    void addCard(CardValueRef cardValue) override;  // a dealt value
     void OnCardDealt();
     void OnJokerSelected(CardValueRef cardValue);
-    eng::Co TurnHandler();
+    eng::Co TurnHandler() override;
     void OnBotDecalredGame();
+    // A card reported a click (Card::OnCardClicked): toggled in the
+    // selection, its picture raised or lowered.
+    void OnCardClicked(Card* card);
     void addSelectedCards(Card* g);
     void removeSelectedCards(Card* g);
     void removeAllSelectedCards();
@@ -92,7 +112,7 @@ public:
     // the whole selection, the selection moves (the drawn card is lowered
     // and let go), so that one click picks the card to discard.
     void releaseDrawnCardFor(const Card* clicked);
-    void Reset();
+    void Reset() override;
 
     // ---- buttons ----
     void OnDrawFromStockPile();
@@ -117,7 +137,7 @@ public:
     // values of the hand's cards; values not in the hand are skipped).
     void arrangeInto(const std::vector<meld::Cards>& groups);
     // The fewest points the hand as it lies could count, however arranged.
-    int bestPossiblePoints() const;
+    int bestPossiblePoints() const override;
 
     // ---- hand ----
     eng::Co viewCards();

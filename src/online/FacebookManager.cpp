@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Time.h"
+#include "engine/Required.h"
 #include "online/DatabaseHelper.h"
 #include "online/FriendsData.h"
 #include "rewards/MenuHooks.h"
@@ -297,4 +298,10 @@ void FacebookManager::ShowNotifications() {
 
 void FacebookManager::OnCollectAll() {
     if (auto* list = content.get()) list->broadcastMessage("OnCollect");
+}
+
+void FacebookManager::requiredReferences(eng::RequiredRefs& r) {
+    r("sharePopup", sharePopup)("thankyouPopup", thankyouPopup)("rewardPopup", rewardPopup);
+    r("noRewardPopup", noRewardPopup)("LoginPopup", LoginPopup)("friendsPrefab", friendsPrefab);
+    r("content", content)("redDot", redDot)("loginButton", loginButton)("logoutButton", logoutButton);
 }

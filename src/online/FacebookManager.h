@@ -42,6 +42,7 @@ public:
     bool userTryInvite = false;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
 
     void FBIntialized();

@@ -4,6 +4,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/Required.h"
 #include "online/AppData.h"
 #include "online/StorageHandler.h"
 #include "platform/Settings.h"
@@ -116,4 +117,8 @@ eng::Co MoreGames::SetupGames() {
         if (!fromFile && rows % kRowsPerFrame == 0) co_await eng::NextFrame();
     }
     if (!fromFile) isLoaded = true;
+}
+
+void MoreGames::requiredReferences(eng::RequiredRefs& r) {
+    r("content", content)("appPrefab", appPrefab)("spinner", spinner)("panelGroup", panelGroup);
 }

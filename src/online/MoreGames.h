@@ -44,6 +44,7 @@ public:
     bool isVisible = false;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void update() override;
 
     void close();

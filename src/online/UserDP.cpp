@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
+#include "engine/Required.h"
 #include "online/AvatarItem.h"
 #include "online/MediaSelector.h"
 #include "online/UserProfileManager.h"
@@ -149,4 +150,8 @@ std::shared_ptr<eng::GameObject> UserDP::makeAddNewTemplate() {
     GameObject* plus = kit::label(t.get(), "Plus", "+", {84, 84}, {0, 4, 0}, 64, kit::Palette::text());
     plus->getComponent<eng::Text>()->font = eng::FontFace::LatinBold;
     return t;
+}
+
+void UserDP::requiredReferences(eng::RequiredRefs& r) {
+    r("avatarPrefab", avatarPrefab)("addNewAvatarPrefab", addNewAvatarPrefab)("content", content);
 }

@@ -21,6 +21,7 @@ public:
     eng::Color selectedItemColor{0.2f, 1.f, 0.2f, 1.f};
 
     void awake() override;  // builds the list when the active scene is "MainMenu"
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
 
     void SetupAvatars();

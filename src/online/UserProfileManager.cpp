@@ -4,6 +4,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Required.h"
 #include "online/MediaSelector.h"
 #include "online/UserDP.h"
 
@@ -96,4 +97,12 @@ void UserProfileManager::EditName() {
     if (auto* g = nameInput.get()) g->setActive(false);
     if (auto* t = nameText.get()) t->go().setActive(true);
     UpdateProfile();
+}
+
+void UserProfileManager::requiredReferences(eng::RequiredRefs& r) {
+    r("userProfile", userProfile)("nameInput", nameInput)("nameText", nameText);
+    r("totalCoins", totalCoins)("gamesPlayed", gamesPlayed)("gamesWon", gamesWon);
+    r("myProfileImage", myProfileImage)("mainCanvas_userName_text", mainCanvas_userName_text);
+    r("mainCanvas_totalCoins_text", mainCanvas_totalCoins_text)("mainCanvas_myProfile_image", mainCanvas_myProfile_image);
+    r("languageSelcetionPanel", languageSelcetionPanel);
 }

@@ -24,6 +24,7 @@ public:
     int isFirstGameLaunch = 0;
 
     void awake() override;  // single instance, first-launch seeding, chooser
+    void requiredReferences(eng::RequiredRefs& r) override;
     void start() override;  // UpdateProfile()
     void onDestroy() override;
 

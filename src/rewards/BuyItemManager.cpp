@@ -1,5 +1,6 @@
 #include "rewards/BuyItemManager.h"
 
+#include "engine/Required.h"
 #include "core/UserPrefs.h"
 #include "online/UserProfileManager.h"
 #include "rewards/ThemeManager.h"
@@ -27,3 +28,8 @@ void BuyItemManager::BuyItem() {
 void BuyItemManager::WatchVideoAd() { Close(); }
 
 void BuyItemManager::Close() { go().setActive(false); }
+
+void BuyItemManager::requiredReferences(eng::RequiredRefs& r) {
+    r("PurchaseItem", PurchaseItem)("WatchVideo", WatchVideo)("preview", preview)("priceText", priceText);
+    r("notEnoughText", notEnoughText);
+}

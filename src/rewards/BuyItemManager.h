@@ -22,6 +22,7 @@ public:
     // Each time the pop-up is shown: the buy button when the balance covers
     // the price, else the watch-video button.
     void onEnable() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
 
     // Bound to the buy button.
     void BuyItem();

@@ -1,7 +1,7 @@
 #pragma once
 // The stake per point chosen for each table size, and the table-size toggles.
 //
-// The stakes are statics that live for the whole process; each CustomeTable
+// The stakes outlive the scene (they are the table's settings); each CustomeTable
 // component re-reads them from the preference store when it is created and
 // shows them in its three labels as the number followed by "* pt".
 #include <cstdint>
@@ -9,15 +9,17 @@
 
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "table/TableSettings.h"
 
 class CustomeTable : public eng::ComponentOf<CustomeTable> {
 public:
     static constexpr int kDefaultStake = 10;
-    // Table size chosen with the size toggles.
-    static inline int player = 2;
-    static inline int twoPlayerPoints = 10;
-    static inline int threePlayerPoints = 10;
-    static inline int fourPlayerPoints = 10;
+    // Table size chosen with the size toggles, and the stakes (the table's
+    // settings).
+    static inline TableSetting<int, &TableSettings::player> player;
+    static inline TableSetting<int, &TableSettings::twoPlayerPoints> twoPlayerPoints;
+    static inline TableSetting<int, &TableSettings::threePlayerPoints> threePlayerPoints;
+    static inline TableSetting<int, &TableSettings::fourPlayerPoints> fourPlayerPoints;
 
     eng::Ref<eng::Text> twoPlayerPointText, threePlayerPointText, fourPlayerPointText;
 

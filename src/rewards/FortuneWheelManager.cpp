@@ -9,6 +9,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/Required.h"
 #include "online/UserProfileManager.h"
 #include "rewards/AchievementInterface.h"
 #include "rewards/MenuBehavior.h"
@@ -151,4 +152,9 @@ eng::Co FortuneWheelManager::UpdateCoinsAmount() {
     }
     PreviousCoinsAmount = CurrentCoinsAmount;
     if (auto* label = RewardedCoinText.get()) label->text = std::to_string(CurrentCoinsAmount);
+}
+
+void FortuneWheelManager::requiredReferences(eng::RequiredRefs& r) {
+    r("Spinner", Spinner)("Circle", Circle)("spinnButton", spinnButton)("watchVideo", watchVideo);
+    r("RewardedCoinText", RewardedCoinText)("closeButton", closeButton);
 }

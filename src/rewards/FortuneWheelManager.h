@@ -53,6 +53,7 @@ public:
     int CurrentCoinsAmount = 0;  // total won on the wheel since the component was created
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void start() override;  // CheckDate(), setPrizes()
     void update() override; // turns the wheel while a spin runs
     void onDestroy() override;

@@ -5,6 +5,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Required.h"
 #include "online/UserProfileManager.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuHooks.h"
@@ -71,10 +72,9 @@ void MagicChest::awake() {
 }
 
 void MagicChest::onEnable() {
-    DailyQuest::OnNewDay.add(this, [this] { ResetToFirstStep(); });
+    DailyQuest::OnNewDay.subscribe(this, [this] { ResetToFirstStep(); });
 }
 
-void MagicChest::onDisable() { DailyQuest::OnNewDay.remove(this); }
 
 void MagicChest::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -173,4 +173,11 @@ void MagicChest::ResetToFirstStep() {
     if (auto* g = collectWindowButton.get()) g->setActive(false);
     if (auto* g = closeWindowButton.get()) g->setActive(true);
     BegainTimer();
+}
+
+void MagicChest::requiredReferences(eng::RequiredRefs& r) {
+    r("Panel", Panel)("chest", chest)("infoText", infoText)("TimerButon", TimerButon);
+    r("collectButton", collectButton)("collectWindowButton", collectWindowButton);
+    r("closeWindowButton", closeWindowButton)("coinExplosion", coinExplosion);
+    r("menuChest", menuChest)("menuTimerText", menuTimerText);
 }

@@ -49,9 +49,9 @@ public:
     eng::Ref<eng::Text> menuTimerText;
 
     void awake() override;  // step labels, the stored step, window hidden
+    void requiredReferences(eng::RequiredRefs& r) override;
     void start() override;  // BegainTimer()
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // Bound to the collect button.

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Required.h"
 #include "online/MoreGames.h"
 #include "online/StorageHandler.h"
 #include "rewards/CustomeTable.h"
@@ -118,4 +119,8 @@ void MenuBehavior::DoExit() {
     showTryMoreAppPopUp(true);
     MoreGames::isLoaded = true;
     MoreGames::startLoading = true;
+}
+
+void MenuBehavior::requiredReferences(eng::RequiredRefs& r) {
+    r("TryMoreAppsPopUp", TryMoreAppsPopUp)("notice", notice)("CoinExplosion", CoinExplosion);
 }

@@ -19,6 +19,7 @@ public:
     static constexpr double kExitWindow = 3.0;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void start() override;
     void update() override;
     void onDestroy() override;

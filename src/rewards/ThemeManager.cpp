@@ -6,6 +6,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Required.h"
 #include "rewards/BuyItemManager.h"
 #include "rewards/CardSpriteHolder.h"
 #include "rewards/MenuHooks.h"
@@ -199,4 +200,9 @@ void ThemeManager::AddToBoughtItemList(int id, int ti) {
         case Ti::Background: RefreshItems(2); break;
         case Ti::Table: RefreshItems(3); break;
     }
+}
+
+void ThemeManager::requiredReferences(eng::RequiredRefs& r) {
+    r("CardFaceContent", CardFaceContent)("CardBackContent", CardBackContent)("BackContent", BackContent);
+    r("TableContent", TableContent)("itemPrefab", itemPrefab)("BuyItemPopup", BuyItemPopup);
 }

@@ -22,6 +22,7 @@ public:
     eng::Color selectedItemColor{0.2f, 1.f, 0.2f, 1.f};
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void start() override;  // builds the four categories, then UpdateUI()
     void onDestroy() override;
 

@@ -32,6 +32,7 @@
 #include "table/Card.h"
 #include "table/CardModel.h"
 #include "table/Dealer.h"
+#include "table/DiscardHistory.h"
 #include "table/RandomPlayerManager.h"
 #include "table/ScoreBoard.h"
 #include "table/SetupScene.h"
@@ -381,13 +382,14 @@ void buildGameScene() {
     prompt->label = kit::textOf(promptText);
 
     // Hint, Sort, the discard history and the drop.
-    buildTableComforts(canvas, {user, waste, board, kStockPos, kDiscardPos});
+    DiscardHistory* history = buildTableComforts(canvas, {user, waste, board, kStockPos, kDiscardPos});
 
     // The card flights start here, above everything of the table.
     GameObject* deckNode = kit::node(canvas, "Deck", kCardSize, kStockPos);
 
     // The score board (hidden until the round ends).
-    ScoreBoard::buildInto(canvas);
+    ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
+    if (history) history->scoreBoard = scoreBoard;
 
     // Popups, above everything.
     GameObject* warning = popup(canvas, "WarningPopup", "Not enough coins",
@@ -452,6 +454,9 @@ void buildGameScene() {
     user->checkUnmetSprite = art::crossMark();
     user->dropAllowed = UserPrefs::DropAllowed() != 0;
 
+    // A click on any card made from the template reaches the human's seat.
+    if (Card* c = cardPrefab->getComponent<Card>()) c->OnCardClicked.addListener(user, &User::OnCardClicked);
+    jokerCard->OnCardClicked.addListener(user, &User::OnCardClicked);
     stockButton->onClick.addListener(user, &User::OnDrawFromStockPile);
     wasteButton->onClick.addListener(user, &User::OnDrawFromWastePile);
     groupButton->onClick.addListener(user, &User::OnGroupCards);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "table/TableSettings.h"
 
 class LocalizedText;
 
@@ -17,22 +18,13 @@ void buildGameScene();
 
 // When false the scene is built without the shell (scene loader, adverts,
 // in-game settings): the bare table, for tests of the table's own hooks.
-inline bool& gameSceneWithShell() {
-    static bool on = true;
-    return on;
-}
+inline bool& gameSceneWithShell() { return TableSettings::current().withShell; }
 
 // The file --dump-state names ("" = none); written when the table goes.
-inline std::string& dumpStatePath() {
-    static std::string path;
-    return path;
-}
+inline std::string& dumpStatePath() { return TableSettings::current().dumpStatePath; }
 
 // --auto-play: the human seat is played by the computer (AutoPlayer).
-inline bool& autoPlayHumanSeat() {
-    static bool on = false;
-    return on;
-}
+inline bool& autoPlayHumanSeat() { return TableSettings::current().autoPlay; }
 
 // Binds a label (or a button's caption, its "Text" child) to a string key
 // and applies it at once. Without a chosen language the authored English

@@ -69,41 +69,32 @@ void AdManager::awake() {
 void AdManager::onEnable() {
     if (instance != this) return;
     auto& net = platform::ads();
-    net.interstitialClosed.add(this, [this](AdNetworkId n) {
+    net.interstitialClosed.subscribe(this, [this](AdNetworkId n) {
         if (n == AdNetworkId::AdMob)
             OnAdMobInterstitialAdClosed();
         else
             FBInterstitialAdDidClose();
     });
-    net.interstitialFailed.add(this, [this](AdNetworkId n, std::string error) {
+    net.interstitialFailed.subscribe(this, [this](AdNetworkId n, std::string error) {
         if (n == AdNetworkId::AdMob)
             OnAdMobInterstitialAdFailedToLoad();
         else
             FBInterstitialAdDidFailWithError(error);
     });
-    net.rewardedRewarded.add(this, [this](AdNetworkId n, AdPlacement) {
+    net.rewardedRewarded.subscribe(this, [this](AdNetworkId n, AdPlacement) {
         if (n == AdNetworkId::AdMob) OnAdMobRewardedAdRewarded();
     });
-    net.rewardedFailed.add(this, [this](AdNetworkId n, AdPlacement, std::string) {
+    net.rewardedFailed.subscribe(this, [this](AdNetworkId n, AdPlacement, std::string) {
         if (n == AdNetworkId::AdMob) OnAdMobRewardedAdFailedToLoad();
     });
-    net.rewardedClosed.add(this, [this](AdNetworkId n, AdPlacement) {
+    net.rewardedClosed.subscribe(this, [this](AdNetworkId n, AdPlacement) {
         if (n == AdNetworkId::AdMob) OnAdMobRewardedAdClosed();
     });
 }
 
 void AdManager::onDisable() {
-    auto& net = platform::ads();
-    net.interstitialClosed.remove(this);
-    net.interstitialFailed.remove(this);
-    net.rewardedRewarded.remove(this);
-    net.rewardedFailed.remove(this);
-    net.rewardedClosed.remove(this);
-    // The banner handlers go as well, so that nothing calls a manager that
-    // is gone; the next ShowBannerAd attaches them again.
-    net.bannerLoaded.remove(this);
-    net.bannerFailed.remove(this);
-    net.bannerClosed.remove(this);
+    // The banner handlers end with the enable they were made in; the next
+    // ShowBannerAd attaches them again.
     bannerHandlersAttached_ = false;
 }
 
@@ -263,16 +254,16 @@ void AdManager::ShowBannerAd() {
 void AdManager::attachBannerHandlers() {
     auto& net = platform::ads();
     bannerHandlersAttached_ = true;
-    net.bannerLoaded.add(this, [this] {
+    net.bannerLoaded.subscribe(this, [this] {
         eng::Log::info("Banner Ad Loaded");
         isAdmobBannerLoaded = true;
     });
-    net.bannerFailed.add(this, [this](std::string) {
+    net.bannerFailed.subscribe(this, [this](std::string) {
         eng::Log::info("Banner Ad Failed to load");
         isAdmobBannerLoaded = false;
         LoadFbBanner();
     });
-    net.bannerClosed.add(this, [this] {
+    net.bannerClosed.subscribe(this, [this] {
         eng::Log::info("Banner Ad Closed");
         ShowBannerAd();
     });

@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/Saturating.h"
 #include "engine/Time.h"
+#include "engine/Required.h"
 #include "human/User.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
@@ -209,4 +210,9 @@ GameSettings* GameSettings::buildInto(eng::GameObject* canvas) {
         if (auto* h = howRef.get()) h->go().setActive(true);
     });
     return gs;
+}
+
+void GameSettings::requiredReferences(eng::RequiredRefs& r) {
+    r("animator", animator)("settinButtonImage", settinButtonImage)("Overlay", Overlay)("warningText", warningText);
+    r("exit", exit);
 }

@@ -22,6 +22,7 @@ public:
     eng::Ref<eng::GameObject> exit;            // the exit confirmation panel
 
     void awake() override;   // button picture by slideIn; Overlay and exit hidden
+    void requiredReferences(eng::RequiredRefs& r) override;
     void update() override;  // back key: opens the exit question once
 
     void Toggle();

@@ -4,10 +4,9 @@
 #include "shell/LocalizationManager.h"
 
 void LocalizedText::onEnable() {
-    LocalizationManager::OnChangeFonts.add(this, [this] { setFonts(); });
+    LocalizationManager::OnChangeFonts.subscribe(this, [this] { setFonts(); });
 }
 
-void LocalizedText::onDisable() { LocalizationManager::OnChangeFonts.remove(this); }
 
 void LocalizedText::start() {
     takeBase();

@@ -23,7 +23,6 @@ public:
     int scriptSizeBonus = kScriptSizeBonus;
 
     void onEnable() override;
-    void onDisable() override;
     void start() override;
     void onMessage(std::string_view message) override;
 

@@ -4,10 +4,9 @@
 #include "shell/LocalizationManager.h"
 
 void LocalizedTextEdited::onEnable() {
-    LocalizationManager::OnChangeFonts.add(this, [this] { setFonts(); });
+    LocalizationManager::OnChangeFonts.subscribe(this, [this] { setFonts(); });
 }
 
-void LocalizedTextEdited::onDisable() { LocalizationManager::OnChangeFonts.remove(this); }
 
 void LocalizedTextEdited::start() { setFonts(); }
 

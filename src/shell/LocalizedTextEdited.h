@@ -15,7 +15,6 @@ public:
                                               eng::FontFace::Gujarati};
 
     void onEnable() override;
-    void onDisable() override;
     void start() override;
     void onMessage(std::string_view message) override;
 

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
+#include "engine/Required.h"
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
@@ -73,10 +74,9 @@ void SceneController::awake() {
 }
 
 void SceneController::onEnable() {
-    eng::SceneManager::sceneLoaded.add(this, [this](const std::string& scene) { OnSceneLoded(scene); });
+    eng::SceneManager::sceneLoaded().subscribe(this, [this](const std::string& scene) { OnSceneLoded(scene); });
 }
 
-void SceneController::onDisable() { eng::SceneManager::sceneLoaded.remove(this); }
 
 void SceneController::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -191,4 +191,8 @@ SceneController* SceneController::create() {
         return std::make_pair(english, platform::ui::fontFor(english));
     });
     return sc;
+}
+
+void SceneController::requiredReferences(eng::RequiredRefs& r) {
+    r("loadingScreen", loadingScreen);
 }

@@ -35,8 +35,8 @@ public:
     bool isLoading = false;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // Runs LoadSceneWithName on the controller, so that it outlives the

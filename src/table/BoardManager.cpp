@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <string>
 
-#include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
 #include "engine/Scene.h"
-#include "human/User.h"
+#include "engine/Required.h"
 #include "platform/Settings.h"
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
 #include "table/ScoreBoard.h"
+#include "table/Seat.h"
 
 void BoardManager::awake() {
     instance = this;
@@ -31,10 +31,9 @@ void BoardManager::awake() {
 }
 
 void BoardManager::onEnable() {
-    Dealer::OnCardDealt.add(this, [this] { OnCardDealt(); });
+    Dealer::OnCardDealt->subscribe(this, [this] { OnCardDealt(); });
 }
 
-void BoardManager::onDisable() { Dealer::OnCardDealt.remove(this); }
 
 void BoardManager::start() {
     if (onTableStarted) onTableStarted(*this);
@@ -61,23 +60,29 @@ void BoardManager::SetupComplete() {
 
 void BoardManager::OnCardDealt() { gameLoop = startCoroutine(StartGame()); }
 
-User* BoardManager::human() const {
-    if (Players.empty()) return nullptr;
-    eng::GameObject* g = Players.back().get();
-    return g ? g->getComponent<User>() : nullptr;
+Seat* BoardManager::seatAt(int seat) const {
+    if (seat < 1 || seat > static_cast<int>(Players.size())) return nullptr;
+    eng::GameObject* g = Players[static_cast<size_t>(seat - 1)].get();
+    return g ? g->getComponent<Seat>() : nullptr;
 }
 
-Bot* BoardManager::botAt(int index) const {
-    if (index < 0 || index >= static_cast<int>(Players.size())) return nullptr;
-    eng::GameObject* g = Players[static_cast<size_t>(index)].get();
-    return g ? g->getComponent<Bot>() : nullptr;
+Seat* BoardManager::personSeat() const {
+    for (const auto& p : Players)
+        if (eng::GameObject* g = p.get())
+            if (Seat* s = g->getComponent<Seat>(); s && s->playedByPerson()) return s;
+    return nullptr;
+}
+
+void BoardManager::SeatDeclared(int seat) {
+    isDecalred = true;
+    winner = seat;
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s)
+        if (Seat* other = seatAt(s); other && s != seat) other->otherSeatDeclared(seat);
 }
 
 bool BoardManager::hasLeftRound(int seat) const {
-    if (seat < 1 || seat > static_cast<int>(Players.size())) return false;
-    eng::GameObject* g = Players[static_cast<size_t>(seat - 1)].get();
-    User* u = g ? g->getComponent<User>() : nullptr;
-    return u && u->dropped();
+    const Seat* s = seatAt(seat);
+    return s && s->hasLeftRound();
 }
 
 bool BoardManager::anySeatLeft() const {
@@ -102,9 +107,9 @@ eng::Co BoardManager::StartGame() {
         // Alone in the round (the other seat dropped at a table of two): the
         // last seat wins it at once, as a declaration.
         if (const int last = lastSeatInRound(); last > 0) {
-            if (Bot* bot = botAt(last - 1)) {
+            if (Seat* alone = seatAt(last)) {
                 eng::Log::info("Player " + std::to_string(last) + " is the last seat in the round and wins it");
-                bot->OnDeclared();
+                alone->winAlone();
             }
             if (isDecalred) break;
         }
@@ -113,16 +118,12 @@ eng::Co BoardManager::StartGame() {
             co_return;
         }
         ++turnsStarted;
-        eng::Routine turn;
-        User* user = User::instance;
-        if (user && currentTurn == user->playerID) {
-            turn = user->startCoroutine(user->TurnHandler());
-        } else if (Bot* bot = botAt(currentTurn - 1)) {
-            turn = bot->startCoroutine(bot->TurnHandler());
-        } else {
+        Seat* seat = seatAt(currentTurn);
+        if (!seat) {
             eng::Log::error("No seat " + std::to_string(currentTurn) + " at the table: the turn loop stops");
             co_return;
         }
+        eng::Routine turn = seat->startCoroutine(seat->TurnHandler());
         // A turn routine that ended without waiting at all must not spin the
         // loop inside one frame.
         if (turn.done())
@@ -133,19 +134,22 @@ eng::Co BoardManager::StartGame() {
         if (d && (!d->deck || !d->deck->hasCardValues())) d->restoreStockCards();
     }
 
-    // The end of the round.
+    // The end of the round: the seats that are not the person's show their
+    // hands one after another, then the person's seat declares.
     if (SoundManager* sm = SoundManager::instance.get()) sm->Play(Enums::Sound::GameDeclare);
-    for (int i = 0; i + 1 < static_cast<int>(Players.size()); ++i) {
-        Bot* bot = botAt(i);
-        if (!bot || bot->declared) continue;
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s) {
+        Seat* seat = seatAt(s);
+        if (!seat || seat->playedByPerson() || seat->isDeclared()) continue;
         co_await eng::WaitForSecondsRealtime(1.2);
-        if (Bot* b = botAt(i)) b->DeclaredGame();
+        if (Seat* again = seatAt(s)) again->declareHand();
     }
     // Awaiters are named: the compiler mishandles temporaries with
     // non-trivial destructors inside a co_await expression.
-    const eng::WaitUntil humanDeclared(
-        [] { return !User::instance || User::instance->declared || User::instance->dropped(); });
-    co_await humanDeclared;
+    const eng::WaitUntil personDeclared([this] {
+        Seat* p = personSeat();
+        return !p || p->isDeclared() || p->hasLeftRound();
+    });
+    co_await personDeclared;
     co_await eng::WaitForSecondsRealtime(1.0);
     {
         // The round's result is saved as one: the chips, the counts and the
@@ -175,9 +179,8 @@ void BoardManager::OnRestartClick() {
 }
 
 void BoardManager::Reset() {
-    for (int i = 0; i + 1 < static_cast<int>(Players.size()); ++i)
-        if (Bot* b = botAt(i)) b->Reset();
-    if (User* u = human()) u->Reset();
+    for (int s = 1; s <= static_cast<int>(Players.size()); ++s)
+        if (Seat* seat = seatAt(s)) seat->Reset();
 }
 
 std::string BoardManager::GetStringFromCoin(int64_t pcoins) {
@@ -207,12 +210,8 @@ std::string BoardManager::GetStringFromCoin(int64_t pcoins) {
 }
 
 std::string BoardManager::seatName(int seat) const {
-    if (seat < 1 || seat > static_cast<int>(Players.size())) return {};
-    eng::GameObject* g = Players[static_cast<size_t>(seat - 1)].get();
-    if (!g) return {};
-    if (User* u = g->getComponent<User>()) return u->userName ? u->userName->text : std::string();
-    if (Bot* b = g->getComponent<Bot>()) return b->playerName;
-    return {};
+    const Seat* s = seatAt(seat);
+    return s ? s->seatName() : std::string();
 }
 
 eng::GameObject* BoardManager::showDeclareBadge(eng::GameObject* seat) const {
@@ -227,4 +226,10 @@ eng::GameObject* BoardManager::showDeclareBadge(eng::GameObject* seat) const {
     }
     eng::GameObject::destroy(badge, 1.f);
     return badge;
+}
+
+void BoardManager::requiredReferences(eng::RequiredRefs& r) {
+    r("Players", Players)("betPointsText", betPointsText)("userCoinsText", userCoinsText);
+    r("declarePrefab", declarePrefab)("rateUsPopup", rateUsPopup)("warningPopup", warningPopup);
+    r("discardTransform", discardTransform);
 }

@@ -10,20 +10,20 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "table/TableSettings.h"
 
-class User;
-class Bot;
+class Seat;
 
 class BoardManager : public eng::ComponentOf<BoardManager> {
 public:
     static inline BoardManager* instance = nullptr;
 
     // Coins per point of the round; set by the table choice, kept across rounds.
-    static inline int betPoints = 10;
+    static inline TableSetting<int, &TableSettings::betPoints> betPoints;
 
     // The table switches the engine's log off when it is created; tests and
     // tools that want to read the log set this first.
-    static inline bool keepLogOn = false;
+    static inline TableSetting<bool, &TableSettings::keepLogOn> keepLogOn;
 
     // Hooks for services that come with other parts of the game (each may be
     // empty):
@@ -31,10 +31,10 @@ public:
     //  - internetAvailable: whether the rate-us prompt may show (none = no);
     //  - onTableStarted / onTableDestroyed: when the table first runs and when
     //    it goes (the advertising banner).
-    static inline std::function<void()> onRoundFinished;
-    static inline std::function<bool()> internetAvailable;
-    static inline std::function<void(BoardManager&)> onTableStarted;
-    static inline std::function<void(BoardManager&)> onTableDestroyed;
+    static inline TableSetting<std::function<void()>, &TableSettings::onRoundFinished> onRoundFinished;
+    static inline TableSetting<std::function<bool()>, &TableSettings::internetAvailable> internetAvailable;
+    static inline TableSetting<std::function<void(BoardManager&)>, &TableSettings::onTableStarted> onTableStarted;
+    static inline TableSetting<std::function<void(BoardManager&)>, &TableSettings::onTableDestroyed> onTableDestroyed;
 
     // Seat s at index s - 1; the human's object is the last one.
     std::vector<eng::Ref<eng::GameObject>> Players;
@@ -51,9 +51,9 @@ public:
     eng::Ref<eng::GameObject> discardTransform;      // the discard drop area
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
     void start() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // 0 -> N (the human); otherwise the next seat, passing over a seat that
@@ -72,10 +72,11 @@ public:
     // "$ " and the coins in short form (K, L, Cr).
     static std::string GetStringFromCoin(int64_t pcoins);
 
-    // The human seat and the bot at a seat index (0-based), or null.
-    User* human() const;
-    Bot* botAt(int index) const;
-    // Seat s has left the round (the human's drop): its turns are passed
+    // Seat s (1 to N), or null.
+    Seat* seatAt(int seat) const;
+    // The seat the person at the screen plays, or null.
+    Seat* personSeat() const;
+    // Seat s has left the round (Seat::hasLeftRound): its turns are passed
     // over and it shows no hand at the end.
     bool hasLeftRound(int seat) const;
     // Some seat has left the round.
@@ -87,6 +88,9 @@ public:
     // The name seat s goes by at the table (a bot's name, the player's
     // name); "" for no such seat.
     std::string seatName(int seat) const;
+    // Seat s declared first: the round ends with it as the winner, and the
+    // other seats are told.
+    void SeatDeclared(int seat);
 
     // The declare badge of a seat: declarePrefab made under the seat's
     // object, then lifted to the top of the seat's canvas at the same place,

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "human/Draggable.h"
-#include "human/User.h"
+#include "engine/Required.h"
 #include "table/CardModel.h"
 
 void Card::awake() {
-    draggable_ = go().getComponent<Draggable>();
+    draggable_ = go().getComponent<CardDrag>();
     showPicture();
 }
 
@@ -29,32 +28,20 @@ void Card::ViewCard() {
 
 void Card::OnClick() { selectCard(); }
 
-void Card::selectCard() {
-    User* user = User::instance;
-    if (!user) return;
-    eng::GameObject* pic = card_image ? card_image->gameObject() : nullptr;
-    if (user->isSelected(this)) {
-        user->removeSelectedCards(this);
-        if (pic) pic->localPosition.y -= kSelectRaise;
-    } else {
-        user->releaseDrawnCardFor(this);
-        user->addSelectedCards(this);
-        if (pic) pic->localPosition.y += kSelectRaise;
-    }
-}
+void Card::selectCard() { OnCardClicked.raise(this); }
 
 void Card::saveGroupParent(eng::GameObject* parent) {
     groupParent = parent;
-    if (Draggable* d = draggable()) d->savePreviousParrent();
+    if (CardDrag* d = draggable()) d->savePreviousParrent();
 }
 
 void Card::scaleDownSize() { go().localScale = {0.5f, 0.5f, 0.5f}; }
 
 eng::Button* Card::clickButton() const { return go().getComponent<eng::Button>(); }
 
-Draggable* Card::draggable() const {
-    if (Draggable* d = draggable_.get()) return d;
-    Draggable* d = go().getComponent<Draggable>();
+CardDrag* Card::draggable() const {
+    if (CardDrag* d = draggable_.get()) return d;
+    CardDrag* d = go().getComponent<CardDrag>();
     draggable_ = d;
     return d;
 }
@@ -64,5 +51,9 @@ void Card::setClickable(bool on) {
 }
 
 void Card::setDraggable(bool on) {
-    if (Draggable* d = draggable()) d->setEnabled(on);
+    if (CardDrag* d = draggable()) d->setEnabled(on);
+}
+
+void Card::requiredReferences(eng::RequiredRefs& r) {
+    r("card_image", card_image)("jokerImage", jokerImage);
 }

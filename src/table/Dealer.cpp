@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "bots/Bot.h"
 #include "engine/Log.h"
-#include "human/User.h"
+#include "engine/Required.h"
 #include "motion/MoveObject.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardModel.h"
 #include "table/MathUtil.h"
+#include "table/Seat.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
 
@@ -53,6 +53,11 @@ void Dealer::onDestroy() {
     }
 }
 
+Seat* Dealer::seatAt(int seat) {
+    BoardManager* bm = BoardManager::instance;
+    return bm ? bm->seatAt(seat) : nullptr;
+}
+
 void Dealer::showCount(int n) {
     if (eng::Text* t = cardsCounter.get()) t->text = std::to_string(n);
 }
@@ -71,29 +76,23 @@ eng::Co Dealer::dealCards() {
             CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
             if (!cv) {
                 eng::Log::error("No card left to deal to seat " + std::to_string(seat));
-            } else if (seat == noOfPlayer) {
-                if (User* u = User::instance) u->addCard(cv);
-            } else if (BoardManager* bm = BoardManager::instance) {
-                if (Bot* b = bm->botAt(seat - 1)) b->addCard(cv);
+            } else if (Seat* s = seatAt(seat)) {
+                s->addCard(cv);
             }
             co_await showAnimation(seat);
             play(Enums::Sound::CardDeal);
             seat = MathUtil::getNextPlayerId(seat);
         }
     }
-    OnCardDealt.raise();
+    OnCardDealt->raise();
     co_await eng::WaitForSeconds(0.5);
     co_await dealToWaste();
     co_await choosJoker();
 }
 
 eng::Co Dealer::showAnimation(int playerID) {
-    GameObject* target = nullptr;
-    if (playerID == noOfPlayer) {
-        if (User* u = User::instance) target = u->handCard.get();
-    } else if (BoardManager* bm = BoardManager::instance) {
-        if (Bot* b = bm->botAt(playerID - 1)) target = b->handCard.get();
-    }
+    Seat* seat = seatAt(playerID);
+    GameObject* target = seat ? seat->handObject() : nullptr;
     GameObject* flying = createCard();
     if (!flying) co_return;
     eng::Ref<GameObject> flyRef(flying);
@@ -207,7 +206,7 @@ eng::Co Dealer::choosJoker() {
             play(Enums::Sound::CardFlick);
         }
     }
-    OnJokerSelected.raise(cv);
+    OnJokerSelected->raise(cv);
     if (deck) deck->setJoker(*cv);
     co_await eng::WaitForEndOfFrame{};
 }
@@ -244,4 +243,9 @@ void Dealer::CreateStockDeck() {
             deckObjects.emplace_back(c);
         }
     }
+}
+
+void Dealer::requiredReferences(eng::RequiredRefs& r) {
+    r("deckTransform", deckTransform)("cardsCounter", cardsCounter)("cardPrefab", cardPrefab);
+    r("joker", joker)("jokerTrans", jokerTrans);
 }

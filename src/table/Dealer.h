@@ -11,22 +11,24 @@
 #include "engine/Ui.h"
 #include "table/CardValue.h"
 #include "table/Deck.h"
+#include "table/TableSettings.h"
 
 class Card;
+class Seat;
 
 class Dealer : public eng::ComponentOf<Dealer> {
 public:
     static inline Dealer* instance = nullptr;
 
     // Seat of the dealer; dealing starts with the next seat. Kept across rounds.
-    static inline int dealerPlyayerId = 1;
+    static inline TableSetting<int, &TableSettings::dealerPlyayerId> dealerPlyayerId;
     // Seats at the table, set by the table choice before the scene loads.
-    static inline int noOfPlayer = 2;
+    static inline TableSetting<int, &TableSettings::noOfPlayer> noOfPlayer;
 
     // Raised once when the thirteenth round of dealing is complete.
-    static inline eng::Event<> OnCardDealt;
+    static inline TableSetting<eng::Event<>, &TableSettings::cardDealt> OnCardDealt;
     // Raised once when the wild joker has been cut.
-    static inline eng::Event<CardValueRef> OnJokerSelected;
+    static inline TableSetting<eng::Event<CardValueRef>, &TableSettings::jokerSelected> OnJokerSelected;
 
     std::unique_ptr<Deck> deck;
     int deckCount = 2;
@@ -41,6 +43,7 @@ public:
     Dealer(const Dealer& o);
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
 
     // Builds the shoe, shows its count and starts the deal.
@@ -61,4 +64,8 @@ public:
 
     // The counter label shows n.
     void showCount(int n);
+
+private:
+    // Seat s of the table, or null.
+    static Seat* seatAt(int seat);
 };

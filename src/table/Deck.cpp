@@ -5,8 +5,6 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 
-std::function<void(int)> Deck::onCountChanged;
-
 Deck::Deck(int deckCount) { createDeck(deckCount); }
 
 void Deck::createDeck(int deckCount) {

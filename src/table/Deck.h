@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "table/CardValue.h"
+#include "table/TableSettings.h"
 
 class Deck {
 public:
@@ -12,7 +13,7 @@ public:
 
     // Called with the new number of values after every deal. The dealer
     // installs it to keep its counter label current; empty means nobody listens.
-    static std::function<void(int)> onCountChanged;
+    static inline TableSetting<std::function<void(int)>, &TableSettings::stockCountChanged> onCountChanged;
 
     // Builds and shuffles deckCount decks.
     explicit Deck(int deckCount);

@@ -5,6 +5,7 @@
 
 #include "core/UserPrefs.h"
 #include "engine/Input.h"
+#include "engine/Required.h"
 #include "scenes/SceneKit.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
@@ -110,21 +111,30 @@ void DiscardHistory::Open() {
     }
     p->setActive(true);
     go().setAsLastSibling();  // above the table; the exit question still opens above it
-    if (Waste* w = waste.get()) {
-        w->cardThrown.remove(this);
-        w->cardThrown.add(this, [this](const Move&) { onThrow(); });
-    }
     eng::Input::claimBackKey(this, [this] { Close(); });
     refresh(true);
 }
 
 void DiscardHistory::Close() {
-    if (Waste* w = waste.get()) w->cardThrown.remove(this);
     eng::Input::releaseBackKey(this);
     if (GameObject* p = panel.get()) p->setActive(false);
 }
 
+void DiscardHistory::onEnable() {
+    if (Waste* w = waste.get()) w->cardThrown.subscribe(this, [this](const Move&) {
+            if (isOpen()) onThrow();
+        });
+    // The result of the round is read on the score board, not behind it.
+    if (ScoreBoard* sb = scoreBoard.get()) sb->shown.subscribe(this, [this] { Close(); });
+}
+
 void DiscardHistory::onDisable() { Close(); }
+
+void DiscardHistory::requiredReferences(eng::RequiredRefs& r) {
+    r("waste", waste)("table", table)("scoreBoard", scoreBoard)("panel", panel)("content", content)("header", header);
+    r("emptyText", emptyText)("pageText", pageText)("upButton", upButton)("downButton", downButton);
+    r("rowPrefab", rowPrefab);
+}
 
 void DiscardHistory::onThrow() {
     // A reader at the last rows keeps seeing the newest throw.

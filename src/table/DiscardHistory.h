@@ -14,6 +14,7 @@
 #include "table/Move.h"
 
 class BoardManager;
+class ScoreBoard;
 class Waste;
 
 class DiscardHistory : public eng::ComponentOf<DiscardHistory> {
@@ -22,6 +23,7 @@ public:
 
     eng::Ref<Waste> waste;          // its `thrown` record and cardThrown event
     eng::Ref<BoardManager> table;   // the seats (how many, and their names)
+    eng::Ref<ScoreBoard> scoreBoard;  // the round's end closes the panel
     eng::Ref<eng::GameObject> panel;    // shown while open
     eng::Ref<eng::GameObject> content;  // holds the rows shown
     eng::Ref<eng::GameObject> header;   // holds the column heads (the seats' names)
@@ -34,7 +36,9 @@ public:
     // The x extent of the card columns in a row (row-local).
     float columnsLeft = -170, columnsRight = 330;
 
-    void onDisable() override;  // closes: no claim on the back key, no listening left behind
+    void onEnable() override;   // listens to the waste pile's throws (they matter while open)
+    void onDisable() override;  // closes: no claim on the back key
+    void requiredReferences(eng::RequiredRefs& r) override;
 
     void Open();
     void Close();

@@ -9,12 +9,13 @@
 #include "art/Avatars.h"
 
 void RandomPlayerManager::awake() {
-    playerNames.clear();
+    std::vector<std::string>& names = playerNames.get();
+    names.clear();
     const std::string& s = playerNamesString;
     size_t from = 0;
     for (;;) {
         size_t comma = s.find(',', from);
-        playerNames.push_back(s.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        names.push_back(s.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
         if (comma == std::string::npos) break;
         from = comma + 1;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "table/TableSettings.h"
 
 class RandomPlayerManager : public eng::ComponentOf<RandomPlayerManager> {
 public:
@@ -17,12 +18,12 @@ public:
     std::string playerNamesString = kPlayerNames;
 
     // Three empty entries until a manager is created.
-    static inline std::vector<std::string> playerNames{"", "", ""};
-    static inline std::vector<int> dp{0, 0, 0};
+    static inline TableSetting<std::vector<std::string>, &TableSettings::playerNames> playerNames;
+    static inline TableSetting<std::vector<int>, &TableSettings::dp> dp;
 
     // Number of avatar pictures; empty = art::avatars().size(). The profile
     // part may point it at its own list.
-    static inline std::function<int()> avatarCount;
+    static inline TableSetting<std::function<int()>, &TableSettings::avatarCount> avatarCount;
 
     void awake() override;
 

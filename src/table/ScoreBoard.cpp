@@ -5,12 +5,10 @@
 #include <string>
 
 #include "art/TableArt.h"
-#include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/Saturating.h"
-#include "human/CardGroup.h"
-#include "human/User.h"
+#include "engine/Required.h"
 #include "rewards/AchievementInterface.h"
 #include "scenes/SceneKit.h"
 #include "shell/LocalizationManager.h"
@@ -18,6 +16,7 @@
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/CardModel.h"
+#include "table/Seat.h"
 
 using eng::Color;
 using eng::GameObject;
@@ -59,48 +58,17 @@ GameObject* label(GameObject* parent, const std::string& name, const char* key, 
     return g;
 }
 
-GameObject* seatObject(int playerId) {
+Seat* seatAt(int playerId) {
     BoardManager* bm = BoardManager::instance;
-    if (!bm || playerId < 1 || playerId > static_cast<int>(bm->Players.size())) return nullptr;
-    return bm->Players[static_cast<size_t>(playerId - 1)].get();
+    return bm ? bm->seatAt(playerId) : nullptr;
 }
 
-int seatPoints(GameObject* seat) {
-    if (!seat) return 0;
-    if (User* u = seat->getComponent<User>()) return u->points;
-    if (Bot* b = seat->getComponent<Bot>()) return b->points;
-    return 0;
-}
-
-// The points a seat settles for: 0 for the winner; every other seat's are
-// counted again from its hand as it lies now (the seat's own count may date
-// from before the wild joker was cut). The seat keeps them for its row.
-int settledPoints(GameObject* seat, bool winner) {
-    if (!seat) return 0;
-    if (User* u = seat->getComponent<User>()) {
-        if (u->dropped()) return u->points;  // the drop's points, whatever the cards
-        if (winner)
-            u->points = 0;
-        else
-            u->RecountPoints();
-        return u->points;
-    }
-    if (Bot* b = seat->getComponent<Bot>()) {
-        if (winner)
-            b->points = 0;
-        else
-            b->RecountPoints();
-        return b->points;
-    }
-    return 0;
-}
-
-std::string seatName(GameObject* seat) {
+// A person who never entered a name reads as "You".
+std::string seatName(const Seat* seat) {
     if (!seat) return {};
-    if (User* u = seat->getComponent<User>())
-        return u->userName && !u->userName->text.empty() ? u->userName->text : tr("game_you", "You");
-    if (Bot* b = seat->getComponent<Bot>()) return b->playerName;
-    return {};
+    std::string name = seat->seatName();
+    if (name.empty() && seat->playedByPerson()) return tr("game_you", "You");
+    return name;
 }
 
 eng::Rgba rgba(Color c) {
@@ -144,7 +112,10 @@ void ScoreBoard::calculateChips() {
     const int seats = bm ? static_cast<int>(bm->Players.size()) : 0;
     const int winner = bm ? bm->winner : 0;
     std::vector<int> pts;
-    for (int s = 1; s <= seats; ++s) pts.push_back(settledPoints(seatObject(s), s == winner));
+    for (int s = 1; s <= seats; ++s) {
+        Seat* seat = seatAt(s);
+        pts.push_back(seat ? seat->settlePoints(s == winner) : 0);
+    }
     chips = settle(pts, winner, BoardManager::betPoints);
 
     uint32_t sum = 0;
@@ -153,9 +124,10 @@ void ScoreBoard::calculateChips() {
     const int32_t total = static_cast<int32_t>(0u - sum);
     eng::Log::info("Player " + std::to_string(winner) + " Gets " + std::to_string(total) + " Coins");
 
-    User* human = User::instance;
-    if (!human || human->playerID < 1 || human->playerID > seats) return;
-    const int32_t delta = human->playerID == winner ? total : chips[static_cast<size_t>(human->playerID - 1)];
+    const Seat* person = bm ? bm->personSeat() : nullptr;
+    const int at = person ? person->seatNumber() : 0;
+    if (at < 1 || at > seats) return;
+    const int32_t delta = at == winner ? total : chips[static_cast<size_t>(at - 1)];
     UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{delta}));
 }
 
@@ -163,7 +135,8 @@ void ScoreBoard::ShowScoreBoard() {
     BoardManager* bm = BoardManager::instance;
     calculateChips();
     const int seats = bm ? static_cast<int>(bm->Players.size()) : 0;
-    const int humanSeat = User::instance ? User::instance->playerID : 0;
+    const Seat* person = bm ? bm->personSeat() : nullptr;
+    const int humanSeat = person ? person->seatNumber() : 0;
 
     GameObject* box = content.get();
     if (box && scorePrefab) {
@@ -185,7 +158,7 @@ void ScoreBoard::ShowScoreBoard() {
     }
 
     if (GameObject* title = scoreBoard ? scoreBoard->findChild("Title") : nullptr) {
-        const std::string name = seatName(seatObject(bm ? bm->winner : 0));
+        const std::string name = seatName(seatAt(bm ? bm->winner : 0));
         kit::setText(title, name.empty() ? tr("game_round_result", "Round Result")
                                          : fill(tr("game_wins_round", "{0} wins the round"), name));
     }
@@ -209,6 +182,7 @@ void ScoreBoard::ShowScoreBoard() {
     }
     if (GameObject* g = scoreBoard.get()) g->setActive(true);
     if (GameObject* g = nextRound.get()) g->setActive(true);
+    shown.raise();
 }
 
 eng::Co ScoreBoard::ShowWinnerAnimation() {
@@ -230,50 +204,33 @@ void ScoreBoard::UpdateAchievements(int points) {
 // ---------------------------------------------------------------- ScoreItem
 
 void ScoreItem::setScore(int playerId) {
-    GameObject* seat = seatObject(playerId);
+    Seat* seat = seatAt(playerId);
     if (!seat) return;
-    GameObject* hand = nullptr;
-    if (User* u = seat->getComponent<User>()) {
-        if (eng::Image* pic = userPic.get(); pic && u->playerImage) pic->sprite = u->playerImage->sprite;
-        // A player who never entered a name reads as "You".
-        if (eng::Text* t = userName.get()) t->text = seatName(seat);
-        hand = u->handCard.get();
-        const bool won = BoardManager::instance && playerId == BoardManager::instance->winner;
-        if (u->dropped())
-            showNote(u->dropPoints >= User::kMiddleDropPoints ? tr("game_middle_drop", "Middle drop")
-                                                              : tr("game_dropped", "Dropped"),
-                     kit::Palette::red());
-        else if (!won)
-            showNote(fill(tr("game_best_possible", "best possible: {0}"), std::to_string(u->bestPossiblePoints())),
-                     kit::Palette::darkText());
-    } else if (Bot* b = seat->getComponent<Bot>()) {
-        if (eng::Image* pic = userPic.get(); pic && b->playerImage) pic->sprite = b->playerImage->sprite;
-        if (eng::Text* t = userName.get()) t->text = b->playerName;
-        hand = b->handCard.get();
-        if (hand) {
-            if (auto* cg = hand->getComponent<eng::CanvasGroup>()) cg->alpha = 1;
-            // The groups of a bot's overlapping cards read apart with a gap.
-            if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->spacing = std::max(l->spacing, 28.f);
-        }
-    }
+    if (eng::Image* pic = userPic.get()) pic->sprite = seat->seatPicture();
+    if (eng::Text* t = userName.get()) t->text = seatName(seat);
+    GameObject* hand = seat->revealHand();
+    const bool won = BoardManager::instance && playerId == BoardManager::instance->winner;
+    if (seat->hasLeftRound())
+        showNote(seat->leftMidRound() ? tr("game_middle_drop", "Middle drop") : tr("game_dropped", "Dropped"),
+                 kit::Palette::red());
+    else if (const int best = seat->bestPossiblePoints(); !won && best >= 0)
+        showNote(fill(tr("game_best_possible", "best possible: {0}"), std::to_string(best)), kit::Palette::darkText());
     if (hand && cards) {
-        readableGroupPoints(hand);
+        readableGroupPoints(seat->groupPointLabels());
         hand->localScale = grpSize;
         hand->setParent(cards.get(), false);
         hand->localPosition = {};
         hand->localRotation = {};
         if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->rebuild();
     }
-    if (eng::Text* t = points.get()) t->text = std::to_string(seatPoints(seat));
+    if (eng::Text* t = points.get()) t->text = std::to_string(seat->handPoints());
     showAnimation(BoardManager::instance && playerId == BoardManager::instance->winner);
 }
 
-void ScoreItem::readableGroupPoints(GameObject* hand) const {
+void ScoreItem::readableGroupPoints(const std::vector<eng::Text*>& labels) const {
     constexpr float kShownSize = 19;  // pixels at the row's scale
     const float scale = std::max(grpSize.y, 0.1f);
-    for (const auto& ch : hand->children()) {
-        CardGroup* g = ch->destroyed() ? nullptr : ch->getComponent<CardGroup>();
-        eng::Text* t = g ? g->pointsText.get() : nullptr;
+    for (eng::Text* t : labels) {
         if (!t) continue;
         t->color = kit::Palette::darkText();
         t->font = eng::FontFace::LatinBold;
@@ -423,4 +380,14 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     panelRoot->setActive(false);
     win->setActive(false);
     return sb;
+}
+
+void ScoreBoard::requiredReferences(eng::RequiredRefs& r) {
+    r("scoreBoard", scoreBoard)("scorePrefab", scorePrefab)("content", content)("nextRound", nextRound);
+    r("userWinnerAnimation", userWinnerAnimation);
+}
+
+void ScoreItem::requiredReferences(eng::RequiredRefs& r) {
+    r("userPic", userPic)("userName", userName)("cards", cards)("points", points)("chips", chips);
+    r("outerRing", outerRing)("note", note);
 }

@@ -28,7 +28,12 @@ public:
     // Vertical distance between two rows in content.
     float rowPitch = 118.f;
 
+    // Raised once the board shows the round's result (the table's own
+    // panels close on it).
+    eng::Event<> shown;
+
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onDestroy() override;
 
     void ShowScoreBoard();
@@ -65,12 +70,13 @@ public:
     eng::Vec3 grpSize{0.6f, 0.6f, 0.6f};
 
     void setScore(int playerId);
+    void requiredReferences(eng::RequiredRefs& r) override;
     void showAnimation(bool state);
     // The line under the name; hidden when empty.
     void showNote(const std::string& text, eng::Color color);
     // The group point labels of a hand moved into a row: dark, bold and
     // large enough to read at the row's scale on its light background.
-    void readableGroupPoints(eng::GameObject* hand) const;
+    void readableGroupPoints(const std::vector<eng::Text*>& labels) const;
     // The chips label shows the amount (a plain integer), green for a win,
     // red for a loss.
     void showChips(int32_t amount);

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "bots/Bot.h"
 #include "engine/Log.h"
-#include "human/User.h"
+#include "engine/Required.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "table/RandomPlayerManager.h"
+#include "table/Seat.h"
 
 void SetupScene::start() { Setup(); }
 
@@ -16,14 +16,14 @@ void SetupScene::Setup() {
     BoardManager* bm = BoardManager::instance;
     if (!bm) return;
     for (int i = 0; i + 1 < static_cast<int>(bm->Players.size()); ++i) {
-        Bot* bot = bm->botAt(i);
+        Seat* bot = bm->seatAt(i + 1);
         if (!bot) continue;
-        if (i >= static_cast<int>(RandomPlayerManager::dp.size())) {
+        if (i >= static_cast<int>(RandomPlayerManager::dp.get().size())) {
             eng::Log::error("No avatar left for the bot of seat " + std::to_string(i + 1));
             continue;
         }
-        int a = RandomPlayerManager::dp[static_cast<size_t>(i)];
-        const auto& names = RandomPlayerManager::playerNames;
+        int a = RandomPlayerManager::dp.get()[static_cast<size_t>(i)];
+        const auto& names = RandomPlayerManager::playerNames.get();
         std::string name = a >= 0 && a < static_cast<int>(names.size()) ? names[static_cast<size_t>(a)] : "";
         bot->updatePlayer(name, a);
     }
@@ -50,15 +50,19 @@ void SetupScene::spawnBots(int players) {
         }
         eng::GameObject* g = eng::GameObject::instantiate(*BotPrefab, parent);
         g->localPosition = {};
-        if (Bot* b = g->getComponent<Bot>()) b->playerID = static_cast<int>(i) + 1;
+        if (Seat* s = g->getComponent<Seat>()) s->setSeatNumber(static_cast<int>(i) + 1);
         bots.emplace_back(g);
     }
     bm->Players.insert(bm->Players.begin(), bots.begin(), bots.end());
     int human = players - 1;
     if (human >= 0 && human < static_cast<int>(bm->Players.size())) {
         if (eng::GameObject* g = bm->Players[static_cast<size_t>(human)].get())
-            if (User* u = g->getComponent<User>()) u->playerID = players;
+            if (Seat* s = g->getComponent<Seat>()) s->setSeatNumber(players);
     } else {
         eng::Log::error("A table of " + std::to_string(players) + " seats cannot be set up");
     }
+}
+
+void SetupScene::requiredReferences(eng::RequiredRefs& r) {
+    r("spawnPoints", spawnPoints)("BotPrefab", BotPrefab);
 }

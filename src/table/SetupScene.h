@@ -12,6 +12,7 @@ public:
     std::shared_ptr<eng::GameObject> BotPrefab;          // one bot seat
 
     void start() override;  // Setup()
+    void requiredReferences(eng::RequiredRefs& r) override;
     void Setup();
     // Creates the bots of a table of `players` seats and numbers the seats.
     void spawnBots(int players);

@@ -2,16 +2,14 @@
 
 #include <fstream>
 
-#include "bots/Bot.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
-#include "human/CardGroup.h"
-#include "human/User.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardModel.h"
 #include "table/CardText.h"
 #include "table/Dealer.h"
+#include "table/Seat.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
 
@@ -23,22 +21,6 @@ eng::Json cardsOf(const std::vector<eng::Ref<Card>>& cards) {
     eng::Json out = eng::Json::array();
     for (const auto& r : cards)
         if (const Card* c = r.get(); c && c->cardValue) out.push_back(cardToString(*c->cardValue));
-    return out;
-}
-
-// The groups of a hand container in display order: every child object that
-// holds cards, with its cards in display order.
-eng::Json groupsUnder(const eng::GameObject* hand) {
-    eng::Json out = eng::Json::array();
-    if (!hand) return out;
-    for (const auto& ch : hand->children()) {
-        if (ch->destroyed() || !ch->activeSelf() || ch->getComponent<Card>()) continue;
-        eng::Json g = eng::Json::array();
-        for (const auto& cc : ch->children())
-            if (const Card* c = cc->getComponent<Card>(); c && c->cardValue && !cc->destroyed())
-                g.push_back(cardToString(*c->cardValue));
-        if (!g.empty()) out.push_back(std::move(g));
-    }
     return out;
 }
 
@@ -64,36 +46,22 @@ eng::Json dump() {
     if (bm) {
         for (size_t i = 0; i < bm->Players.size(); ++i) {
             eng::GameObject* g = bm->Players[i].get();
-            if (!g) continue;
+            const Seat* seat = g ? g->getComponent<Seat>() : nullptr;
+            if (!seat) continue;
             eng::Json s = eng::Json::object();
             s["seat"] = static_cast<int>(i) + 1;
-            if (const User* u = g->getComponent<User>()) {
-                s["kind"] = "human";
-                s["name"] = u->userName ? u->userName->text : std::string();
-                s["hand"] = cardsOf(u->cardsObj);
-                eng::Json groups = eng::Json::array();
-                for (const auto& gr : u->groupedCards)
-                    if (const CardGroup* cg = gr.get(); cg && !cg->group.empty()) {
-                        // Display order: the group's card children as shown.
-                        eng::Json one = eng::Json::array();
-                        for (const auto& cc : cg->go().children())
-                            if (const Card* c = cc->getComponent<Card>(); c && c->cardValue && !cc->destroyed())
-                                one.push_back(cardToString(*c->cardValue));
-                        groups.push_back(std::move(one));
-                    }
-                s["groups"] = std::move(groups);
-                s["points"] = u->points;
-                s["declared"] = u->declared;
-            } else if (const Bot* b = g->getComponent<Bot>()) {
-                s["kind"] = "bot";
-                s["name"] = b->playerName;
-                s["hand"] = cardsOf(b->cardsObj);
-                s["groups"] = groupsUnder(b->handCard.get());
-                s["points"] = b->points;
-                s["declared"] = b->declared;
-            } else {
-                continue;
+            s["kind"] = seat->playedByPerson() ? "human" : "bot";
+            s["name"] = seat->seatName();
+            s["hand"] = cardsOf(seat->handCards());
+            eng::Json groups = eng::Json::array();
+            for (const auto& group : seat->shownGroups()) {
+                eng::Json one = eng::Json::array();
+                for (const Card* c : group) one.push_back(cardToString(*c->cardValue));
+                groups.push_back(std::move(one));
             }
+            s["groups"] = std::move(groups);
+            s["points"] = seat->handPoints();
+            s["declared"] = seat->isDeclared();
             seats.push_back(std::move(s));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/Required.h"
 #include "table/CardModel.h"
 #include "table/Dealer.h"
 
@@ -39,4 +40,8 @@ CardValueRef Stock::drawCard() {
     if (!d->deck->hasCardValues())
         if (eng::GameObject* s = stock.get()) s->setActive(false);
     return cv;
+}
+
+void Stock::requiredReferences(eng::RequiredRefs& r) {
+    r("stock", stock);
 }

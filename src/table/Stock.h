@@ -12,6 +12,7 @@ public:
     eng::Ref<eng::GameObject> stock;  // the stock picture (the counter label is its child)
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void start() override;  // hides the picture for 1 s of real time, then shows the themed back
     void onDestroy() override;
 

@@ -1,6 +1,7 @@
 #include "table/Waste.h"
 
 #include "engine/Log.h"
+#include "engine/Required.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
 
@@ -11,10 +12,9 @@ void Waste::onDestroy() {
 }
 
 void Waste::onEnable() {
-    Dealer::OnJokerSelected.add(this, [this](CardValueRef cv) { onJokerSelected(std::move(cv)); });
+    Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef cv) { onJokerSelected(std::move(cv)); });
 }
 
-void Waste::onDisable() { Dealer::OnJokerSelected.remove(this); }
 
 void Waste::addCard(CardValueRef cardValue) {
     if (!cardValue) return;
@@ -78,4 +78,8 @@ void Waste::onJokerSelected(CardValueRef cv) {
         c->cardValue->setJoker(true);
         c->ViewCard();
     }
+}
+
+void Waste::requiredReferences(eng::RequiredRefs& r) {
+    r("wastePileTransform", wastePileTransform);
 }

@@ -24,8 +24,8 @@ public:
     eng::Event<const Move&> cardThrown;
 
     void awake() override;
+    void requiredReferences(eng::RequiredRefs& r) override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
     // Appends the value and a face-up card object (click and drag off).

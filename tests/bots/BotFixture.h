@@ -94,7 +94,7 @@ protected:
         group("9D 10D JD");
     }
     // Every group analysed once, as the re-arrangement's sweep does.
-    void analyse() { bot->sweep("FindMissingCards"); }
+    void analyse() { bot->sweep(&BotCardGroup::FindMissingCards); }
 
     Card* cardOf(const std::string& t) {
         auto v = parseCard(t);
@@ -129,7 +129,6 @@ protected:
         platform::resetForTests();
         platform::setSetting("probe_url", "http://127.0.0.1:9/");
         eng::Log::setEnabled(false);
-        BoardManager::keepLogOn = false;
         static bool registered = false;
         if (!registered) {
             scenes::registerGameScene();

@@ -64,7 +64,7 @@ TEST_F(HandBuildingTest, SweepDoesNotVisitGroupsItCreates) {
     // The chain 5, 7 of Spade moves into a new group on every visit; a sweep
     // that visited its own new groups would never end.
     group("5S 7S");
-    bot->sweep("CreateSequences");
+    bot->sweep(&BotCardGroup::CreateSequences);
     ASSERT_EQ(bot->groupedCards.size(), 1u);
     EXPECT_EQ(text(bot->groupedCards.front()->group), "5S 7S");
     EXPECT_FALSE(bot->groupedCards.front()->isRemoved());

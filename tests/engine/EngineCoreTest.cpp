@@ -280,21 +280,82 @@ TEST_F(EngineTest, RoutinesStopWithTheirObject) {
     EXPECT_EQ(Scheduler::activeCount(), 0u);
 }
 
-TEST_F(EngineTest, EventsSkipListenersRemovedDuringRaise) {
+// A listener that subscribes while it is enabled, as the game's components do.
+class Listener : public ComponentOf<Listener> {
+public:
+    std::string id = "l";
+    Event<int>* event = nullptr;
+    std::function<void()> onHear;  // runs first when it hears
+    void onEnable() override {
+        if (event) event->subscribe(this, &Listener::hear);
+    }
+    void hear(int v) {
+        if (onHear) onHear();
+        g_calls.push_back(id + ":" + std::to_string(v));
+    }
+};
+
+TEST_F(EngineTest, EventListenersGoWithTheirComponentsEnableAndLife) {
     Event<int> ev;
-    int a = 0, b = 0;
-    int ownerA, ownerB;
-    ev.add(&ownerA, [&](int v) {
-        a += v;
-        ev.remove(&ownerB);
-    });
-    ev.add(&ownerB, [&](int v) { b += v; });
-    ev.raise(3);
-    EXPECT_EQ(a, 3);
-    EXPECT_EQ(b, 0);
-    ev.remove(&ownerA);
+    auto make = [&](const std::string& id) {
+        GameObject* g = GameObject::create(id);
+        g->setActive(false);
+        auto* l = g->addComponent<Listener>();
+        l->id = id;
+        l->event = &ev;
+        g->setActive(true);  // enabled: it subscribes
+        return l;
+    };
+    Listener* a = make("a");
+    Listener* b = make("b");
+    Listener* c = make("c");
+    // A subscription made while its component is disabled would never be
+    // called: it is reported and dropped.
+    GameObject* off = GameObject::create("off");
+    auto* late = off->addComponent<Listener>();
+    off->setActive(false);
+    {
+        LogCapture log;
+        ev.subscribe(late, &Listener::hear);
+        EXPECT_TRUE(log.contains("subscribed to an event while disabled"));
+    }
+    off->setActive(true);
+    g_calls.clear();
     ev.raise(1);
-    EXPECT_EQ(a, 3);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:1", "b:1", "c:1"}));
+
+    // A listener switched off by an earlier one of the same raise is skipped;
+    // switched on again it hears the next raise, last.
+    g_calls.clear();
+    a->onHear = [b] { b->go().setActive(false); };
+    ev.raise(2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:2", "c:2"}));
+    a->onHear = nullptr;
+    b->go().setActive(true);
+    g_calls.clear();
+    ev.raise(3);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:3", "c:3", "b:3"}));
+
+    // A destroyed listener is gone with its object; nothing to remove by hand.
+    GameObject::destroy(c->gameObject());
+    Engine::frame(dt);
+    g_calls.clear();
+    ev.raise(4);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:4", "b:4"}));
+    EXPECT_EQ(ev.count(), 2u);
+}
+
+TEST_F(EngineTest, AButtonsListenerFollowsItsTargetIntoACopyOfTheTemplate) {
+    auto tmpl = GameObject::createTemplate("Row");
+    auto* target = tmpl->addComponent<Recorder>();
+    target->id = "template";
+    auto* button = tmpl->addComponent<Button>();
+    button->onClick.addListener(target, std::function<void(Recorder*)>([](Recorder* r) { g_calls.push_back(r->id); }));
+    GameObject* copy = GameObject::instantiate(*tmpl);
+    copy->getComponent<Recorder>()->id = "copy";
+    g_calls.clear();
+    ASSERT_TRUE(copy->getComponent<Button>()->press());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"copy"}));
 }
 
 TEST_F(EngineTest, AClaimedBackKeyGoesToTheLatestLivingClaimAndNobodyElse) {
@@ -508,8 +569,10 @@ TEST_F(EngineTest, SceneLoadReplacesRootsButKeepsKeptObjects) {
     SceneManager::registerScene("One", [] { GameObject::create("FromOne")->addComponent<Recorder>()->id = "one"; });
     SceneManager::registerScene("Two", [] { GameObject::create("FromTwo"); });
     std::vector<std::string> loaded;
-    int owner;
-    SceneManager::sceneLoaded.add(&owner, [&](const std::string& n) { loaded.push_back(n); });
+    auto* listener = GameObject::create("Listener")->addComponent<Recorder>();
+    SceneManager::dontDestroyOnLoad(listener->gameObject());
+    Engine::frame(dt);  // enabled
+    SceneManager::sceneLoaded().subscribe(listener, [&](const std::string& n) { loaded.push_back(n); });
     SceneManager::loadSceneNow("One");
     auto* keeper = GameObject::create("Keeper");
     SceneManager::dontDestroyOnLoad(keeper);
@@ -521,7 +584,6 @@ TEST_F(EngineTest, SceneLoadReplacesRootsButKeepsKeptObjects) {
     EXPECT_NE(GameObject::find("Keeper"), nullptr);
     EXPECT_EQ(SceneManager::activeSceneName(), "Two");
     EXPECT_EQ(loaded, (std::vector<std::string>{"One", "Two"}));
-    SceneManager::sceneLoaded.remove(&owner);
 
     LogCapture log;
     SceneManager::loadSceneNow("Nowhere");

@@ -17,6 +17,11 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
+// g++ 12 inlines these replacements into their callers and then takes the
+// free() in a delete for a release of memory that new did not hand out; the
+// forms below pair new with malloc and delete with free throughout.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Every plain form, so that allocation and release always pair (the
 // sanitizer build checks that they do).
 void* operator new(std::size_t n) {

@@ -240,7 +240,7 @@ TEST_F(TurnTest, BeforeDrawingAHandWorthNothingCanBeDeclared) {
 TEST_F(TurnTest, AfterABotDeclaresTheButtonShowsTheHandAndTheWinnerStays) {
     start(2);
     User* u = user();
-    Bot* bot = board()->botAt(0);
+    Bot* bot = botAt(board(), 0);
     ASSERT_NE(bot, nullptr);
     board()->isDecalred = true;
     board()->winner = 1;

@@ -495,7 +495,7 @@ TEST_P(ComfortLayout, TheToolButtonsAndTheHintCoverNoControlOfTheTable) {
             theirs.push_back({"an add-here button's upper line", {a.l, a.b + up, a.r, a.t + up}});
         }
     for (int i = 0; i + 1 < seats; ++i) {
-        Bot* b = board()->botAt(i);
+        Bot* b = botAt(board(), i);
         ASSERT_NE(b, nullptr);
         for (const char* part : {"Avatar", "NamePlate", "Points", "TurnStatus"})
             if (GameObject* g = b->go().findChild(part)) theirs.emplace_back(std::string("bot ") + part, rectOf(*g));

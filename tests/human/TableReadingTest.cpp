@@ -189,7 +189,7 @@ TEST_F(TableReadingTest, ThePromptSaysWhatTheTableWaitsForInThePlayersLanguage) 
     EXPECT_EQ(eng::GameObject::find("TurnPrompt"), nullptr) << "hidden";
 
     // A bot declares: who it was, and that the player must show the hand.
-    Bot* bot = board()->botAt(0);
+    Bot* bot = botAt(board(), 0);
     ASSERT_NE(bot, nullptr);
     board()->isDecalred = true;
     board()->winner = 1;

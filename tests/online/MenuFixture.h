@@ -23,8 +23,6 @@
 namespace menutest {
 
 inline void resetMenuStatics() {
-    CustomeTable::player = 2;
-    CustomeTable::twoPlayerPoints = CustomeTable::threePlayerPoints = CustomeTable::fourPlayerPoints = 10;
     MoreGames::isLoaded = false;
     MoreGames::startLoading = true;
     UserProfileManager::_userName = "Guest";

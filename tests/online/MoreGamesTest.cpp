@@ -107,6 +107,9 @@ TEST_F(MoreGamesTest, ADownloadErrorIsRetriedAndOfflineNothingIsAsked) {
     EXPECT_TRUE(rows().empty());
     onlinetest::writeFile(moreGamesFile, eng::toJsonText({{"Sheet1", sheet(3)}}));
     ASSERT_TRUE(framesUntil([] { return rows().size() == 3; }));
+    // The rows' icons are fetched next; they land before the count below
+    // starts, so it sees only what the offline menu asks.
+    ASSERT_TRUE(framesUntil([] { return eng::Http::pending() == 0; }));
 
     // Offline: the probe never answers yes, so the list is never asked for.
     MoreGames::isLoaded = false;

@@ -114,7 +114,6 @@ protected:
         platform::resetForTests();
         SceneController::applyEngineSettings = true;
         AdManager::isNetAvialable = false;
-        eng::Time::setTimeScale(1);
     }
 
     void startMenu() {

@@ -18,35 +18,27 @@ using platform::AdPlacement;
 
 namespace {
 
+// Listens to a network for one test: the network is made afresh for every
+// test (platform::resetForTests), and its listeners go with it.
 struct Events {
     std::vector<std::string> seen;
     explicit Events(platform::AdNetwork& n) : net(n) {
-        n.interstitialClosed.add(this, [this](AdNetworkId id) { seen.push_back(std::string("closed ") + platform::adNetworkName(id)); });
-        n.interstitialFailed.add(this, [this](AdNetworkId id, std::string e) {
+        n.interstitialClosed.addListener([this](AdNetworkId id) { seen.push_back(std::string("closed ") + platform::adNetworkName(id)); });
+        n.interstitialFailed.addListener([this](AdNetworkId id, std::string e) {
             seen.push_back(std::string("failed ") + platform::adNetworkName(id) + ": " + e);
         });
-        n.rewardedRewarded.add(this, [this](AdNetworkId, AdPlacement p) {
+        n.rewardedRewarded.addListener([this](AdNetworkId, AdPlacement p) {
             seen.push_back(std::string("rewarded ") + platform::adPlacementName(p));
         });
-        n.rewardedFailed.add(this, [this](AdNetworkId, AdPlacement p, std::string e) {
+        n.rewardedFailed.addListener([this](AdNetworkId, AdPlacement p, std::string e) {
             seen.push_back(std::string("rewarded failed ") + platform::adPlacementName(p) + ": " + e);
         });
-        n.rewardedClosed.add(this, [this](AdNetworkId, AdPlacement p) {
+        n.rewardedClosed.addListener([this](AdNetworkId, AdPlacement p) {
             seen.push_back(std::string("rewarded closed ") + platform::adPlacementName(p));
         });
-        n.bannerLoaded.add(this, [this] { seen.push_back("banner loaded"); });
-        n.bannerFailed.add(this, [this](std::string e) { seen.push_back("banner failed: " + e); });
-        n.bannerClosed.add(this, [this] { seen.push_back("banner closed"); });
-    }
-    ~Events() {
-        net.interstitialClosed.remove(this);
-        net.interstitialFailed.remove(this);
-        net.rewardedRewarded.remove(this);
-        net.rewardedFailed.remove(this);
-        net.rewardedClosed.remove(this);
-        net.bannerLoaded.remove(this);
-        net.bannerFailed.remove(this);
-        net.bannerClosed.remove(this);
+        n.bannerLoaded.addListener([this] { seen.push_back("banner loaded"); });
+        n.bannerFailed.addListener([this](std::string e) { seen.push_back("banner failed: " + e); });
+        n.bannerClosed.addListener([this] { seen.push_back("banner closed"); });
     }
     platform::AdNetwork& net;
 };
@@ -60,8 +52,8 @@ protected:
         events = std::make_unique<Events>(*house);
     }
     void TearDown() override {
-        events.reset();
         PlatformTest::TearDown();
+        events.reset();
     }
     platform::HouseAdverts* house = nullptr;
     std::unique_ptr<Events> events;

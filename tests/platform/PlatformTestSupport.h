@@ -36,7 +36,6 @@ protected:
         eng::Engine::reset();
         platform::resetForTests();
         platform::clearSettingOverrides();
-        eng::Time::setTimeScale(1);
         eng::Paths::setDataDir({});
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);

@@ -22,7 +22,6 @@ protected:
     }
     void TearDown() override {
         MagicChest::elapsedTime = 0;
-        DailyQuest::OnNewDay.clear();
         MenuFixture::TearDown();
     }
     // A menu with the chest, its window and its six steps, as the scene builds it.

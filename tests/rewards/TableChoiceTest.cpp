@@ -24,8 +24,6 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         eng::SceneManager::registerScene("Game", [] { GameObject::create("GameRoot"); });
-        Dealer::noOfPlayer = 2;
-        BoardManager::betPoints = 10;
     }
     // A menu controller with its notice, coin burst and pop-up.
     MenuBehavior* makeMenu() {

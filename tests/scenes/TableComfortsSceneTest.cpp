@@ -10,6 +10,7 @@
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "table/DiscardHistory.h"
+#include "table/ScoreBoard.h"
 
 using eng::GameObject;
 
@@ -55,6 +56,27 @@ TEST_F(TableComfortsScene, EscapeClosesTheHistoryOrTheDropQuestionWithoutAskingT
     escape();
     EXPECT_TRUE(showing("ExitPanel")) << "with nothing open, Escape asks to leave";
     EXPECT_EQ(eng::Time::timeScale(), 0.f);
+}
+
+TEST_F(TableComfortsScene, TheRoundsEndClosesAnOpenHistorySoTheScoreBoardIsRead) {
+    UserPrefs::Language("English");
+    eng::Random::seed(3);
+    Dealer::noOfPlayer = 2;
+    BoardManager::betPoints = 10;
+    eng::SceneManager::loadSceneNow("Game");
+    ASSERT_TRUE(eng::Engine::runUntil(
+        [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30));
+    frames(2);
+
+    tap(inMenu("HistoryButton"));
+    ASSERT_TRUE(showing("HistoryPanel"));
+    ASSERT_NE(ScoreBoard::instance, nullptr);
+    ScoreBoard::instance->ShowScoreBoard();
+    frames(2);
+    EXPECT_FALSE(showing("HistoryPanel"));
+    EXPECT_TRUE(showing("ScoreBoard"));
+    escape();
+    EXPECT_TRUE(showing("ExitPanel")) << "the closed history no longer holds the Escape key";
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         GameSettings::slideIn = false;
-        BoardManager::betPoints = 10;
         SceneManager::registerScene("MainMenu", [] { GameObject::create("MenuMarker"); });
         SceneManager::registerScene("Game", [this] { buildTable(); });
         UserPrefs::Language("English");
@@ -42,7 +41,6 @@ protected:
         Engine::frame(kStep);
     }
     void TearDown() override {
-        BoardManager::betPoints = 10;
         GameSettings::slideIn = false;
         ShellTest::TearDown();
     }

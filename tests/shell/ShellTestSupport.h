@@ -121,7 +121,6 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
         eng::Log::setEnabled(true);
-        eng::Time::setTimeScale(1);
     }
 
     fs::path dir_;

@@ -42,11 +42,6 @@ protected:
         eng::SceneManager::loadSceneNow("Game");
     }
     void TearDown() override {
-        BoardManager::onTableStarted = nullptr;
-        BoardManager::onTableDestroyed = nullptr;
-        BoardManager::onRoundFinished = nullptr;
-        BoardManager::internetAvailable = nullptr;
-        BoardManager::keepLogOn = false;
         AdManager::isNetAvialable = false;
         ShellTest::TearDown();
         server.reset();

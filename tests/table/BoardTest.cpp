@@ -27,7 +27,6 @@ TEST(CoinText, ShortFormsWithSinglePrecisionAndTiesToEven) {
 }
 
 TEST(TurnOrder, SeatsFollowOneToNAndTheFirstTurnIsTheHumans) {
-    const int saved = Dealer::noOfPlayer;
     Dealer::noOfPlayer = 3;
     EXPECT_EQ(MathUtil::getNextPlayerId(3), 1);
     BoardManager bm;
@@ -42,7 +41,6 @@ TEST(TurnOrder, SeatsFollowOneToNAndTheFirstTurnIsTheHumans) {
     Dealer::noOfPlayer = 4;
     EXPECT_EQ(MathUtil::getNextPlayerId(4), 1);
     EXPECT_EQ(MathUtil::getNextPlayerId(2), 3);
-    Dealer::noOfPlayer = saved;
 }
 
 TEST(RandomPlayers, FortyOneNamesAndShuffledAvatarsFromFour) {
@@ -110,37 +108,36 @@ TEST_F(BoardTest, KeepLogOnLeavesTheLogAlone) {
     eng::Log::setEnabled(true);
     BoardManager::keepLogOn = true;
     load(2);
-    BoardManager::keepLogOn = false;
     EXPECT_TRUE(eng::Log::enabled());
 }
 
 TEST_F(BoardTest, SeatsAreSpawnedAtTheirPointsAndNumbered) {
-    RandomPlayerManager::avatarCount = [] { return 12; };
     struct Case {
         int seats;
         std::vector<int> spawnPoints;
     };
     for (const Case& c : {Case{1, {}}, Case{2, {1}}, Case{3, {1, 2}}, Case{4, {0, 1, 2}}}) {
         SCOPED_TRACE(c.seats);
+        RandomPlayerManager::avatarCount = [] { return 12; };  // each case's world starts without it
         load(c.seats);
         frame();
         BoardManager* bm = board();
         ASSERT_EQ(bm->Players.size(), static_cast<size_t>(c.seats));
-        EXPECT_EQ(bm->human(), user());
+        EXPECT_EQ(bm->personSeat(), user());
         EXPECT_EQ(user()->playerID, c.seats);
         auto* setup = eng::GameObject::findObjectOfType<SetupScene>();
         ASSERT_NE(setup, nullptr);
         std::set<int> avatars;
         for (int i = 0; i + 1 < c.seats; ++i) {
-            Bot* b = bm->botAt(i);
+            Bot* b = botAt(bm, i);
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(b->playerID, i + 1);
             EXPECT_EQ(b->go().parent(), setup->spawnPoints[static_cast<size_t>(c.spawnPoints[static_cast<size_t>(i)])].get());
-            int a = RandomPlayerManager::dp[static_cast<size_t>(i)];
+            int a = RandomPlayerManager::dp.get()[static_cast<size_t>(i)];
             EXPECT_GE(a, 4);
             EXPECT_LT(a, 12);
             avatars.insert(a);
-            EXPECT_EQ(b->playerName, RandomPlayerManager::playerNames[static_cast<size_t>(a)]);
+            EXPECT_EQ(b->playerName, RandomPlayerManager::playerNames.get()[static_cast<size_t>(a)]);
         }
         EXPECT_EQ(avatars.size(), static_cast<size_t>(c.seats - 1));  // no avatar twice
         eng::Engine::reset();
@@ -217,8 +214,8 @@ TEST_F(BoardTest, EndOfRoundCountsTheGameAndMayAskForARating) {
 TEST_F(BoardTest, AfterTheHumanDeclaresEveryBotRevealsOnePointTwoSecondsApart) {
     load(3);
     ASSERT_TRUE(runToHumanTurn());
-    Bot* b1 = board()->botAt(0);
-    Bot* b2 = board()->botAt(1);
+    Bot* b1 = botAt(board(), 0);
+    Bot* b2 = botAt(board(), 1);
     declareNow();
     run(1.0);
     EXPECT_FALSE(b1->declared);
@@ -235,9 +232,9 @@ TEST_F(BoardTest, WhenABotDeclaresTheOthersRevealAndTheLoopWaitsForTheHuman) {
     BoardManager::onRoundFinished = [&] { ++finished; };
     load(4);
     ASSERT_TRUE(runToHumanTurn());
-    Bot* b1 = board()->botAt(0);
-    Bot* b2 = board()->botAt(1);
-    Bot* b3 = board()->botAt(2);
+    Bot* b1 = botAt(board(), 0);
+    Bot* b2 = botAt(board(), 1);
+    Bot* b3 = botAt(board(), 2);
     // Bot 2 has declared; the running turn ends.
     board()->isDecalred = true;
     board()->winner = 2;

@@ -14,22 +14,26 @@ int seatOf(int k, int first, int n) { return (first - 1 + k % n) % n + 1; }
 std::vector<CardValueRef> handOfSeat(int seat) {
     BoardManager* bm = BoardManager::instance;
     if (seat == Dealer::noOfPlayer) return User::instance->myHand;
-    return bm->botAt(seat - 1)->myHand;
+    return botAt(bm, seat - 1)->myHand;
 }
 
-struct EventCounter {
+// Counts the dealer's two announcements. Kept across the scene load, and
+// gone (with its subscriptions) when its object is destroyed.
+class EventCounter : public eng::ComponentOf<EventCounter> {
+public:
     int dealt = 0, cut = 0;
     CardValueRef cutValue;
-    EventCounter() {
-        Dealer::OnCardDealt.add(this, [this] { ++dealt; });
-        Dealer::OnJokerSelected.add(this, [this](CardValueRef v) {
+    void onEnable() override {
+        Dealer::OnCardDealt->subscribe(this, [this] { ++dealt; });
+        Dealer::OnJokerSelected->subscribe(this, [this](CardValueRef v) {
             ++cut;
             cutValue = v;
         });
     }
-    ~EventCounter() {
-        Dealer::OnCardDealt.remove(this);
-        Dealer::OnJokerSelected.remove(this);
+    static EventCounter& make() {
+        eng::GameObject* g = eng::GameObject::create("EventCounter");
+        eng::SceneManager::dontDestroyOnLoad(g);
+        return *g->addComponent<EventCounter>();
     }
 };
 
@@ -43,9 +47,8 @@ TEST_F(DealTest, DealsThirteenRoundsInSeatOrderThenTurnsOneCardAndCutsTheJoker) 
     };
     for (Case c : {Case{4, 1, 2}, Case{3, 1, 2}, Case{2, 2, 1}, Case{1, 1, 1}, Case{4, 3, 4}}) {
         SCOPED_TRACE(testing::Message() << c.seats << " seats, dealer " << c.dealer);
-        const int savedDealer = Dealer::dealerPlyayerId;
         Dealer::dealerPlyayerId = c.dealer;
-        EventCounter events;
+        EventCounter& events = EventCounter::make();
         load(c.seats, 100 + c.seats);
         frame();  // the set-up runs and shuffles the shoe
         ASSERT_NE(dealer(), nullptr);
@@ -88,7 +91,6 @@ TEST_F(DealTest, DealsThirteenRoundsInSeatOrderThenTurnsOneCardAndCutsTheJoker) 
         EXPECT_EQ(marked, 8);  // two decks of four suits
         for (const auto& v : waste()->wastePile) EXPECT_EQ(v->isJoker(), v->rank == rank || v->suit == 0);
         for (const auto& v : dealer()->deck->cardValuesList) EXPECT_EQ(v->isJoker(), v->rank == rank || v->suit == 0);
-        Dealer::dealerPlyayerId = savedDealer;
         eng::Engine::reset();
     }
 }

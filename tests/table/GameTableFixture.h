@@ -19,6 +19,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "bots/Bot.h"
 #include "engine/Ui.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
@@ -40,6 +41,11 @@ inline CardValueRef cv(const char* text) {
     return v ? *v : makeCard(0, 0);
 }
 
+// The bot at a seat index (0-based) of the board, or null.
+inline Bot* botAt(const BoardManager* bm, int index) {
+    return bm ? dynamic_cast<Bot*>(bm->seatAt(index + 1)) : nullptr;
+}
+
 inline std::vector<std::string> names(const std::vector<CardValueRef>& cards) {
     std::vector<std::string> out;
     for (const auto& c : cards) out.push_back(c ? cardToString(*c) : "-");
@@ -55,24 +61,11 @@ protected:
         dir = tmpl;
         eng::Paths::setDataDir(dir / "data");
         ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
-        savedSeats = Dealer::noOfPlayer;
-        savedStake = BoardManager::betPoints;
-        BoardManager::betPoints = 10;
-        // The bare table: these tests set the table's hooks themselves.
-        scenes::gameSceneWithShell() = false;
         eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(); });
     }
 
     void TearDown() override {
         eng::Engine::reset();
-        Dealer::noOfPlayer = savedSeats;
-        BoardManager::betPoints = savedStake;
-        BoardManager::onRoundFinished = nullptr;
-        BoardManager::internetAvailable = nullptr;
-        BoardManager::onTableStarted = nullptr;
-        BoardManager::onTableDestroyed = nullptr;
-        RandomPlayerManager::avatarCount = nullptr;
-        scenes::gameSceneWithShell() = true;
         eng::Prefs::close();
         eng::Paths::setDataDir({});
         eng::Log::setEnabled(true);
@@ -80,8 +73,10 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    // Builds the table for `seats` seats.
+    // Builds the bare table for `seats` seats (these tests set the table's
+    // hooks themselves).
     void load(int seats, uint64_t seed = 11) {
+        scenes::gameSceneWithShell() = false;
         Dealer::noOfPlayer = seats;
         eng::Random::seed(seed);
         eng::SceneManager::loadSceneNow("Game");
@@ -210,8 +205,6 @@ protected:
     }
 
     std::filesystem::path dir;
-    int savedSeats = 2;
-    int savedStake = 10;
 };
 
 }  // namespace tabletest

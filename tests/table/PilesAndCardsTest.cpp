@@ -88,7 +88,7 @@ TEST_F(PileTest, WasteCardsOfTheCutRankShowTheMarkWhenTheJokerIsAnnounced) {
     w->addCard(cv("5H"));
     w->addCard(cv("PJ"));
     w->addCard(cv("6H"));
-    Dealer::OnJokerSelected.raise(makeCard(2, 5));
+    Dealer::OnJokerSelected->raise(makeCard(2, 5));
     const auto& objs = w->wastePileObjects;
     Card* five = objs[objs.size() - 3].get();
     Card* printed = objs[objs.size() - 2].get();

@@ -30,6 +30,8 @@
 
 namespace {
 
+Bot* botAt(const BoardManager* bm, int index) { return bm ? dynamic_cast<Bot*>(bm->seatAt(index + 1)) : nullptr; }
+
 struct SettleCase {
     std::vector<int> points;
     int winner;
@@ -112,7 +114,7 @@ protected:
         std::vector<Card*> out;
         std::istringstream in(text);
         std::string w;
-        Bot* b = s <= 3 ? board->botAt(s - 1) : nullptr;
+        Bot* b = s <= 3 ? botAt(board, s - 1) : nullptr;
         while (in >> w) {
             auto v = parseCard(w);
             EXPECT_TRUE(v.has_value()) << w;
@@ -199,7 +201,7 @@ TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
 
     // Each row holds its seat's hand, scaled; a bot's hand becomes visible.
     for (int s = 1; s <= 3; ++s) {
-        Bot* b = board->botAt(s - 1);
+        Bot* b = botAt(board, s - 1);
         EXPECT_EQ(b->handCard->parent(), r[static_cast<size_t>(s)]->cards.get());
         EXPECT_EQ(b->handCard->localScale, eng::Vec3(0.6f, 0.6f, 0.6f));
         EXPECT_EQ(b->handCard->getComponent<eng::CanvasGroup>()->alpha, 1.f);
@@ -280,11 +282,11 @@ TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
     // Bot 1 was last counted at the deal, before the 9 was cut as the wild
     // rank; the human's count is stale too; the winner's hand is not counted.
     const auto dealt = deal(1, "9C 9D KS QH 2C 3D");
-    ASSERT_EQ(board->botAt(0)->points, 43);
+    ASSERT_EQ(botAt(board, 0)->points, 43);
     for (Card* c : dealt)
         if (c->cardValue->rank == 9) c->cardValue->setJoker(true);
     deal(2, "AS 5H");
-    board->botAt(1)->points = 80;
+    botAt(board, 1)->points = 80;
     deal(4, "4C 4D 6H");
     user->points = 3;
     deal(3, "JC");  // the winner's hand counts nothing, whatever it holds
@@ -406,7 +408,7 @@ TEST_F(ScoreBoardTest, TheBoardReadsInThePlayersLanguage) {
         // The rows took the seats' hands: give them back before the board goes.
         user->handCard->setParent(&user->go(), false);
         for (int s = 1; s <= 3; ++s)
-            board->botAt(s - 1)->handCard->setParent(board->Players[static_cast<size_t>(s - 1)].get(), false);
+            botAt(board, s - 1)->handCard->setParent(board->Players[static_cast<size_t>(s - 1)].get(), false);
         eng::GameObject::destroy(holder);
         eng::GameObject::destroy(h);
         eng::Engine::frame(1.0 / 15);

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""The #include lines between the folders of src/.
+
+    tools/include-matrix.py [--markdown] [ROOT]
+                                            the matrix: row = including folder,
+                                            column = folder of the included header
+    tools/include-matrix.py --check [ROOT]  the layer rules; prints each break
+                                            and exits 1 when there is one
+
+ROOT is a source tree (default: the one this script lies in). A quoted
+include is resolved as the compiler does for this project: beside the file,
+then under src/, then under tests/ (the test programs' include folder).
+
+The layer rules:
+  - src/engine includes only engine headers (and system or library ones);
+  - nothing but src/render and src/art includes SDL (src/, tools/, server/);
+  - no file under src/ includes a header of tests/ or tools/;
+  - src/table includes nothing of src/human or src/bots (the seats may
+    include the table, never the other way round).
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc")
+
+
+def files_under(root, top):
+    base = os.path.join(root, top)
+    for d, _, names in os.walk(base):
+        for n in sorted(names):
+            if n.endswith(SOURCE_EXT):
+                yield os.path.join(d, n)
+
+
+def includes(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = INCLUDE.match(line)
+            if m:
+                yield m.group(1), m.group(2)
+
+
+def resolve(root, path, name):
+    """The included file relative to ROOT, or None for a system header."""
+    for base in (os.path.dirname(path), os.path.join(root, "src"), os.path.join(root, "tests")):
+        p = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(p):
+            return os.path.relpath(p, root)
+    return None
+
+
+def folder(rel):
+    """src/<folder>/... -> <folder>; a file directly in src/ -> (src)."""
+    parts = rel.split(os.sep)
+    if parts[0] != "src":
+        return parts[0]
+    return parts[1] if len(parts) > 2 else "(src)"
+
+
+def is_sdl(kind, name):
+    return os.path.basename(name).startswith("SDL")
+
+
+def matrix(root):
+    counts, folders = {}, set()
+    for path in files_under(root, "src"):
+        a = folder(os.path.relpath(path, root))
+        folders.add(a)
+        for kind, name in includes(path):
+            rel = resolve(root, path, name) if kind == '"' else None
+            if rel is None or not rel.startswith("src" + os.sep):
+                continue
+            b = folder(rel)
+            folders.add(b)
+            if a != b:
+                counts[(a, b)] = counts.get((a, b), 0) + 1
+    return counts, sorted(folders)
+
+
+def print_matrix(root, markdown=False):
+    counts, folders = matrix(root)
+    if markdown:
+        print("| from \\ to | " + " | ".join(folders) + " |")
+        print("|---" * (len(folders) + 1) + "|")
+        for a in folders:
+            cells = ("." if a == b else str(counts.get((a, b), "")) for b in folders)
+            print(f"| {a} | " + " | ".join(cells) + " |")
+        return
+    width = max(len(f) for f in folders)
+    print(" " * width + " | " + " ".join(f"{f[:7]:>7}" for f in folders))
+    print("-" * width + "-+-" + "-".join("-" * 7 for _ in folders))
+    for a in folders:
+        cells = ("      ." if a == b else f"{counts.get((a, b), 0) or '':>7}" for b in folders)
+        print(f"{a:>{width}} | " + " ".join(cells))
+
+
+def check(root):
+    broken = []
+    for top in ("src", "tools", "server"):
+        for path in files_under(root, top):
+            rel = os.path.relpath(path, root)
+            a = folder(rel)
+            for kind, name in includes(path):
+                where = f"{rel}: #include {kind}{name}{'>' if kind == '<' else kind}"
+                if is_sdl(kind, name) and a not in ("render", "art"):
+                    broken.append(f"{where}: only render and art use SDL")
+                    continue
+                target = resolve(root, path, name) if kind == '"' else None
+                if target is None:
+                    continue
+                b = folder(target)
+                if top != "src":
+                    continue
+                if target.split(os.sep)[0] in ("tests", "tools"):
+                    broken.append(f"{where}: game code includes nothing of {target.split(os.sep)[0]}/")
+                elif a == "engine" and b != "engine":
+                    broken.append(f"{where}: the engine includes only the engine")
+                elif a == "table" and b in ("human", "bots"):
+                    broken.append(f"{where}: the table includes neither the human seat nor the bots")
+    for b in broken:
+        print(b)
+    if broken:
+        print(f"{len(broken)} include(s) cross the layers the wrong way")
+        return 1
+    print("layers: every include points the right way")
+    return 0
+
+
+def main(argv):
+    args = [a for a in argv if not a.startswith("--")]
+    root = args[0] if args else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if "--check" in argv:
+        return check(root)
+    print_matrix(root, "--markdown" in argv)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
