@@ -8,6 +8,7 @@
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/World.h"
 
 
 namespace render {
@@ -446,9 +447,20 @@ bool hidden(float alpha) { return alpha <= 0.001f; }
 
 }  // namespace
 
+namespace {
+// Every world counts its own tree's versions: an index is good only in the
+// world it was made in, which this token tells apart.
+struct IndexedWorld {
+    std::shared_ptr<const char> token = std::make_shared<const char>('w');
+};
+}  // namespace
+
 void Renderer::index() {
     const uint64_t tree = eng::detail::treeVersion(), order = eng::detail::drawOrderVersion();
-    if (indexed_ && tree == indexedTree_ && order == indexedOrder_) return;
+    const auto& token = eng::World::current().get<IndexedWorld>().token;
+    const bool sameWorld = !world_.expired() && !world_.owner_before(token) && !token.owner_before(world_);
+    if (indexed_ && sameWorld && tree == indexedTree_ && order == indexedOrder_) return;
+    world_ = token;
     nodes_.clear();
     parts_.clear();
     auto add = [this](auto& self, GameObject& g, uint32_t parent) -> void {

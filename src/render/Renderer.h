@@ -180,6 +180,7 @@ private:
     std::vector<Look> looks_;  // by node, this frame
     std::vector<Mat> mats_;    // by node, this frame
     uint64_t indexedTree_ = 0, indexedOrder_ = 0;
+    std::weak_ptr<const char> world_;  // the world indexed
     bool indexed_ = false;
     struct Signature {
         std::vector<uint32_t> words, last;

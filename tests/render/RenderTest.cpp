@@ -429,3 +429,17 @@ TEST_F(RenderTest, EveryKindOfChangeAfterAnIdleSpellIsDrawn) {
         EXPECT_EQ(win.differingPixels(), 0) << c.what;
     }
 }
+
+// A window's renderer outlives a world (a test's fresh one): the next
+// world's tree is drawn, never the last one's objects.
+TEST_F(RenderTest, ARendererThatOutlivesItsWorldDrawsTheNextOne) {
+    KeptSurface win;
+    ASSERT_TRUE(win.r);
+    box("Old", {-300, 0}, {200, 200}, Color::red());
+    EXPECT_TRUE(win.frame());
+    EXPECT_FALSE(win.frame());
+    Engine::reset();  // a fresh world, whose tree counts its versions afresh
+    box("New", {300, 0}, {200, 200}, Color::rgba8(0, 0, 255));
+    EXPECT_TRUE(win.frame());
+    EXPECT_EQ(win.differingPixels(), 0);
+}
