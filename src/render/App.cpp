@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 #include "engine/Audio.h"
@@ -76,13 +78,12 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     double last = now();
     double due = last;
     while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
-        // Sleep in the event wait until the next frame is due.
-        for (;;) {
-            double wait = due - now();
-            if (wait <= 0.0005 || eng::Engine::quitRequested()) break;
-            window.pumpEvents(wait);
-        }
-        window.pumpEvents(0);
+        // Sleep until the next frame is due. Input meanwhile waits in the
+        // window system's queue: the frame is where it is taken in anyway,
+        // so waking for each event would only cost the machine.
+        if (const double wait = due - now(); wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        window.pumpEvents();
         if (eng::Engine::quitRequested()) break;
         double t = now();
         double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
@@ -93,6 +94,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         replay(script, dt);
         eng::Engine::frame(dt);
         window.afterFrame();
+        audio.idle(t);
         ++frames;
     }
     eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));

@@ -202,11 +202,12 @@ void FrontEnd::handle(const SDL_Event& e) {
     }
 }
 
-void FrontEnd::pumpEvents(double timeoutSeconds) {
+void FrontEnd::pumpEvents() {
+    // One look at the window system, then what it brought: SDL_PollEvent
+    // would look again for every event.
+    SDL_PumpEvents();
     SDL_Event e;
-    int ms = timeoutSeconds > 0 ? static_cast<int>(timeoutSeconds * 1000 + 0.5) : 0;
-    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e);
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 void FrontEnd::render() {

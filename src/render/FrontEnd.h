@@ -28,9 +28,8 @@ public:
     bool noDisplay() const { return noDisplay_; }
     void close();
 
-    // Handles every queued window event; waits up to timeoutSeconds for the
-    // first one (0 = do not wait).
-    void pumpEvents(double timeoutSeconds);
+    // Handles every queued window event, without waiting for one.
+    void pumpEvents();
     // Draws the scene and presents it (the engine's render hook).
     void render();
     // After each frame: text input on while a text field has the focus, the

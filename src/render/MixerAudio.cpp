@@ -103,30 +103,54 @@ bool MixerAudio::open() {
         }
         initedAudio_ = true;
     }
-    if (mix_->OpenAudio(eng::AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!openDevice()) {
         eng::Log::warning(std::string("No sound device was found; the game plays silently (") + SDL_GetError() + ")");
         if (initedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initedAudio_ = false;
         return false;
     }
-    mix_->QuerySpec(&freq_, &format_, &channels_);
-    mix_->AllocateChannels(kChannels);
     open_ = true;
     return true;
 }
 
+bool MixerAudio::openDevice() {
+    if (mix_->OpenAudio(eng::AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    mix_->QuerySpec(&freq_, &format_, &channels_);
+    mix_->AllocateChannels(kChannels);
+    deviceOpen_ = true;
+    played_ = false;
+    lastSound_ = -1;
+    return true;
+}
+
+// The clips are converted to the device's format, which the next device
+// may not share: they go with it.
+void MixerAudio::closeDevice() {
+    if (!deviceOpen_) return;
+    mix_->HaltChannel(-1);
+    for (auto& [k, e] : chunks_)
+        if (e.chunk) mix_->FreeChunk(e.chunk);
+    chunks_.clear();
+    mix_->CloseAudio();
+    deviceOpen_ = false;
+}
+
 void MixerAudio::close() {
-    if (open_) {
-        mix_->HaltChannel(-1);
-        for (auto& [k, e] : chunks_)
-            if (e.chunk) mix_->FreeChunk(e.chunk);
-        chunks_.clear();
-        mix_->CloseAudio();
-        open_ = false;
-    }
+    closeDevice();
+    open_ = false;
     if (initedAudio_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initedAudio_ = false;
+    }
+}
+
+void MixerAudio::idle(double now) {
+    if (!deviceOpen_) return;
+    if (played_ || lastSound_ < 0 || mix_->Playing(-1) > 0) {
+        played_ = false;
+        lastSound_ = now;
+    } else if (now - lastSound_ >= kQuietSeconds) {
+        closeDevice();
     }
 }
 
@@ -183,6 +207,13 @@ void MixerAudio::sweep() {
 
 void MixerAudio::play(const eng::AudioClipPtr& clip, float volume) {
     if (!open_ || !clip || clip->pcm().empty()) return;
+    if (!deviceOpen_ && !openDevice()) {
+        eng::Log::warning(std::string("The sound device could not be taken again; the game plays silently (") +
+                          SDL_GetError() + ")");
+        close();
+        return;
+    }
+    played_ = true;
     if (++playsSinceSweep_ >= 64) {
         playsSinceSweep_ = 0;
         sweep();

@@ -31,6 +31,14 @@ public:
     void play(const eng::AudioClipPtr& clip, float volume) override;
     size_t cachedClips() const { return chunks_.size(); }
 
+    // Called every frame with the time in seconds. Once nothing has sounded
+    // for kQuietSeconds, the device is let go: its mixing thread no longer
+    // wakes every few milliseconds to mix silence. The next play() takes the
+    // device again.
+    void idle(double now);
+    static constexpr double kQuietSeconds = 3;
+    bool deviceHeld() const { return deviceOpen_; }
+
 private:
     void silenceAlsa();  // no screenful of ALSA errors when there is no card
     void* alsa_ = nullptr;
@@ -43,9 +51,14 @@ private:
     Mix_Chunk* chunkFor(const eng::AudioClipPtr& clip);
     void sweep();
     void haltChunk(Mix_Chunk* c);
+    bool openDevice();
+    void closeDevice();
 
     std::unique_ptr<Library> mix_;
     bool open_ = false;
+    bool deviceOpen_ = false;
+    bool played_ = false;      // a sound started since the last idle()
+    double lastSound_ = -1;    // when idle() last saw a sound playing; -1: not yet
     bool initedAudio_ = false;
     int freq_ = 0, channels_ = 0;
     unsigned short format_ = 0;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/World.h"
 
 
 namespace render {
@@ -69,14 +71,6 @@ int roundToInt(float v) {
 float length(float x, float y) { return std::sqrt(x * x + y * y); }
 
 Uint8 to8(float v) { return static_cast<Uint8>(roundToInt(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-bool dimmed(const GameObject& g) {
-    for (const auto& c : g.components()) {
-        if (c->destroyed()) continue;
-        if (auto* s = eng::detail::componentCast<eng::Selectable>(c.get()); s && !s->isInteractable(*c)) return true;
-    }
-    return false;
-}
 
 bool allOpaque(const eng::Picture& p) {
     const eng::Rgba* px = p.data();
@@ -447,27 +441,121 @@ void Renderer::submit(const DrawCmd& c, const SDL_Rect& clip) {
     }
 }
 
-void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const Viewport& vp) {
-    if (!g.activeSelf() || g.destroyed()) return;
-    Mat m = parent * Mat::trs(g);
-    eng::Image* image = nullptr;
-    eng::Text* label = nullptr;
-    for (const auto& c : g.components()) {
-        if (c->destroyed() || !c->enabled()) continue;
-        eng::Component* raw = c.get();
-        if (auto* cg = eng::detail::componentCast<eng::CanvasGroup>(raw))
-            alpha *= std::clamp(cg->alpha, 0.f, 1.f);
-        else if (auto* im = eng::detail::componentCast<eng::Image>(raw); im && !image)
-            image = im;
-        else if (auto* tx = eng::detail::componentCast<eng::Text>(raw); tx && !label)
-            label = tx;
-    }
-    if (alpha <= 0.001f) return;  // nothing below can show
+namespace {
 
+bool hidden(float alpha) { return alpha <= 0.001f; }
+
+}  // namespace
+
+namespace {
+// Every world counts its own tree's versions: an index is good only in the
+// world it was made in, which this token tells apart.
+struct IndexedWorld {
+    std::shared_ptr<const char> token = std::make_shared<const char>('w');
+};
+}  // namespace
+
+void Renderer::index() {
+    const uint64_t tree = eng::detail::treeVersion(), order = eng::detail::drawOrderVersion();
+    const auto& token = eng::World::current().get<IndexedWorld>().token;
+    const bool sameWorld = !world_.expired() && !world_.owner_before(token) && !token.owner_before(world_);
+    if (indexed_ && sameWorld && tree == indexedTree_ && order == indexedOrder_) return;
+    world_ = token;
+    nodes_.clear();
+    parts_.clear();
+    auto add = [this](auto& self, GameObject& g, uint32_t parent) -> void {
+        const auto at = static_cast<uint32_t>(nodes_.size());
+        Node n{&g, parent, 0, static_cast<uint32_t>(parts_.size()), 0};
+        for (const auto& c : g.components()) {
+            eng::Component* raw = c.get();
+            if (eng::detail::componentCast<eng::CanvasGroup>(raw))
+                parts_.push_back({raw, nullptr, Part::Group});
+            else if (eng::detail::componentCast<eng::Image>(raw))
+                parts_.push_back({raw, nullptr, Part::Picture});
+            else if (eng::detail::componentCast<eng::Text>(raw))
+                parts_.push_back({raw, nullptr, Part::Label});
+            if (const auto* s = eng::detail::componentCast<eng::Selectable>(raw))
+                parts_.push_back({raw, s, Part::Control});
+        }
+        n.partCount = static_cast<uint32_t>(parts_.size()) - n.firstPart;
+        nodes_.push_back(n);
+        for (const auto& child : g.children()) self(self, *child, at);
+        nodes_[at].end = static_cast<uint32_t>(nodes_.size());
+    };
+    for (GameObject* root : eng::detail::rootsInDrawOrder()) add(add, *root, kNoParent);
+    looks_.resize(nodes_.size());
+    mats_.resize(nodes_.size());
+    indexedTree_ = tree;
+    indexedOrder_ = order;
+    indexed_ = true;
+    sig_.changed = true;
+}
+
+// As the object's components say: the first enabled Image and Text; the
+// enabled groups' opacity times the parent's; controls dimmed while they
+// cannot be used (not interactable, or under a group that is not, as told
+// by the first group of each object up to the root).
+Renderer::Look Renderer::look(const Node& n, const Look* up) const {
+    Look lk;
+    lk.alpha = up ? up->alpha : 1.f;
+    lk.blocked = up && up->blocked;
+    bool firstGroup = true, control = false, stuck = false;
+    for (uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k) {
+        const Part& part = parts_[k];
+        if (part.c->destroyed()) continue;
+        const bool on = part.c->enabled();
+        switch (part.kind) {
+            case Part::Group: {
+                const auto* cg = static_cast<const eng::CanvasGroup*>(part.c);
+                if (on) lk.alpha *= std::clamp(cg->alpha, 0.f, 1.f);
+                if (firstGroup && on && !cg->interactable) lk.blocked = true;
+                firstGroup = false;
+                break;
+            }
+            case Part::Picture:
+                if (on && !lk.image) lk.image = static_cast<eng::Image*>(part.c);
+                break;
+            case Part::Label:
+                if (on && !lk.label) lk.label = static_cast<eng::Text*>(part.c);
+                break;
+            case Part::Control:
+                control = true;
+                if (!part.control->interactable) stuck = true;
+                break;
+        }
+    }
+    lk.dimmed = control && (stuck || lk.blocked);
+    return lk;
+}
+
+void Renderer::collect(const Viewport& vp) {
+    for (uint32_t i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        GameObject& g = *n.g;
+        if (!g.activeSelf() || g.destroyed()) {
+            i = n.end;
+            continue;
+        }
+        const bool root = n.parent == kNoParent;
+        const Look& lk = looks_[i] = look(n, root ? nullptr : &looks_[n.parent]);
+        mats_[i] = (root ? Mat{} : mats_[n.parent]) * Mat::trs(g);
+        if (hidden(lk.alpha)) {  // nothing below can show
+            i = n.end;
+            continue;
+        }
+        draw(g, lk, mats_[i], vp);
+        ++i;
+    }
+}
+
+void Renderer::draw(const GameObject& g, const Look& lk, const Mat& m, const Viewport& vp) {
+    eng::Image* image = lk.image;
+    eng::Text* label = lk.label;
+    const float alpha = lk.alpha;
     float hw = g.size.x / 2, hh = g.size.y / 2;
     if (image && g.size.x != 0 && g.size.y != 0) {
         eng::Color c = image->color;
-        if (dimmed(g)) c = {c.r * 200 / 255.f, c.g * 200 / 255.f, c.b * 200 / 255.f, c.a * 128 / 255.f};
+        if (lk.dimmed) c = {c.r * 200 / 255.f, c.g * 200 / 255.f, c.b * 200 / 255.f, c.a * 128 / 255.f};
         float a = c.a * alpha;
         if (a > 0.001f) {
             bool opaque = false;
@@ -522,7 +610,6 @@ void Renderer::collect(GameObject& g, const Mat& parent, float alpha, const View
             }
         }
     }
-    for (size_t i = 0; i < g.children().size(); ++i) collect(*g.children()[i], m, alpha, vp);
 }
 
 SDL_Rect Renderer::bounds(const DrawCmd& c) {
@@ -587,18 +674,135 @@ bool clipToOutput(SDL_Rect& r, int w, int h) {
     return true;
 }
 
+namespace {
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Marks of the signature: with the shape of the tree unchanged, two equal
+// signatures describe the same objects showing the same things.
+enum Mark : uint32_t { Skipped, Shown, NoImage, WithImage, NoLabel, WithLabel, NoPicture, WithPicture };
+
+}  // namespace
+
+void Renderer::signPicture(const eng::Sprite& sprite) {
+    auto& w = sig_.words;
+    if (!sprite) {
+        w.push_back(NoPicture);
+        return;
+    }
+    w.push_back(WithPicture);
+    const size_t k = sig_.pictureCount++;
+    if (k == sig_.pictures.size()) {
+        sig_.pictures.push_back(sprite.get());
+        sig_.alive.emplace_back(sprite);
+        sig_.changed = true;
+    } else if (sig_.pictures[k] != sprite.get() || sig_.alive[k].expired()) {
+        sig_.pictures[k] = sprite.get();
+        sig_.alive[k] = sprite;
+        sig_.changed = true;
+    }
+    const uint64_t v = sprite->version();
+    w.push_back(static_cast<uint32_t>(v));
+    w.push_back(static_cast<uint32_t>(v >> 32));
+    // A picture still to be drawn is not drawn here: it is the next pass
+    // that draws it, and then its size is known.
+    if (sprite->pending()) {
+        w.push_back(1);
+        return;
+    }
+    w.push_back(0);
+    const eng::Slice& s = sprite->slice;
+    for (int x : {sprite->width(), sprite->height(), s.left, s.top, s.right, s.bottom})
+        w.push_back(static_cast<uint32_t>(x));
+}
+
+void Renderer::signText(const std::string& text) {
+    const size_t k = sig_.textCount++;
+    if (k == sig_.texts.size()) {
+        sig_.texts.push_back(text);
+        sig_.changed = true;
+    } else if (sig_.texts[k] != text) {
+        sig_.texts[k] = text;
+        sig_.changed = true;
+    }
+}
+
+void Renderer::sign() {
+    auto& w = sig_.words;
+    for (uint32_t i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        const GameObject& g = *n.g;
+        if (!g.activeSelf() || g.destroyed()) {
+            w.push_back(Skipped);
+            i = n.end;
+            continue;
+        }
+        w.push_back(Shown);
+        const eng::Vec3 &p = g.localPosition, &s = g.localScale;
+        const eng::Quat& q = g.localRotation;
+        for (float f : {p.x, p.y, p.z, q.w, q.x, q.y, q.z, s.x, s.y, s.z, g.size.x, g.size.y}) w.push_back(bits(f));
+        const Look& lk = looks_[i] = look(n, n.parent == kNoParent ? nullptr : &looks_[n.parent]);
+        w.push_back(bits(lk.alpha));
+        if (hidden(lk.alpha)) {
+            i = n.end;
+            continue;
+        }
+        if (const eng::Image* im = lk.image; im && g.size.x != 0 && g.size.y != 0) {
+            w.push_back(WithImage);
+            for (float f : {im->color.r, im->color.g, im->color.b, im->color.a}) w.push_back(bits(f));
+            w.push_back((lk.dimmed ? 1u : 0u) | (im->preserveAspect ? 2u : 0u));
+            signPicture(im->sprite);
+        } else {
+            w.push_back(NoImage);
+        }
+        if (const eng::Text* t = lk.label) {
+            w.push_back(WithLabel);
+            w.push_back(static_cast<uint32_t>(t->font));
+            w.push_back(static_cast<uint32_t>(t->fontSize));
+            w.push_back(static_cast<uint32_t>(t->minFontSize));
+            w.push_back(static_cast<uint32_t>(t->align) | (t->richText ? 16u : 0u) | (t->wrap ? 32u : 0u));
+            for (float f : {t->color.r, t->color.g, t->color.b, t->color.a}) w.push_back(bits(f));
+            signText(t->text);
+        } else {
+            w.push_back(NoLabel);
+        }
+        ++i;
+    }
+}
+
+bool Renderer::signatureChanged() {
+    sig_.words.clear();
+    sig_.textCount = sig_.pictureCount = 0;
+    sig_.changed = false;
+    index();  // a new shape of the tree counts as a change
+    sign();
+    // Texts or pictures fewer than last time show in the words as well.
+    sig_.texts.resize(sig_.textCount);
+    sig_.pictures.resize(sig_.pictureCount);
+    sig_.alive.resize(sig_.pictureCount);
+    const bool changed = sig_.changed || sig_.words != sig_.last;
+    std::swap(sig_.words, sig_.last);
+    return changed;
+}
+
 bool Renderer::drawFrame(const Viewport& vp, bool force, SDL_Rect* changed) {
-    cmds_.clear();
     ++frame_;
-    text_.beginFrame();
-    for (GameObject* root : eng::detail::rootsInDrawOrder()) collect(*root, Mat{}, 1.f, vp);
     if (++framesSinceSweep_ >= 60) {
-        // Only pictures that no longer exist go, so nothing in cmds_ does.
+        // Only pictures that no longer exist go, so nothing drawn does.
         framesSinceSweep_ = 0;
         sweep();
     }
     bool sameView = haveDrawn_ && vp.outW == drawnVp_.outW && vp.outH == drawnVp_.outH && vp.scale == drawnVp_.scale &&
                     vp.offsetX == drawnVp_.offsetX && vp.offsetY == drawnVp_.offsetY;
+    // Nothing the draw list is made of changed: the list would be the same.
+    if (!signatureChanged() && !force && sameView) return false;
+    cmds_.clear();
+    text_.beginFrame();
+    collect(vp);
     if (!force && sameView && cmds_ == drawn_) return false;
 
     SDL_Rect area{vp.areaX(), vp.areaY(), vp.areaW(), vp.areaH()};

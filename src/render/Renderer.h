@@ -13,7 +13,11 @@
 // card turning about the vertical axis narrows.
 //
 // A frame is first collected into a draw list; when the list equals the one
-// drawn last time, nothing needs drawing (an idle screen costs almost nothing).
+// drawn last time, nothing needs drawing. Before that, a cheaper pass reads
+// only what the list is made from (which objects show, their transforms,
+// sizes, opacity, pictures and labels): when none of it changed since the
+// last frame, the list is not collected at all, so an idle screen costs
+// almost nothing.
 #include <SDL.h>
 
 #include <cstdint>
@@ -117,7 +121,41 @@ private:
         uint64_t frame;  // last frame that drew it
     };
 
-    void collect(eng::GameObject& g, const Mat& parent, float alpha, const Viewport& vp);
+    // The tree in draw order (roots in draw order, then depth first),
+    // flattened: made again only when its shape or the roots' order changes.
+    static constexpr uint32_t kNoParent = ~0u;
+    struct Node {
+        eng::GameObject* g;
+        uint32_t parent;  // index, or kNoParent for a root
+        uint32_t end;     // one past the last node of its subtree
+        uint32_t firstPart, partCount;
+    };
+    // The components drawing reads, in the object's order.
+    struct Part {
+        eng::Component* c;
+        const eng::Selectable* control;  // Control only
+        enum Kind : uint8_t { Group, Picture, Label, Control } kind;
+    };
+    // What a shown object draws this frame.
+    struct Look {
+        eng::Image* image = nullptr;
+        eng::Text* label = nullptr;
+        float alpha = 1;       // its groups' opacity times its parent's
+        bool blocked = false;  // under a group that is not interactable
+        bool dimmed = false;   // a control that cannot be used now
+    };
+    void index();
+    Look look(const Node& n, const Look* up) const;
+    void collect(const Viewport& vp);
+    void draw(const eng::GameObject& g, const Look& lk, const Mat& m, const Viewport& vp);
+    // The words of the scene's signature: what collect() reads, in the order
+    // it reads it. True when it differs from the last frame's. The fonts and
+    // the engine's text measurer are taken to stay the same while the
+    // renderer lives.
+    bool signatureChanged();
+    void sign();
+    void signPicture(const eng::Sprite& sprite);
+    void signText(const std::string& text);
     void addQuad(SDL_Texture* tex, uint64_t texKey, bool opaque, const eng::Sprite* sprite, int texW, int texH,
                  const Mat& m, const Viewport& vp, float x0, float y0, float x1, float y1, SDL_Color col,
                  const SDL_Rect* src = nullptr);
@@ -137,6 +175,23 @@ private:
     std::list<Scaled> scaledLru_;  // software renderer: copies pre-scaled to their size on screen
     std::unordered_map<ScaledKey, std::list<Scaled>::iterator, ScaledHash> scaledIndex_;
     std::vector<DrawCmd> cmds_, drawn_;
+    std::vector<Node> nodes_;
+    std::vector<Part> parts_;
+    std::vector<Look> looks_;  // by node, this frame
+    std::vector<Mat> mats_;    // by node, this frame
+    uint64_t indexedTree_ = 0, indexedOrder_ = 0;
+    std::weak_ptr<const char> world_;  // the world indexed
+    bool indexed_ = false;
+    struct Signature {
+        std::vector<uint32_t> words, last;
+        std::vector<std::string> texts;  // the labels' texts, in tree order
+        // The pictures shown, in tree order; a live weak pointer tells that
+        // an equal address is still the same picture.
+        std::vector<const eng::Picture*> pictures;
+        std::vector<std::weak_ptr<const eng::Picture>> alive;
+        size_t textCount = 0, pictureCount = 0;
+        bool changed = true;  // a text, a picture or the tree's shape differs
+    } sig_;
     Viewport drawnVp_;
     bool haveDrawn_ = false;
     long framesSinceSweep_ = 0;

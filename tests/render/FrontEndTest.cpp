@@ -50,7 +50,7 @@ protected:
         SDL_PushEvent(&e);
     }
     void frame() {
-        window.pumpEvents(0);
+        window.pumpEvents();
         Engine::frame(Engine::kDefaultStep);
         window.afterFrame();
     }
@@ -130,7 +130,7 @@ TEST_F(FrontEndTest, KeysBackKeyTextAndQuit) {
     SDL_Event q{};
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
-    window.pumpEvents(0);
+    window.pumpEvents();
     EXPECT_TRUE(Engine::quitRequested());
 }
 
@@ -154,6 +154,41 @@ TEST(MixerAudio, EveryRequestPlaysOnItsOwnChannel) {
     audio.close();
     EXPECT_FALSE(audio.isOpen());
     audio.play(clip, 1.f);  // closed: nothing happens
+}
+
+TEST(MixerAudio, AQuietDeviceIsLetGoAndTheNextSoundTakesItAgain) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    render::MixerAudio audio;
+    ASSERT_TRUE(audio.open());
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "tick";
+    clip->samples.assign(AudioClip::kSampleRate * 5, 1000);  // five seconds: ended by the test
+    const double q = render::MixerAudio::kQuietSeconds;
+    audio.idle(0);
+    audio.idle(q - 0.1);
+    EXPECT_TRUE(audio.deviceHeld()) << "not quiet for long enough yet";
+    audio.play(clip, 1.f);
+    audio.idle(q + 0.5);
+    EXPECT_TRUE(audio.deviceHeld());
+    audio.idle(3 * q);
+    EXPECT_TRUE(audio.deviceHeld()) << "still sounding";
+    Mix_HaltChannel(-1);  // the sound is over
+    audio.idle(4 * q - 0.1);
+    EXPECT_TRUE(audio.deviceHeld()) << "the quiet counts from the last look at a sound";
+    audio.idle(4 * q + 0.1);
+    EXPECT_FALSE(audio.deviceHeld());
+    EXPECT_TRUE(audio.isOpen()) << "sound is still on";
+    EXPECT_EQ(audio.cachedClips(), 0u);
+
+    audio.play(clip, 1.f);
+    EXPECT_TRUE(audio.deviceHeld());
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    Mix_HaltChannel(-1);
+    audio.idle(100);
+    audio.idle(100 + q - 0.1);
+    EXPECT_TRUE(audio.deviceHeld()) << "a sound started since the last look starts the quiet again";
+    audio.close();
+    EXPECT_FALSE(audio.deviceHeld());
 }
 
 TEST(MixerAudio, NoDeviceLogsOnceAndPlaysNothing) {

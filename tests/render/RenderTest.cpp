@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/ImageCodec.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "platform/Settings.h"
+#include "render/Offscreen.h"
 #include "render/Renderer.h"
 #include "render/TextRenderer.h"
 
@@ -339,4 +344,114 @@ TEST_F(RenderTest, FrameWithMoreLabelsThanTheTextCacheHolds) {
     Engine::frame(Engine::kDefaultStep);
     off.draw();  // with fewer labels the cache is trimmed to its bound again
     EXPECT_EQ(off.textCacheSize(), 256u);
+}
+
+namespace {
+
+// A window surface that keeps its pixels, drawn as the window's software
+// renderer draws it: only what changed, and nothing while nothing does.
+struct KeptSurface {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sw = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    std::unique_ptr<render::Renderer> r = sw ? std::make_unique<render::Renderer>(sw) : nullptr;
+    ~KeptSurface() {
+        r.reset();
+        if (sw) SDL_DestroyRenderer(sw);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    bool frame() {
+        Engine::frame(Engine::kDefaultStep);
+        SDL_Rect changed{};
+        const bool drew = r->drawFrame(render::fitDesign(1280, 720), false, &changed);
+        if (drew) SDL_RenderFlush(sw);
+        return drew;
+    }
+    // Pixels that differ from a full drawing of the scene as it stands.
+    int differingPixels() const {
+        auto full = render::renderToPicture(1280, 720);
+        if (!full) return -1;
+        int diff = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+                const Rgba want = full->at(x, y);
+                if (std::abs(p[0] - want.r) > 2 || std::abs(p[1] - want.g) > 2 || std::abs(p[2] - want.b) > 2) ++diff;
+            }
+        return diff;
+    }
+};
+
+}  // namespace
+
+// The renderer skips the frames in which nothing it draws from changed; each
+// kind of change after such an idle spell must still reach the screen, and
+// the kept pixels must then match a full drawing.
+TEST_F(RenderTest, EveryKindOfChangeAfterAnIdleSpellIsDrawn) {
+    KeptSurface win;
+    ASSERT_TRUE(win.r);
+    GameObject* panel = box("Panel", {-200, 100}, {300, 200}, Color::rgba8(40, 90, 160));
+    auto* group = panel->addComponent<CanvasGroup>();
+    GameObject* button = box("Button", {0, -40}, {160, 60}, Color::rgba8(220, 180, 40), panel);
+    button->addComponent<Button>();
+    GameObject* label = GameObject::create("Label", panel);
+    label->localPosition = {0, 50, 0};
+    label->size = {280, 40};
+    auto* text = label->addComponent<Text>();
+    text->text = "12:00";
+    text->color = Color::white();
+    auto pic = std::make_shared<Picture>(8, 8, Rgba{0, 200, 0, 255});
+    GameObject* icon = box("Icon", {300, -150}, {80, 80}, Color::white());
+    icon->getComponent<Image>()->sprite = pic;
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"moved", [&] { panel->localPosition.x += 37; }},
+        {"turned", [&] { button->setLocalEulerAngles({0, 0, 20}); }},
+        {"scaled", [&] { icon->localScale = {1.5f, 1.5f, 1}; }},
+        {"resized", [&] { button->size.x = 120; }},
+        {"recoloured", [&] { button->getComponent<Image>()->color = Color::red(); }},
+        {"a new text", [&] { text->text = "11:59"; }},
+        {"a text of the same length", [&] { text->text = "11:58"; }},
+        {"text colour", [&] { text->color = Color::black(); }},
+        {"text size", [&] { text->fontSize = 30; }},
+        {"pixels changed and touched", [&] {
+             for (int y = 0; y < 8; ++y)
+                 for (int x = 0; x < 8; ++x) pic->at(x, y) = {200, 0, 200, 255};
+             pic->touch();
+         }},
+        {"another picture", [&] { icon->getComponent<Image>()->sprite = std::make_shared<Picture>(8, 8, Rgba{0, 0, 255, 255}); }},
+        {"group faded", [&] { group->alpha = 0.5f; }},
+        {"button dimmed by its group", [&] { group->interactable = false; }},
+        {"button usable again", [&] { group->interactable = true; }},
+        {"image turned off", [&] { icon->getComponent<Image>()->setEnabled(false); }},
+        {"image turned on", [&] { icon->getComponent<Image>()->setEnabled(true); }},
+        {"hidden", [&] { button->setActive(false); }},
+        {"shown", [&] { button->setActive(true); }},
+        {"a new object", [&] { box("Late", {500, 250}, {60, 60}, Color::rgba8(250, 250, 250), panel); }},
+        {"drawn on top", [&] { panel->sortOrder = 5; }},
+    };
+    EXPECT_TRUE(win.frame()) << "the first frame";
+    for (const Change& c : changes) {
+        for (int i = 0; i < 10; ++i) ASSERT_FALSE(win.frame()) << "idle before: " << c.what;
+        c.make();
+        EXPECT_TRUE(win.frame()) << c.what;
+        EXPECT_EQ(win.differingPixels(), 0) << c.what;
+    }
+}
+
+// A window's renderer outlives a world (a test's fresh one): the next
+// world's tree is drawn, never the last one's objects.
+TEST_F(RenderTest, ARendererThatOutlivesItsWorldDrawsTheNextOne) {
+    KeptSurface win;
+    ASSERT_TRUE(win.r);
+    box("Old", {-300, 0}, {200, 200}, Color::red());
+    EXPECT_TRUE(win.frame());
+    EXPECT_FALSE(win.frame());
+    Engine::reset();  // a fresh world, whose tree counts its versions afresh
+    box("New", {300, 0}, {200, 200}, Color::rgba8(0, 0, 255));
+    EXPECT_TRUE(win.frame());
+    EXPECT_EQ(win.differingPixels(), 0);
 }
