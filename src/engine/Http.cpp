@@ -426,6 +426,8 @@ int Http::pump() {
 
 int Http::pending() { return static_cast<int>(state().waiting.size()); }
 
+bool Http::waiting(uint64_t id) { return state().waiting.count(id) > 0; }
+
 void Http::shutdown() { state().stop(); }
 
 void Http::setTimeouts(long connectMs, long totalMs) {

@@ -42,6 +42,9 @@ public:
     static int pump();
     // Requests whose callback has not run yet.
     static int pending();
+    // Whether request id's callback is still to run (false once it has run,
+    // or was dropped by shutdown()).
+    static bool waiting(uint64_t id);
     // Stops the worker, abandoning transfers and dropping their callbacks;
     // it never waits for the network (a name lookup under way is left to end
     // on its own). Safe to call more than once; a later request starts a new

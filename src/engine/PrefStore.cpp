@@ -71,6 +71,7 @@ bool g_notice = false;      // the not-saving notice is due
 int g_depth = 0;            // open Transaction objects
 bool g_rollback = false;    // the running transaction is to be rolled back
 uint64_t g_generation = 0;  // bumped by every open and close: ends transactions
+uint64_t g_reads = 0;       // lookups made, for Prefs::reads()
 
 std::string describe(sqlite3* db, int rc) {
     if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
@@ -461,6 +462,7 @@ bool bindKey(sqlite3_stmt* st, const std::string& key, const char* what) {
 // Looks the key up and hands the row (type, value) to `use`. Caller holds g_mutex.
 template <typename F>
 void lookup(const std::string& key, F&& use) {
+    ++g_reads;
     if (!ensureOpen()) return;
     sqlite3_stmt* st = g_conn.select;
     if (!bindKey(st, key, "read")) return;
@@ -651,6 +653,11 @@ void Prefs::setString(const std::string& key, const std::string& v) {
         if (v.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return SQLITE_TOOBIG;
         return sqlite3_bind_text(st, 3, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
     });
+}
+
+uint64_t Prefs::reads() {
+    std::lock_guard lock(g_mutex);
+    return g_reads;
 }
 
 bool Prefs::hasKey(const std::string& key) {

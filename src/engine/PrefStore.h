@@ -62,6 +62,9 @@ public:
     static void setString(const std::string& key, const std::string& v);
     // True when the key has been written, whatever the type.
     static bool hasKey(const std::string& key);
+    // How many reads (get* and hasKey) have queried the store since the
+    // program started: for tests of code that must not read it every frame.
+    static uint64_t reads();
 
     // Groups the writes made while it lives into one
     // transaction, committed when the outermost one ends; nested ones join

@@ -1,7 +1,9 @@
 // The pixels of PNG and JPEG pictures, by SDL_image: the decoder and encoder
 // behind eng::decodeImage and eng::encodePng (which check sizes and formats
 // first). Part of every program that links the front end: it installs itself
-// when the program starts.
+// when the program starts. SDL_image is loaded when the first picture is
+// decoded or encoded: a run that handles none never maps it and the codec
+// libraries it brings.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -23,15 +25,47 @@ using eng::Log;
 using eng::Picture;
 using eng::Rgba;
 
-void initCodecs() {
+struct ImageLibrary {
+    void* handle = nullptr;
+    decltype(&IMG_Init) Init = nullptr;
+    decltype(&IMG_LoadTyped_RW) LoadTyped_RW = nullptr;
+    decltype(&IMG_SavePNG_RW) SavePNG_RW = nullptr;
+
+    bool load() {
+        handle = SDL_LoadObject("libSDL2_image-2.0.so.0");
+        if (!handle) return false;
+        bool all = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(handle, name));
+            all = all && fn;
+        };
+        get(Init, "IMG_Init");
+        get(LoadTyped_RW, "IMG_LoadTyped_RW");
+        get(SavePNG_RW, "IMG_SavePNG_RW");
+        return all;
+    }
+    // Stays loaded to the end of the process (as the sound library does).
+};
+
+// The loaded library with its codecs started, or null (said once in the log)
+// when it cannot be loaded.
+const ImageLibrary* codecs() {
+    static ImageLibrary lib;
+    static bool usable = false;
     static std::once_flag once;
     std::call_once(once, [] {
+        if (!lib.load()) {
+            Log::warning(std::string("Image codecs not available: ") + SDL_GetError());
+            return;
+        }
+        usable = true;
         const int wanted = IMG_INIT_PNG | IMG_INIT_JPG;
-        const int got = IMG_Init(wanted);
+        const int got = lib.Init(wanted);
         // Missing codecs show up as decode failures later; say why once.
         if ((got & wanted) != wanted)
             Log::warning(std::string("Image codecs not fully available: ") + IMG_GetError());
     });
+    return usable ? &lib : nullptr;
 }
 
 struct SurfaceDeleter {
@@ -107,10 +141,11 @@ std::shared_ptr<Picture> decodePixels(const std::vector<uint8_t>& bytes, const e
         why = reason;
         return nullptr;
     };
-    initCodecs();
+    const ImageLibrary* img = codecs();
+    if (!img) return fail("image codecs not available");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    SurfacePtr loaded(IMG_LoadTyped_RW(rw, /*freesrc=*/1, header.format));
+    SurfacePtr loaded(img->LoadTyped_RW(rw, /*freesrc=*/1, header.format));
     if (!loaded) return fail(std::string(header.format) + ": " + IMG_GetError());
     if (loaded->w != static_cast<int>(header.width) || loaded->h != static_cast<int>(header.height))
         return fail(std::string(header.format) + " decoded at another size than its header states");
@@ -132,7 +167,11 @@ std::shared_ptr<Picture> decodePixels(const std::vector<uint8_t>& bytes, const e
 
 std::vector<uint8_t> encodePixels(const Picture& picture, std::string& why) {
     std::vector<uint8_t> out;
-    initCodecs();
+    const ImageLibrary* img = codecs();
+    if (!img) {
+        why = "image codecs not available";
+        return out;
+    }
     // SDL only reads the pixels here; the surface borrows the picture's memory.
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(picture.data()), picture.width(),
                                                           picture.height(), 32, picture.width() * 4,
@@ -147,7 +186,7 @@ std::vector<uint8_t> encodePixels(const Picture& picture, std::string& why) {
         why = SDL_GetError();
         return out;
     }
-    if (IMG_SavePNG_RW(surface.get(), rw, /*freedst=*/1) != 0) {
+    if (img->SavePNG_RW(surface.get(), rw, /*freedst=*/1) != 0) {
         why = IMG_GetError();
         out.clear();
     }

@@ -139,8 +139,20 @@ AdManager* AdManager::create(eng::GameObject* parent) {
 // ---------------------------------------------------------------- probe
 
 void AdManager::probe(std::function<void(bool)> action) {
-    eng::Http::get(platform::probeUrl(), [action = std::move(action)](const eng::HttpResponse& r) {
-        if (action) action(r.ok);
+    // A probe dropped by a web shutdown never answers: its waiters go with it.
+    if (probeInFlight && !eng::Http::waiting(probeInFlight)) {
+        probeInFlight = 0;
+        probeWaiters.clear();
+    }
+    probeWaiters.push_back(std::move(action));
+    if (probeInFlight) return;
+    probeInFlight = eng::Http::get(platform::probeUrl(), [](const eng::HttpResponse& r) {
+        probeInFlight = 0;
+        // Taken first: an action may ask for the next probe.
+        std::vector<std::function<void(bool)>> waiters;
+        waiters.swap(probeWaiters);
+        for (auto& w : waiters)
+            if (w) w(r.ok);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Enums.h"
 #include "engine/Coroutine.h"
@@ -25,6 +26,9 @@ public:
     static inline AdManager* instance = nullptr;
     // Result of the last completed connectivity probe; false until one has completed.
     static inline bool isNetAvialable = false;
+    // The probe on its way (a web request id; 0 for none) and who waits for it.
+    static inline uint64_t probeInFlight = 0;
+    static inline std::vector<std::function<void(bool)>> probeWaiters;
     // "Now" for the request pacing. Unset: the wall-clock time at program
     // start plus the engine's real time since then (so a fixed time step
     // drives it deterministically). Tests may install a clock of their own.
@@ -57,6 +61,8 @@ public:
     // One GET of the probe address; action(true) when it ended without error.
     eng::Co checkInternetConnection(std::function<void(bool)> action);
     // The same probe without a routine: the answer arrives with the web answer.
+    // At most one probe is on its way at a time: asked while one is, the
+    // action waits for that probe's answer instead of starting another.
     static void probe(std::function<void(bool)> action);
 
     // Requests both interstitials and both rewarded videos.

@@ -34,12 +34,33 @@ std::string TurnPrompt::currentLine() {
     return {};
 }
 
+TurnPrompt::State TurnPrompt::currentState() {
+    BoardManager* bm = BoardManager::instance;
+    User* u = User::instance;
+    if (!bm || !u) return {};
+    return {bm->isDecalred, bm->winner, bm->isDecalred ? bm->seatName(bm->winner) : std::string(), u->declared,
+            u->dropped(), u->dropPoints, bm->currentTurn, u->canDrawCard, u->canDiscardCard, u->playerID};
+}
+
+void TurnPrompt::onEnable() {
+    // A language changed while disabled went unheard.
+    stale_ = true;
+    LocalizationManager::OnChangeFonts.subscribe(this, [this] { stale_ = true; });
+}
+
 void TurnPrompt::update() {
-    const std::string line = currentLine();
-    if (eng::Text* t = label.get(); t && !line.empty()) {
-        t->text = line;
-        t->font = LocalizationManager::currentFont();
-        t->fontSize = fontSize + (t->font == eng::FontFace::Latin || t->font == eng::FontFace::LatinBold ? 0 : kScriptSizeBonus);
+    State state = currentState();
+    if (stale_ || state != shown_) {
+        line_ = currentLine();
+        shown_ = std::move(state);
+        stale_ = false;
+        if (eng::Text* t = label.get(); t && !line_.empty()) {
+            t->text = line_;
+            t->font = LocalizationManager::currentFont();
+            t->fontSize =
+                fontSize + (t->font == eng::FontFace::Latin || t->font == eng::FontFace::LatinBold ? 0 : kScriptSizeBonus);
+        }
     }
+    const std::string& line = line_;
     if (eng::GameObject* p = plate.get(); p && p->activeSelf() != !line.empty()) p->setActive(!line.empty());
 }

@@ -5,8 +5,11 @@
 // the hint to press Declare when the human still has to show the hand);
 // after the human's drop, that the others play on.
 // Hidden otherwise. It reads the table's state once a frame, so it follows
-// every way a turn moves on.
+// every way a turn moves on; the line itself (a look-up in the string table
+// of the saved language) is made again only when that state has moved or
+// the language has changed (LocalizationManager::OnChangeFonts).
 #include <string>
+#include <tuple>
 
 #include "engine/Object.h"
 #include "engine/Ui.h"
@@ -20,8 +23,17 @@ public:
     int fontSize = 22;
     static constexpr int kScriptSizeBonus = 4;
 
+    void onEnable() override;
     void update() override;
 
     // The line for the table as it stands; "" when there is nothing to say.
     static std::string currentLine();
+
+private:
+    // What the line depends on, besides the language.
+    using State = std::tuple<bool, int, std::string, bool, bool, int, int, bool, bool, int>;
+    static State currentState();
+    State shown_{};
+    std::string line_;
+    bool stale_ = true;  // the line must be made again (first frame, new language)
 };

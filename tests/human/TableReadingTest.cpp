@@ -199,3 +199,41 @@ TEST_F(TableReadingTest, ThePromptSaysWhatTheTableWaitsForInThePlayersLanguage) 
     board()->winner = user()->playerID;
     EXPECT_EQ(TurnPrompt::currentLine(), "आपने डिक्लेयर किया!");
 }
+
+TEST_F(TableReadingTest, ThePromptShownFollowsTheTurnAndALanguageChangeWithoutReadingTheSettingsEveryFrame) {
+    start(2, "English");
+    frame();
+    eng::GameObject* plate = eng::GameObject::find("TurnPrompt");
+    ASSERT_NE(plate, nullptr);
+    eng::Text* caption = captionOf(plate);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "Your turn: draw a card");
+    EXPECT_EQ(caption->font, eng::FontFace::Latin);
+    const int latinSize = caption->fontSize;
+
+    // Once the first turn's buttons are up, the table waits for the player:
+    // its frames read nothing from the store.
+    run(1);
+    const uint64_t reads = eng::Prefs::reads();
+    run(3);
+    EXPECT_EQ(eng::Prefs::reads(), reads);
+    EXPECT_EQ(caption->text, "Your turn: draw a card");
+
+    // The language is changed (as the settings panel does it): the next
+    // frame shows the prompt in it, in its script and size.
+    UserPrefs::Language("Hindi");
+    LocalizationManager::OnChangeFonts.raise();
+    frame();
+    EXPECT_EQ(caption->text, "आपकी बारी: एक पत्ता उठाएँ");
+    EXPECT_EQ(caption->font, eng::FontFace::Devanagari);
+    EXPECT_EQ(caption->fontSize, latinSize + TurnPrompt::kScriptSizeBonus);
+
+    // And it follows the turn on.
+    drawFromStock();
+    EXPECT_EQ(caption->text, "एक पत्ता डिस्कार्ड करें");
+    UserPrefs::Language("English");
+    LocalizationManager::OnChangeFonts.raise();
+    frame();
+    EXPECT_EQ(caption->text, "Discard a card");
+    EXPECT_EQ(caption->fontSize, latinSize);
+}

@@ -8,6 +8,7 @@
 #include "core/Enums.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -184,6 +185,36 @@ TEST_F(AdManagerTest, TheProbeAnswersOnTheNextReadAndAdvertsLoadOnceItHasAnswere
     EXPECT_TRUE(platform::ads().isRewardedReady(AdNetworkId::AdMob, AdPlacement::Default));
     EXPECT_TRUE(platform::ads().isRewardedReady(AdNetworkId::AdMob, AdPlacement::Achievements));
     ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+}
+
+TEST_F(AdManagerTest, OneProbeAtATimeAnswersEveryoneWhoAskedWhileItWasOnItsWay) {
+    shelltest::ProbeServer probe;
+    ASSERT_TRUE(probe.running());
+    platform::setSetting("probe_url", probe.url());
+    std::vector<bool> answers;
+    for (int i = 0; i < 3; ++i) AdManager::probe([&answers](bool ok) { answers.push_back(ok); });
+    EXPECT_FALSE(AdManager::isInternetAvailabel());
+    EXPECT_FALSE(AdManager::isInternetAvailabel());
+    EXPECT_EQ(eng::Http::pending(), 1) << "one request for five askers";
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+    EXPECT_EQ(answers, std::vector<bool>(3, true));
+    EXPECT_TRUE(AdManager::isNetAvialable);
+    EXPECT_EQ(probe.hits.load(), 1);
+
+    // Once answered, the next ask sends the next probe.
+    AdManager::probe([&answers](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(eng::Http::pending(), 1);
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+    EXPECT_EQ(answers.size(), 4u);
+    EXPECT_EQ(probe.hits.load(), 2);
+
+    // A probe dropped by a shutdown of the web worker does not block the next.
+    AdManager::probe([&answers](bool ok) { answers.push_back(ok); });
+    eng::Http::shutdown();
+    AdManager::probe([&answers](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(eng::Http::pending(), 1);
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+    EXPECT_EQ(answers, std::vector<bool>(5, true)) << "the dropped probe's asker is not answered";
 }
 
 TEST_F(AdManagerTest, ASecondManagerRemovesItsOwnObject) {
