@@ -22,6 +22,18 @@ protected:
         eng::Input::pushBackKey(true);
         frames(2);
     }
+    // A table of two in English, at the human's first draw.
+    static bool startTableOfTwo() {
+        UserPrefs::Language("English");
+        eng::Random::seed(3);
+        Dealer::noOfPlayer = 2;
+        BoardManager::betPoints = 10;
+        eng::SceneManager::loadSceneNow("Game");
+        const bool ready = eng::Engine::runUntil(
+            [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30);
+        frames(2);
+        return ready;
+    }
     static bool showing(const char* name) {
         GameObject* g = inMenu(name);
         return g && g->activeInHierarchy();
@@ -29,15 +41,8 @@ protected:
 };
 
 TEST_F(TableComfortsScene, EscapeClosesTheHistoryOrTheDropQuestionWithoutAskingToLeave) {
-    UserPrefs::Language("English");
     UserPrefs::DropAllowed(1);
-    eng::Random::seed(3);
-    Dealer::noOfPlayer = 2;
-    BoardManager::betPoints = 10;
-    eng::SceneManager::loadSceneNow("Game");
-    ASSERT_TRUE(eng::Engine::runUntil(
-        [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30));
-    frames(2);
+    ASSERT_TRUE(startTableOfTwo());
 
     tap(inMenu("HistoryButton"));
     EXPECT_TRUE(showing("HistoryPanel"));
@@ -59,14 +64,7 @@ TEST_F(TableComfortsScene, EscapeClosesTheHistoryOrTheDropQuestionWithoutAskingT
 }
 
 TEST_F(TableComfortsScene, TheRoundsEndClosesAnOpenHistorySoTheScoreBoardIsRead) {
-    UserPrefs::Language("English");
-    eng::Random::seed(3);
-    Dealer::noOfPlayer = 2;
-    BoardManager::betPoints = 10;
-    eng::SceneManager::loadSceneNow("Game");
-    ASSERT_TRUE(eng::Engine::runUntil(
-        [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30));
-    frames(2);
+    ASSERT_TRUE(startTableOfTwo());
 
     tap(inMenu("HistoryButton"));
     ASSERT_TRUE(showing("HistoryPanel"));
