@@ -58,6 +58,21 @@ eng::Co postJson(std::string url, std::string body, std::shared_ptr<eng::HttpRes
     co_await wait;
 }
 
+namespace {
+
+// Posts a player's record; the answer lands in out and is logged (a failure
+// as an error, an answer as its "Result").
+eng::Co postPlayer(std::string url, PlayerData player, std::shared_ptr<eng::HttpResponse> out) {
+    auto post = postJson(std::move(url), player.toJson(), out);
+    co_await std::move(post);
+    if (!out->ok)
+        eng::Log::error(failureText(*out));
+    else
+        eng::Log::info("Result: " + out->body);
+}
+
+}  // namespace
+
 // ---- add ----
 
 void AddDataHelper::AddNewPlayer() {
@@ -67,13 +82,9 @@ void AddDataHelper::AddNewPlayer() {
 
 eng::Co AddDataHelper::AddNewPlayer(std::string url, PlayerData playerInstance) {
     auto r = std::make_shared<eng::HttpResponse>();
-    auto post = postJson(url, playerInstance.toJson(), r);
+    auto post = postPlayer(url, playerInstance, r);
     co_await std::move(post);
-    if (!r->ok) {
-        eng::Log::error(failureText(*r));
-        co_return;
-    }
-    eng::Log::info("Result: " + r->body);
+    if (!r->ok) co_return;
     if (r->body == "Exist")
         eng::Log::info("Updating User");
     else if (r->body == "Error")
@@ -121,11 +132,6 @@ void UpdateDataHelper::UpdatePlayer() {
 
 eng::Co UpdateDataHelper::UpdatePlayer(std::string url, PlayerData playerInstance) {
     auto r = std::make_shared<eng::HttpResponse>();
-    auto post = postJson(url, playerInstance.toJson(), r);
+    auto post = postPlayer(url, playerInstance, r);
     co_await std::move(post);
-    if (!r->ok) {
-        eng::Log::error(failureText(*r));
-        co_return;
-    }
-    eng::Log::info("Result: " + r->body);
 }

@@ -181,6 +181,13 @@ struct InspectArgs {
     std::vector<CardValueRef> cards;
 };
 
+// A value of decimal digits only, at most maxDigits of them (so it fits the
+// number it is read into).
+bool wholeNumber(const std::optional<std::string>& v, size_t maxDigits) {
+    return v && !v->empty() && v->size() <= maxDigits &&
+           std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs& a, std::ostream& err) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& k = args[i];
@@ -198,18 +205,14 @@ bool parseArgs(const std::vector<std::string>& args, bool wantWaste, InspectArgs
             a.joker = *r;
         } else if (k == "--stake") {
             auto v = next();
-            bool ok = v && !v->empty() && v->size() <= 9 &&
-                      std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (!ok || std::stoi(*v) < 1) {
+            if (!wholeNumber(v, 9) || std::stoi(*v) < 1) {
                 err << "rummy-cards: --stake takes a whole number of 1 or more\n";
                 return false;
             }
             a.stake = std::stoi(*v);
         } else if (k == "--seed") {
             auto v = next();
-            bool ok = v && !v->empty() && v->size() <= 19 &&
-                      std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (!ok) {
+            if (!wholeNumber(v, 19)) {
                 err << "rummy-cards: --seed takes a whole number (0 or more)\n";
                 return false;
             }

@@ -12,11 +12,13 @@
 #include "online/UserProfileManager.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
+#include "platform/Toast.h"
 #include "rewards/AchievementInterface.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuCatalogue.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SceneFixture.h"
 #include "scenes/Scenes.h"
 #include "scenes/StringTable.h"
 #include "shell/LocalizationManager.h"
@@ -95,54 +97,22 @@ TEST(MenuCatalogueTest, EveryTextKeyExistsInAllThreeLanguages) {
 
 // ---- the MainMenu scene ----
 
-class MenuSceneTest : public menutest::MenuFixture {
+class MenuSceneTest : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
-        MenuFixture::SetUp();
-        platform::resetForTests();
-        // Nothing leaves the machine: the probe goes to a closed local port.
-        platform::setSetting("probe_url", "http://127.0.0.1:9/");
-        SceneController::applyEngineSettings = false;
-        static bool registered = false;
-        if (!registered) {
-            registerScenes();
-            registered = true;
-        }
+        SceneFixture::SetUp();
         DailyQuest::dayOfMonth = [] { return 12; };
-    }
-    void TearDown() override {
-        MenuFixture::TearDown();
-        platform::clearSettingOverrides();
-        platform::resetForTests();
-        SceneController::applyEngineSettings = true;
     }
 
     static GameObject* canvas() { return GameObject::find("Canvas"); }
-    static GameObject* find(const std::string& name) {
-        GameObject* c = canvas();
-        return c ? c->findChild(name) : nullptr;
-    }
-    static std::string textOf(const std::string& name) {
-        GameObject* g = find(name);
-        auto* t = g ? g->getComponent<eng::Text>() : nullptr;
-        if (!t && g) t = g->getComponentInChildren<eng::Text>(true);
-        return t ? t->text : "<none>";
-    }
+    static std::string textOf(const std::string& name) { return label(inMenu(name)); }
     // A click where a player would tap: pointer down and up on the object.
-    static void click(GameObject* g) {
-        ASSERT_NE(g, nullptr);
-        const eng::Vec2 at = g->position().xy();
-        ASSERT_EQ(eng::Input::raycast(at), g) << "something covers " << g->name;
-        eng::Input::pushPointer(eng::PointerAction::Down, at);
-        frames(1);
-        eng::Input::pushPointer(eng::PointerAction::Up, at);
-        frames(1);
-    }
-    static void click(const std::string& name) { click(find(name)); }
+    static void click(GameObject* g) { tap(g); }
+    static void click(const std::string& name) { tap(inMenu(name)); }
     static void click(const std::string& parent, const std::string& child) {
-        GameObject* p = find(parent);
+        GameObject* p = inMenu(parent);
         ASSERT_NE(p, nullptr) << parent;
-        click(p->findChild(child));
+        tap(p->findChild(child));
     }
     void startMenu() {
         eng::SceneManager::loadSceneNow("MainMenu");
@@ -160,21 +130,21 @@ protected:
 
 TEST_F(MenuSceneTest, FreshInstallAsksForALanguageThenShowsTheGuest) {
     startMenu();
-    GameObject* chooser = find("LanguageSelection");
+    GameObject* chooser = inMenu("LanguageSelection");
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->activeInHierarchy());
     EXPECT_EQ(textOf("ChooseHindi"), "हिन्दी");
     EXPECT_EQ(textOf("ChooseGujarati"), "ગુજરાતી");
     chooseEnglish();
     EXPECT_EQ(UserPrefs::Language(), "English");
-    EXPECT_FALSE(find("LanguageSelection")->activeInHierarchy());
+    EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
     EXPECT_EQ(textOf("UserName"), "Guest");
     EXPECT_EQ(textOf("Coins"), "10000");
     EXPECT_EQ(textOf("AchievementsButton"), "Achievements");
     // A later start does not ask again.
     eng::Engine::reset();
     startMenu();
-    EXPECT_FALSE(find("LanguageSelection")->activeInHierarchy());
+    EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
 }
 
 TEST_F(MenuSceneTest, AStoreThatCannotSaveIsToldOnceARun) {
@@ -188,7 +158,7 @@ TEST_F(MenuSceneTest, AStoreThatCannotSaveIsToldOnceARun) {
     ASSERT_NE(eng::Prefs::mode(), eng::Prefs::Mode::Saving);
     UserPrefs::Language("Hindi");
     startMenu();
-    GameObject* notice = find("UnsavedNotice");
+    GameObject* notice = inMenu("UnsavedNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->activeSelf());
     EXPECT_EQ(textOf("UnsavedNotice"), "प्रगति सहेजी नहीं जाएगी");
@@ -197,13 +167,13 @@ TEST_F(MenuSceneTest, AStoreThatCannotSaveIsToldOnceARun) {
     // Another menu in the same run stays quiet.
     eng::Engine::reset();
     startMenu();
-    EXPECT_FALSE(find("UnsavedNotice")->activeSelf());
+    EXPECT_FALSE(inMenu("UnsavedNotice")->activeSelf());
 }
 
 TEST_F(MenuSceneTest, ASavingStoreShowsNoUnsavedNotice) {
     UserPrefs::Language("English");
     startMenu();
-    EXPECT_FALSE(find("UnsavedNotice")->activeSelf());
+    EXPECT_FALSE(inMenu("UnsavedNotice")->activeSelf());
 }
 
 TEST_F(MenuSceneTest, TheNoticeWaitsForTheLanguageChoice) {
@@ -212,10 +182,10 @@ TEST_F(MenuSceneTest, TheNoticeWaitsForTheLanguageChoice) {
     ASSERT_EQ(::mkfifo((dir / "prefs.sqlite").c_str(), 0600), 0);
     eng::Prefs::open(dir / "prefs.sqlite");
     startMenu();
-    EXPECT_TRUE(find("LanguageSelection")->activeInHierarchy());
-    EXPECT_FALSE(find("UnsavedNotice")->activeSelf());
+    EXPECT_TRUE(inMenu("LanguageSelection")->activeInHierarchy());
+    EXPECT_FALSE(inMenu("UnsavedNotice")->activeSelf());
     chooseEnglish();
-    EXPECT_TRUE(find("UnsavedNotice")->activeSelf());
+    EXPECT_TRUE(inMenu("UnsavedNotice")->activeSelf());
     EXPECT_EQ(textOf("UnsavedNotice"), "Progress will not be saved");
 }
 
@@ -226,8 +196,8 @@ TEST_F(MenuSceneTest, ASecondCopyShowsWhyInThePlayersLanguage) {
     eng::SceneManager::loadSceneNow("AlreadyRunning");
     frames(1);
     EXPECT_EQ(textOf("Title"), "ગેમ પહેલેથી ચાલુ છે");
-    EXPECT_EQ(find("Panel")->findChild("Title")->getComponent<eng::Text>()->font, eng::FontFace::Gujarati);
-    eng::Text* caption = kit::textOf(find("Panel")->findChild("Close"));
+    EXPECT_EQ(inMenu("Panel")->findChild("Title")->getComponent<eng::Text>()->font, eng::FontFace::Gujarati);
+    eng::Text* caption = kit::textOf(inMenu("Panel")->findChild("Close"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text, "બંધ કરો");
     click("Panel", "Close");
@@ -237,11 +207,11 @@ TEST_F(MenuSceneTest, ASecondCopyShowsWhyInThePlayersLanguage) {
 TEST_F(MenuSceneTest, HindiAndGujaratiLabelsUseTheirFontsAtTheEnlargedSize) {
     UserPrefs::Language("Gujarati");
     startMenu();
-    eng::Text* t = find("AchievementsButton")->findChild("Text")->getComponent<eng::Text>();
+    eng::Text* t = inMenu("AchievementsButton")->findChild("Text")->getComponent<eng::Text>();
     EXPECT_EQ(t->text, "સિદ્ધિઓ");
     EXPECT_EQ(t->font, eng::FontFace::Gujarati);
     EXPECT_EQ(t->fontSize, 19 + 12);
-    GameObject* play = find("Table3")->findChild("Play");
+    GameObject* play = inMenu("Table3")->findChild("Play");
     EXPECT_EQ(play->getComponentInChildren<eng::Text>()->text, "રમો");
 }
 
@@ -249,32 +219,32 @@ TEST_F(MenuSceneTest, StakeButtonsAndTheTooFewCoinsNotice) {
     UserPrefs::Language("English");
     startMenu();
     click("Table2", "Raise");
-    EXPECT_EQ(find("Table2")->findChild("Stake")->getComponent<eng::Text>()->text, "50* pt");
+    EXPECT_EQ(inMenu("Table2")->findChild("Stake")->getComponent<eng::Text>()->text, "50* pt");
     click("Table2", "Raise");
     click("Table2", "Raise");  // 200 would need 16,000 coins: capped at 10,000 / 80
-    EXPECT_EQ(find("Table2")->findChild("Stake")->getComponent<eng::Text>()->text, "125* pt");
+    EXPECT_EQ(inMenu("Table2")->findChild("Stake")->getComponent<eng::Text>()->text, "125* pt");
     EXPECT_EQ(UserPrefs::Points2Player(), 125);
     EXPECT_EQ(UserPrefs::Points3Player(), 0);
 
     UserPrefs::Coins(9999);
     click("Table2", "Play");
-    EXPECT_TRUE(find("Notice")->activeSelf());
+    EXPECT_TRUE(inMenu("Notice")->activeSelf());
     EXPECT_FALSE(SceneController::instance->isLoading);
     click("Notice", "OK");
-    EXPECT_FALSE(find("Notice")->activeSelf());
+    EXPECT_FALSE(inMenu("Notice")->activeSelf());
 }
 
 TEST_F(MenuSceneTest, PanelsOpenAndClose) {
     UserPrefs::Language("English");
     startMenu();
     click("Avatar");
-    EXPECT_TRUE(find("ProfilePanel")->activeSelf());
-    EXPECT_EQ(find("AvatarList")->childCount(), 5);
+    EXPECT_TRUE(inMenu("ProfilePanel")->activeSelf());
+    EXPECT_EQ(inMenu("AvatarList")->childCount(), 5);
     click("ProfilePanel", "Close");
-    EXPECT_FALSE(find("ProfilePanel")->activeSelf());
+    EXPECT_FALSE(inMenu("ProfilePanel")->activeSelf());
 
     click("AchievementsButton");
-    GameObject* ach = find("AchievementsPanel");
+    GameObject* ach = inMenu("AchievementsPanel");
     EXPECT_TRUE(ach->activeSelf());
     GameObject* content = ach->findChild("Content");
     EXPECT_EQ(content->childCount(), 22);
@@ -290,23 +260,23 @@ TEST_F(MenuSceneTest, PanelsOpenAndClose) {
     EXPECT_FALSE(ach->activeSelf());
 
     click("DailyQuestsButton");
-    GameObject* quests = find("DailyQuestsPanel");
+    GameObject* quests = inMenu("DailyQuestsPanel");
     EXPECT_TRUE(quests->activeSelf());
     EXPECT_EQ(quests->findChild("Content")->childCount(), 3);
     click("DailyQuestsPanel", "Close");
     EXPECT_FALSE(quests->activeSelf());
 
     click("HowToPlayButton");
-    EXPECT_TRUE(find("HowToPlay")->activeSelf());
+    EXPECT_TRUE(inMenu("HowToPlay")->activeSelf());
 }
 
 TEST_F(MenuSceneTest, AnOpenPanelCoversTheSideColumnsButtons) {
     UserPrefs::Language("English");
     startMenu();
     click("Avatar");
-    ASSERT_TRUE(find("ProfilePanel")->activeSelf());
+    ASSERT_TRUE(inMenu("ProfilePanel")->activeSelf());
     for (const char* name : {"WheelButton", "ChestButton", "ShopButton", "FacebookLogin", "Invite", "Bell", "Share"}) {
-        GameObject* b = find(name);
+        GameObject* b = inMenu(name);
         ASSERT_NE(b, nullptr) << name;
         EXPECT_NE(eng::Input::raycast(b->position().xy()), b) << name << " is drawn over the profile panel";
     }
@@ -327,21 +297,21 @@ TEST_F(MenuSceneTest, ClaimingFromTheMenuPaysAndBurstsCoins) {
     eng::Prefs::setString("welcome", R"({"progress":"1","isClaimed":"False"})");
     startMenu();
     click("AchievementsButton");
-    GameObject* row = find("AchievementsPanel")->findChild("Row_welcome");
+    GameObject* row = inMenu("AchievementsPanel")->findChild("Row_welcome");
     ASSERT_NE(row, nullptr);
     click(row->findChild("Claim"));
     EXPECT_EQ(UserPrefs::Coins(), 10500);
     EXPECT_EQ(textOf("Coins"), "10500");
     EXPECT_EQ(row->findChild("Claim")->getComponentInChildren<eng::Text>()->text, "Claimed");
-    EXPECT_TRUE(find("CoinExplosion")->activeSelf());
+    EXPECT_TRUE(inMenu("CoinExplosion")->activeSelf());
     eng::Engine::runSeconds(2.2);
-    EXPECT_FALSE(find("CoinExplosion")->activeSelf());
+    EXPECT_FALSE(inMenu("CoinExplosion")->activeSelf());
 }
 
 TEST_F(MenuSceneTest, OfflineExitShowsTheCrossPromotionPopUp) {
     UserPrefs::Language("English");
     startMenu();
-    auto* group = find("TryMoreAppsPopUp")->getComponent<eng::CanvasGroup>();
+    auto* group = inMenu("TryMoreAppsPopUp")->getComponent<eng::CanvasGroup>();
     EXPECT_EQ(group->alpha, 0.f);
     for (int i = 0; i < 2; ++i) {
         eng::Input::pushBackKey(true);
@@ -355,19 +325,11 @@ TEST_F(MenuSceneTest, OfflineExitShowsTheCrossPromotionPopUp) {
     EXPECT_EQ(group->alpha, 0.f);
 }
 
-}  // namespace
-
-#include "engine/PrefStore.h"
-#include "platform/Toast.h"
-#include "scenes/SceneKit.h"
-
-namespace {
-
 TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVideoIsThere) {
     UserPrefs::Language("English");
     startMenu();
     // Offline: the video buttons say so, and pressing one says it again.
-    GameObject* video = find("CoinsVideoButton");
+    GameObject* video = inMenu("CoinsVideoButton");
     EXPECT_FALSE(video->findChild("Offer")->activeSelf());
     EXPECT_TRUE(video->findChild("NoVideo")->activeSelf());
     EXPECT_EQ(textOf("CoinsVideoButton"), "Free Coins");
@@ -377,7 +339,7 @@ TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVi
     EXPECT_EQ(UserPrefs::Coins(), 10000);
 
     click("WheelButton");
-    GameObject* wheel = find("WheelPanel");
+    GameObject* wheel = inMenu("WheelPanel");
     EXPECT_TRUE(wheel->activeSelf());
     EXPECT_TRUE(wheel->findChild("WatchVideoButton")->activeSelf());
     EXPECT_FALSE(wheel->findChild("SpinButton")->activeSelf());
@@ -386,12 +348,12 @@ TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVi
     EXPECT_FALSE(wheel->activeSelf());
 
     click("ChestButton");
-    EXPECT_TRUE(find("ChestPanel")->activeSelf());
-    EXPECT_TRUE(find("ChestPanel")->findChild("TimerButon")->activeSelf());
+    EXPECT_TRUE(inMenu("ChestPanel")->activeSelf());
+    EXPECT_TRUE(inMenu("ChestPanel")->findChild("TimerButon")->activeSelf());
     click("ChestPanel", "Close");
 
     click("ShopButton");
-    GameObject* shop = find("ShopPanel");
+    GameObject* shop = inMenu("ShopPanel");
     EXPECT_TRUE(shop->activeSelf());
     frames(1);
     EXPECT_EQ(shop->findChild("CardFaceContent")->childCount(), 7);
@@ -412,7 +374,7 @@ TEST_F(MenuSceneTest, TheTooFewCoinsNoticeOffersAVideo) {
     startMenu();
     UserPrefs::Coins(700);
     click("Table2", "Play");
-    GameObject* notice = find("Notice");
+    GameObject* notice = inMenu("Notice");
     ASSERT_TRUE(notice->activeSelf());
     GameObject* earn = notice->findChild("EarnCoinsButton");
     ASSERT_NE(earn, nullptr);
