@@ -5,7 +5,8 @@
 
   start      seconds from launch until the first frame is on screen (the
              language chooser's "English" button shows its colour)
-  idle-menu  share of one core used while the menu sits idle (15 fps)
+  idle-menu  share of one core used while the menu sits idle (15 fps),
+             counted by perf stat when it is installed (else clock ticks)
   idle-game  the same at a table waiting for the human's first move, once
              the deal and the cut of the wild joker are over (15 s)
   table      peak resident memory (MB) and the most threads seen, from start
@@ -111,17 +112,39 @@ def start_time(build):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def perf_cpu_seconds(pid, span):
+    # CPU time of every thread over the span, to the nanosecond (threads
+    # started meanwhile included); None without a usable perf.
+    if not shutil.which("perf"):
+        return None
+    r = subprocess.run(["perf", "stat", "-x,", "-e", "task-clock", "-p", str(pid), "--", "sleep", str(span)],
+                       capture_output=True, text=True)
+    for line in r.stderr.splitlines():
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2].startswith("task-clock"):
+            try:
+                return float(fields[0]) / 1000.0
+            except ValueError:
+                return None
+    return None
+
+
 def idle(build, game, settle=6.0, span=30.0):
     if game:
         args, lines = ["--scene", "Game", "--seats", "4"], []
     else:
         args, lines = [], ["AT 1 click 640 340"]  # English, then the menu stays untouched
-    lines.append(f"AT {settle + span + 1:.1f} quit")
+    lines.append(f"AT {settle + span + 2:.1f} quit")
     p, data = launch(build, args, lines)
     try:
         time.sleep(settle)
+        # The clock-tick counts of /proc are a tick (1/100 s) coarse: a 30 s
+        # span at 0.3 % is nine ticks. perf counts exactly where it can.
         c0, t0 = cpu_seconds(p.pid), time.monotonic()
-        time.sleep(span)
+        exact = perf_cpu_seconds(p.pid, span)
+        if exact is not None:
+            return 100.0 * exact / span
+        time.sleep(max(0.0, span - (time.monotonic() - t0)))
         c1, t1 = cpu_seconds(p.pid), time.monotonic()
         return 100.0 * (c1 - c0) / (t1 - t0)
     finally:
@@ -153,9 +176,9 @@ def main():
     if what == "start":
         print(f"{start_time(build) * 1000:.0f}")
     elif what == "idle-menu":
-        print(f"{idle(build, False):.2f}")
+        print(f"{idle(build, False):.3f}")
     elif what == "idle-game":
-        print(f"{idle(build, True, settle=15.0):.2f}")
+        print(f"{idle(build, True, settle=15.0):.3f}")
     elif what == "table":
         print(table(build))
     else:

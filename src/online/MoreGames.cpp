@@ -25,9 +25,10 @@ void MoreGames::awake() { url = platform::moreGamesUrl(); }
 
 bool MoreGames::internetAvailable() {
     if (*probing_) return false;
-    // A refused connection answers at once: ask at most once a second.
+    // A refused connection answers at once: ask at most once a second, and
+    // offline only as often as the probe's back-off allows.
     const double now = eng::Time::realtimeSinceStartup();
-    if (now < nextProbeAt_) return false;
+    if (now < nextProbeAt_ || !AdManager::probeDue()) return false;
     nextProbeAt_ = now + kProbeInterval;
     const bool previous = AdManager::isNetAvialable;
     *probing_ = true;

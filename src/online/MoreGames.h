@@ -10,7 +10,8 @@
 // package never gets a row.
 //
 // The probe is asked again until it answers yes, but never while the
-// previous probe is still on its way, and at most once a second.
+// previous probe is still on its way, at most once a second, and offline
+// only when the probe's back-off has run out (AdManager::probeDue).
 #include <memory>
 #include <string>
 

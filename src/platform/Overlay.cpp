@@ -24,7 +24,7 @@ namespace {
 
 struct Ticker {
     uint64_t id;
-    std::function<void()> fn;
+    std::shared_ptr<const std::function<void()>> fn;
 };
 
 // Never freed: services may remove their tickers while the program exits.
@@ -40,16 +40,19 @@ Translator g_translator;
 class OverlayHost : public eng::ComponentOf<OverlayHost> {
 public:
     void update() override {
-        std::vector<uint64_t> ids;
-        for (auto& t : tickers()) ids.push_back(t.id);
-        for (uint64_t id : ids) {
+        ids_.clear();
+        for (auto& t : tickers()) ids_.push_back(t.id);
+        for (uint64_t id : ids_) {
             auto& list = tickers();
             auto it = std::find_if(list.begin(), list.end(), [id](const Ticker& t) { return t.id == id; });
             if (it == list.end()) continue;
             auto fn = it->fn;  // a ticker may remove itself
-            fn();
+            (*fn)();
         }
     }
+
+private:
+    std::vector<uint64_t> ids_;  // this frame's tickers; kept to reuse its memory
 };
 
 float roundedCoverage(float x, float y, float w, float h, float r) {
@@ -77,7 +80,7 @@ eng::GameObject* overlayRoot() {
 
 uint64_t addTicker(std::function<void()> tick) {
     overlayRoot();
-    tickers().push_back({++g_nextTicker, std::move(tick)});
+    tickers().push_back({++g_nextTicker, std::make_shared<const std::function<void()>>(std::move(tick))});
     return g_nextTicker;
 }
 

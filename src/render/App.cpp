@@ -81,9 +81,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
         // so waking for each event would only cost the machine.
-        if (const double wait = due - now(); wait > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        window.pumpEvents();
+        window.waitAndPump(due - now());
         if (eng::Engine::quitRequested()) break;
         double t = now();
         double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;

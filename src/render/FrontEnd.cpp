@@ -1,6 +1,13 @@
 #include "render/FrontEnd.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -124,6 +131,14 @@ bool FrontEnd::open(int width, int height) {
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     eng::Log::info(std::string("Window renderer: ") + rendererName_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window_, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
+        xDisplay_ = wm.info.x11.display;
+        xFd_ = ConnectionNumber(wm.info.x11.display);
+    }
+#endif
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     SDL_StopTextInput();
     needsRedraw_ = true;
@@ -138,6 +153,8 @@ bool FrontEnd::open(int width, int height) {
 
 void FrontEnd::close() {
     platform::DesktopShareSheet::clipboardWriter = nullptr;
+    xDisplay_ = nullptr;
+    xFd_ = -1;
     destroyWindow();
     if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInited_ = false;
@@ -208,6 +225,45 @@ void FrontEnd::pumpEvents() {
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+}
+
+void FrontEnd::waitAndPump(double seconds) {
+    // Most frames of a game left alone bring no input: sleeping on the X
+    // connection tells that for free, and such a frame skips the pump (a
+    // read of the connection that finds nothing, under Xlib's locks). The
+    // pump still runs after a frame that was presented (its reply may have
+    // brought events along), when a signal came, and at least once a second.
+    constexpr int kMostSkipped = 15;
+    bool quiet = false;
+    if (xFd_ >= 0 && seconds > 0) {
+        pollfd fd{xFd_, POLLIN, 0};
+        const double whole = std::floor(seconds);
+        timespec ts{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+        const auto start = std::chrono::steady_clock::now();
+        const int ready = ppoll(&fd, 1, &ts, nullptr);
+        if (ready > 0) {
+            // Something came: it waits for the frame, as without the poll.
+            const auto left = std::chrono::duration<double>(seconds) - (std::chrono::steady_clock::now() - start);
+            if (left.count() > 0) std::this_thread::sleep_for(left);
+        }
+        quiet = ready == 0;
+    } else if (seconds > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (quiet && QLength(static_cast<Display*>(xDisplay_)) == 0 && framesDrawn_ == framesDrawnAtPump_ &&
+        pumpsSkipped_ < kMostSkipped) {
+        ++pumpsSkipped_;
+        // Events other threads queued (SDL_PushEvent) are taken all the same.
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+        return;
+    }
+#endif
+    (void)quiet;
+    pumpsSkipped_ = 0;
+    framesDrawnAtPump_ = framesDrawn_;
+    pumpEvents();
 }
 
 void FrontEnd::render() {

@@ -30,6 +30,10 @@ public:
 
     // Handles every queued window event, without waiting for one.
     void pumpEvents();
+    // Sleeps for the given seconds (until the next frame is due), then
+    // handles what the window system brought meanwhile. Input that comes
+    // during the sleep waits for its end: the frame takes it in anyway.
+    void waitAndPump(double seconds);
     // Draws the scene and presents it (the engine's render hook).
     void render();
     // After each frame: text input on while a text field has the focus, the
@@ -57,6 +61,11 @@ private:
     bool software_ = false;
     bool noDisplay_ = false;
     long framesDrawn_ = 0;
+    // The X connection, slept on between frames (null on other systems).
+    void* xDisplay_ = nullptr;
+    int xFd_ = -1;
+    long framesDrawnAtPump_ = -1;
+    int pumpsSkipped_ = 0;
 };
 
 }  // namespace render

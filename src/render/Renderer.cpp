@@ -732,8 +732,24 @@ void Renderer::signText(const std::string& text) {
 }
 
 void Renderer::sign() {
+    // Between two frames the objects leave the caches: asking for the
+    // objects a few nodes ahead lets their loads overlap instead of
+    // waiting for each in turn.
+    constexpr uint32_t kAhead = 6;
+    auto fetchAhead = [this](uint32_t i) {
+        if (i >= nodes_.size()) return;
+        const Node& n = nodes_[i];
+        __builtin_prefetch(&n.g->localPosition);
+        __builtin_prefetch(&n.g->size + 2);
+        for (uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k) {
+            __builtin_prefetch(parts_[k].c);
+            __builtin_prefetch(reinterpret_cast<const char*>(parts_[k].c) + 64);
+        }
+    };
+    for (uint32_t k = 0; k < kAhead; ++k) fetchAhead(k);
     auto& w = sig_.words;
     for (uint32_t i = 0; i < nodes_.size();) {
+        fetchAhead(i + kAhead);
         const Node& n = nodes_[i];
         const GameObject& g = *n.g;
         if (!g.activeSelf() || g.destroyed()) {

@@ -1,5 +1,6 @@
 #include "shell/AdManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -148,6 +149,13 @@ void AdManager::probe(std::function<void(bool)> action) {
     if (probeInFlight) return;
     probeInFlight = eng::Http::get(platform::probeUrl(), [](const eng::HttpResponse& r) {
         probeInFlight = 0;
+        if (r.ok) {
+            probeBackoff = 0;
+            nextProbeAt = 0;
+        } else {
+            probeBackoff = probeBackoff > 0 ? std::min(2 * probeBackoff, kMaxProbeBackoff) : 1.0;
+            nextProbeAt = eng::Time::realtimeSinceStartup() + probeBackoff;
+        }
         // Taken first: an action may ask for the next probe.
         std::vector<std::function<void(bool)>> waiters;
         waiters.swap(probeWaiters);
@@ -156,9 +164,11 @@ void AdManager::probe(std::function<void(bool)> action) {
     });
 }
 
+bool AdManager::probeDue() { return eng::Time::realtimeSinceStartup() >= nextProbeAt; }
+
 bool AdManager::isInternetAvailabel() {
     const bool previous = isNetAvialable;
-    probe([](bool ok) { isNetAvialable = ok; });
+    if (probeDue()) probe([](bool ok) { isNetAvialable = ok; });
     return previous;
 }
 

@@ -29,6 +29,15 @@ public:
     // The probe on its way (a web request id; 0 for none) and who waits for it.
     static inline uint64_t probeInFlight = 0;
     static inline std::vector<std::function<void(bool)>> probeWaiters;
+    // Offline, the reads that only want the last answer (isInternetAvailabel,
+    // the more-games panel) send no new probe until the back-off has run
+    // out: 1 second after the first failed probe, doubling with every
+    // failure up to kMaxProbeBackoff. A probe that answers yes ends it.
+    static constexpr double kMaxProbeBackoff = 32.0;
+    static inline double probeBackoff = 0;  // seconds; 0 while online
+    static inline double nextProbeAt = 0;   // real time since start
+    // True when such a read may send a new probe now.
+    static bool probeDue();
     // "Now" for the request pacing. Unset: the wall-clock time at program
     // start plus the engine's real time since then (so a fixed time step
     // drives it deterministically). Tests may install a clock of their own.

@@ -217,6 +217,48 @@ TEST_F(AdManagerTest, OneProbeAtATimeAnswersEveryoneWhoAskedWhileItWasOnItsWay) 
     EXPECT_EQ(answers, std::vector<bool>(5, true)) << "the dropped probe's asker is not answered";
 }
 
+TEST_F(AdManagerTest, OfflineReadsProbeAgainAfterABackOffThatDoublesUntilTheNetworkAnswers) {
+    shelltest::ProbeServer probe;
+    ASSERT_TRUE(probe.running());
+    probe.down = true;
+    platform::setSetting("probe_url", probe.url());
+    // Reads once a frame, as the banner routine and the menu do, until one
+    // sends a probe; the seconds since the last answer came in.
+    auto secondsUntilAProbeGoes = [] {
+        const double answered = eng::Time::realtimeSinceStartup();
+        for (;;) {
+            AdManager::isInternetAvailabel();
+            const double waited = eng::Time::realtimeSinceStartup() - answered;
+            if (eng::Http::pending() > 0 || waited > 60) return waited;
+            Engine::frame(kStep);
+        }
+    };
+    AdManager::isInternetAvailabel();
+    for (double backoff : {1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 32.0}) {
+        ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+        EXPECT_NEAR(secondsUntilAProbeGoes(), backoff, 2 * kStep);
+    }
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+    EXPECT_EQ(probe.hits.load(), 8);
+
+    // The network is back: the probe after the back-off finds it, and from
+    // then on every read asks again at once.
+    probe.down = false;
+    EXPECT_NEAR(secondsUntilAProbeGoes(), 32.0, 2 * kStep);
+    ASSERT_TRUE(shelltest::framesUntil([] { return AdManager::isNetAvialable; }));
+    EXPECT_TRUE(AdManager::isInternetAvailabel());
+    EXPECT_EQ(eng::Http::pending(), 1);
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+
+    // Down again: the back-off starts over at one second.
+    probe.down = true;
+    AdManager::isInternetAvailabel();
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+    EXPECT_FALSE(AdManager::isNetAvialable);
+    EXPECT_NEAR(secondsUntilAProbeGoes(), 1.0, 2 * kStep);
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+}
+
 TEST_F(AdManagerTest, ASecondManagerRemovesItsOwnObject) {
     AdManager* first = AdManager::create();
     eng::Ref<GameObject> second = &AdManager::create()->go();

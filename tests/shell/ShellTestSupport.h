@@ -73,6 +73,10 @@ public:
         server_.set_keep_alive_max_count(1);  // no idle connection holds up stop()
         server_.Get("/", [this](const httplib::Request&, httplib::Response& res) {
             ++hits;
+            if (down) {
+                res.status = 503;
+                return;
+            }
             res.set_content("<html>ok</html>", "text/html");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -87,6 +91,7 @@ public:
     bool running() const { return port_ > 0 && server_.is_running(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     std::atomic<int> hits{0};
+    std::atomic<bool> down{false};  // answers 503: the probe fails
 
 private:
     httplib::Server server_;

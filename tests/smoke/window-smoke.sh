@@ -64,5 +64,21 @@ grep -q "X Error" "$work/err" && fail "an X error"
 grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$work/err" && fail "a sanitizer finding"
 grep -q "did not show" "$work/err" && fail "a wait of the input script ran out"
 grep -c "'ScoreBoard' showed" "$work/err" | grep -qx 2 || fail "the two tables did not both reach the score board"
+cp "$work/err" "$work/run.log"
+
+# ---- a click from the window system itself: between frames the game sleeps on
+# the X connection and skips the pump while nothing came; a click must wake it ----
+printf 'AT 0.5 wait LanguageSelection 10\nAT 1 wait ProfileStrip 15\nAT 1.5 quit\n' >"$work/xinput.txt"
+DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy RUMMY_PROBE_URL=http://127.0.0.1:9/ \
+    timeout 60 "$rummy" --data-dir "$work/xdata" --input-script "$work/xinput.txt" >"$work/err" 2>&1 &
+pid=$!
+DISPLAY=$display timeout 20 xdotool search --sync --name '^Rummy$' >/dev/null || fail "the window did not show"
+sleep 3  # idle frames on the language chooser
+DISPLAY=$display xdotool mousemove 640 340 click 1  # English
+wait "$pid"
+status=$?
+[[ $status -eq 0 ]] || fail "the run clicked through X ended with status $status"
+grep -q "did not show" "$work/err" && fail "a click sent through X did not reach the game"
+
 echo "window smoke test passed in ${took}s on display $display"
-cat "$work/err"
+cat "$work/run.log"
