@@ -82,6 +82,8 @@ public:
         prune();
         return subs_.size();
     }
+    // Listeners stored, gone ones included (what the event holds on to).
+    size_t held() const { return subs_.size(); }
 
 private:
     struct Sub {
@@ -93,6 +95,11 @@ private:
         std::function<void(Component*, Args...)> call;
     };
     void add(Ref<Component> target, bool whileEnabled, std::function<void(Component*, Args...)> call) {
+        // Gone listeners leave before a new one comes: an event that lives
+        // long and is seldom raised (a change of language, an advert's
+        // answers) would otherwise keep every scene's listeners, and with
+        // their handles their components' memory, for the whole run.
+        prune();
         const bool bound = static_cast<bool>(target);
         const uint64_t enable = bound ? target->enableSerial() : 0;
         subs_.push_back({++serial_, std::move(target), bound, whileEnabled, enable, std::move(call)});

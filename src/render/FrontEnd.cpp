@@ -232,7 +232,9 @@ void FrontEnd::waitAndPump(double seconds) {
     // connection tells that for free, and such a frame skips the pump (a
     // read of the connection that finds nothing, under Xlib's locks). The
     // pump still runs after a frame that was presented (its reply may have
-    // brought events along), when a signal came, and at least once a second.
+    // brought events along), when a signal came, while a text field takes
+    // typing (an input method answers over D-Bus, not X), and at least once
+    // a second.
     constexpr int kMostSkipped = 15;
     bool quiet = false;
     if (xFd_ >= 0 && seconds > 0) {
@@ -252,7 +254,7 @@ void FrontEnd::waitAndPump(double seconds) {
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (quiet && QLength(static_cast<Display*>(xDisplay_)) == 0 && framesDrawn_ == framesDrawnAtPump_ &&
-        pumpsSkipped_ < kMostSkipped) {
+        pumpsSkipped_ < kMostSkipped && !SDL_IsTextInputActive()) {
         ++pumpsSkipped_;
         // Events other threads queued (SDL_PushEvent) are taken all the same.
         SDL_Event e;

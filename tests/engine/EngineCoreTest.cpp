@@ -345,6 +345,26 @@ TEST_F(EngineTest, EventListenersGoWithTheirComponentsEnableAndLife) {
     EXPECT_EQ(ev.count(), 2u);
 }
 
+TEST_F(EngineTest, AnEventThatIsNeverRaisedKeepsNoGoneListeners) {
+    // As a long-lived event sees the listeners of scene after scene: each
+    // subscribes when enabled, then is destroyed or switched off.
+    Event<int> ev;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* g = GameObject::create("listener");
+        g->setActive(false);
+        auto* l = g->addComponent<Listener>();
+        l->event = &ev;
+        g->setActive(true);
+        if (i % 2)
+            GameObject::destroy(g);
+        else
+            g->setActive(false);
+        Engine::frame(dt);
+    }
+    EXPECT_LE(ev.held(), 1u);
+    EXPECT_EQ(ev.count(), 0u);
+}
+
 TEST_F(EngineTest, AButtonsListenerFollowsItsTargetIntoACopyOfTheTemplate) {
     auto tmpl = GameObject::createTemplate("Row");
     auto* target = tmpl->addComponent<Recorder>();
