@@ -17,6 +17,7 @@
 // component destroyed or disabled) before its turn comes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -61,16 +62,25 @@ public:
     void raise(Args... args) {
         prune();
         if (subs_.empty()) return;
-        std::vector<uint64_t> ids;
-        ids.reserve(subs_.size());
-        for (auto& s : subs_) ids.push_back(s.id);
-        for (uint64_t id : ids) {
+        // The listeners present as the raise starts, by id; a raise with
+        // few of them (nearly every one) keeps the ids on the stack.
+        constexpr size_t kOnStack = 16;
+        uint64_t onStack[kOnStack];
+        std::vector<uint64_t> onHeap;
+        const size_t n = subs_.size();
+        uint64_t* ids = onStack;
+        if (n > kOnStack) {
+            onHeap.resize(n);
+            ids = onHeap.data();
+        }
+        for (size_t i = 0; i < n; ++i) ids[i] = subs_[i].id;
+        for (size_t k = 0; k < n; ++k) {
             for (auto& s : subs_) {
-                if (s.id != id) continue;
+                if (s.id != ids[k]) continue;
                 if (gone(s)) break;
                 Component* c = s.target.get();
-                auto fn = s.call;  // the listener may change the list
-                fn(c, args...);
+                auto fn = s.call;  // shared: the listener may change the list
+                (*fn)(c, args...);
                 break;
             }
         }
@@ -92,7 +102,7 @@ private:
         bool bound;
         bool whileEnabled;
         uint64_t enable;  // subscriptions: the target's enable they belong to
-        std::function<void(Component*, Args...)> call;
+        std::shared_ptr<const std::function<void(Component*, Args...)>> call;
     };
     void add(Ref<Component> target, bool whileEnabled, std::function<void(Component*, Args...)> call) {
         // Gone listeners leave before a new one comes: an event that lives
@@ -102,7 +112,8 @@ private:
         prune();
         const bool bound = static_cast<bool>(target);
         const uint64_t enable = bound ? target->enableSerial() : 0;
-        subs_.push_back({++serial_, std::move(target), bound, whileEnabled, enable, std::move(call)});
+        subs_.push_back({++serial_, std::move(target), bound, whileEnabled, enable,
+                         std::make_shared<const std::function<void(Component*, Args...)>>(std::move(call))});
     }
     void subscribeAs(Component* target, std::function<void(Component*, Args...)> call) {
         // Outside onEnable there is no enable to belong to: such a
