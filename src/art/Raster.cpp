@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "engine/Log.h"
 
@@ -629,17 +631,48 @@ void blendPixel(Rgba& dst, Rgba src, float coverage) {
 
 void fillMask(Picture& pic, const Mask& m, const Paint& paint, float opacity) {
     if (m.empty()) return;
-    int x0 = std::max(0, m.x0), y0 = std::max(0, m.y0);
-    int x1 = std::min(pic.width(), m.x0 + m.w), y1 = std::min(pic.height(), m.y0 + m.h);
-    bool solid = paint.kind == Paint::Kind::Solid || paint.stops.empty();
-    for (int y = y0; y < y1; ++y) {
-        const float* row = &m.cov[static_cast<size_t>(y - m.y0) * m.w - m.x0];
-        for (int x = x0; x < x1; ++x) {
-            float c = row[x];
-            if (c <= 0.f) continue;
-            blendPixel(pic.at(x, y), solid ? paint.color : paint.at(x + 0.5f, y + 0.5f), c * opacity);
+    const int x0 = std::max(0, m.x0), y0 = std::max(0, m.y0);
+    const int x1 = std::min(pic.width(), m.x0 + m.w), y1 = std::min(pic.height(), m.y0 + m.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const bool solid = paint.kind == Paint::Kind::Solid || paint.stops.empty();
+    Rgba* px = pic.data();
+    const int stride = pic.width();
+    auto rows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const float* row = &m.cov[static_cast<size_t>(y - m.y0) * m.w - m.x0];
+            Rgba* out = px + static_cast<size_t>(y) * stride;
+            for (int x = x0; x < x1; ++x) {
+                float c = row[x];
+                if (c <= 0.f) continue;
+                blendPixel(out[x], solid ? paint.color : paint.at(x + 0.5f, y + 0.5f), c * opacity);
+            }
         }
+    };
+    // A fill of a whole screen (a background, a table) is split by rows over
+    // a few threads: every pixel is worked out alone, so the picture is the
+    // same; the first frame of a run waits for such a picture.
+    constexpr long kSplitPixels = 1L << 18;
+    const long area = static_cast<long>(x1 - x0) * (y1 - y0);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int parts = area < kSplitPixels ? 1 : static_cast<int>(std::clamp(cores, 1u, 4u));
+    if (parts == 1) {
+        rows(y0, y1);
+        return;
     }
+    std::vector<std::thread> helpers;
+    const int band = (y1 - y0 + parts - 1) / parts;
+    try {
+        for (int k = 1; k < parts; ++k) {
+            const int from = y0 + k * band, to = std::min(y1, from + band);
+            if (from < to) helpers.emplace_back(rows, from, to);
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: the rows left are done here.
+        const int done = y0 + static_cast<int>(helpers.size() + 1) * band;
+        rows(std::min(y1, done), y1);
+    }
+    rows(y0, std::min(y1, y0 + band));
+    for (auto& t : helpers) t.join();
 }
 
 void fill(Picture& pic, const Path& path, const Paint& paint, FillRule rule, float opacity) {
@@ -901,6 +934,10 @@ void drawTextCentered(Picture& pic, std::string_view utf8, float cx, float cy, f
 
 eng::Sprite later(std::string name, std::function<Picture()> draw) {
     return Picture::deferred(std::move(name), std::move(draw));
+}
+
+eng::Sprite laterAlone(std::string name, std::function<Picture()> draw) {
+    return Picture::deferred(std::move(name), std::move(draw), true);
 }
 
 eng::Sprite laterSprite(std::string name, std::function<eng::Sprite()> draw) {

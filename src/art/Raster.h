@@ -187,6 +187,9 @@ Mask placedText(std::string_view utf8, float cx, float cy, float pixelSize, Font
 eng::Sprite share(Picture&& pic, std::string name);
 // A sprite drawn by `draw` on its first use (see eng::Picture::deferred).
 eng::Sprite later(std::string name, std::function<Picture()> draw);
+// The same for a drawing that uses no fonts and nothing shared (only the
+// raster functions on its own pictures): it may be drawn ahead on a thread.
+eng::Sprite laterAlone(std::string name, std::function<Picture()> draw);
 // The same for a drawing that makes its own sprite.
 eng::Sprite laterSprite(std::string name, std::function<eng::Sprite()> draw);
 // The picture, named.

@@ -22,9 +22,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Makes a sprite once and hands out the same one afterwards; its pixels are
 // drawn on its first use.
 template <typename F>
-eng::Sprite once(eng::Sprite& slot, std::mutex& m, std::string name, F build) {
+eng::Sprite once(eng::Sprite& slot, std::mutex& m, std::string name, F build, bool drawsAlone = false) {
     std::lock_guard lock(m);
-    if (!slot) slot = later(std::move(name), build);
+    if (!slot) slot = drawsAlone ? laterAlone(std::move(name), build) : later(std::move(name), build);
     return slot;
 }
 
@@ -443,8 +443,11 @@ eng::Sprite background(int index) {
     if (index < 0 || index >= kBackgroundCount) return nullptr;
     static std::mutex mutexes[kBackgroundCount];
     static eng::Sprite slots[kBackgroundCount];
-    return once(slots[index], mutexes[index], "background" + std::to_string(index),
-                [index] { return buildBackground(index); });
+    // Drawn by the raster functions alone: a window draws the first one
+    // ahead while it opens.
+    return once(
+        slots[index], mutexes[index], "background" + std::to_string(index), [index] { return buildBackground(index); },
+        true);
 }
 
 eng::Sprite table(int index) {

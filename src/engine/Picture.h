@@ -5,13 +5,17 @@
 // A deferred picture (Picture::deferred) knows only its name until its size
 // or pixels are first read: then its drawing runs, once. A run that never
 // draws (headless, tests of the rules) never pays for its pictures. Pictures
-// are read on the main thread.
+// are read on the main thread; a deferred picture whose drawing touches
+// nothing shared (made with drawsAlone) may be drawn ahead on a thread of
+// its own (drawAhead), and its first read then waits for that drawing.
 //
 // A picture may be scalable: its `slice` margins (in pixels) stay as they
 // are while the middle stretches, so one small picture serves a panel of any
 // size (see Renderer).
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,14 +55,30 @@ public:
     Picture& operator=(Picture&&) noexcept = default;
 
     // A picture drawn by `draw` on the first read of its size or pixels.
-    static std::shared_ptr<Picture> deferred(std::string name, std::function<Picture()> draw) {
+    // With drawsAlone, the drawing is a function of its own arguments only
+    // (no fonts, no shared state) and may run on another thread.
+    static std::shared_ptr<Picture> deferred(std::string name, std::function<Picture()> draw,
+                                             bool drawsAlone = false) {
         auto p = std::make_shared<Picture>();
         p->name = std::move(name);
         p->draw_ = std::move(draw);
+        p->drawsAlone_ = drawsAlone;
         return p;
     }
     // True while a deferred picture has not been drawn yet.
-    bool pending() const { return static_cast<bool>(draw_); }
+    bool pending() const { return static_cast<bool>(draw_) || ahead_; }
+    // Starts the drawing of a pending picture that draws alone on a thread
+    // of its own; anything else is left as it is. Nothing is lost when no
+    // thread can be had: the picture is then drawn at its first read.
+    void drawAhead() const {
+        if (!draw_ || !drawsAlone_ || ahead_) return;
+        auto* self = const_cast<Picture*>(this);
+        try {
+            self->ahead_ = std::make_unique<std::future<Picture>>(std::async(std::launch::async, draw_));
+            self->draw_ = nullptr;
+        } catch (const std::system_error&) {
+        }
+    }
 
     int width() const { return ensure().w_; }
     int height() const { return ensure().h_; }
@@ -78,10 +98,16 @@ public:
 private:
     Picture& ensure() const {
         auto* self = const_cast<Picture*>(this);
-        if (draw_) {
-            auto draw = std::move(self->draw_);
-            self->draw_ = nullptr;
-            Picture drawn = draw();
+        if (draw_ || ahead_) {
+            Picture drawn;
+            if (ahead_) {
+                drawn = self->ahead_->get();
+                self->ahead_.reset();
+            } else {
+                auto draw = std::move(self->draw_);
+                self->draw_ = nullptr;
+                drawn = draw();
+            }
             self->w_ = drawn.w_;
             self->h_ = drawn.h_;
             self->px_ = std::move(drawn.px_);
@@ -94,6 +120,8 @@ private:
     std::vector<Rgba> px_;
     uint64_t version_ = 0;
     std::function<Picture()> draw_;
+    std::unique_ptr<std::future<Picture>> ahead_;  // a drawing under way on another thread
+    bool drawsAlone_ = false;
 };
 
 using Sprite = std::shared_ptr<const Picture>;

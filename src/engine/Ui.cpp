@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Required.h"
 #include "engine/Time.h"
@@ -334,5 +335,14 @@ void ParticleBurst::update() {
 }
 
 void Button::requiredReferences(RequiredRefs& r) { r("onClick", onClick); }
+
+void drawShownPicturesAhead() {
+    std::function<void(const GameObject&)> walk = [&walk](const GameObject& g) {
+        if (!g.activeSelf() || g.destroyed()) return;
+        if (const auto* im = g.getComponent<Image>(); im && im->enabled() && im->sprite) im->sprite->drawAhead();
+        for (const auto& ch : g.children()) walk(*ch);
+    };
+    for (const GameObject* root : detail::rootsInDrawOrder()) walk(*root);
+}
 
 }  // namespace eng

@@ -24,6 +24,11 @@ public:
     bool preserveAspect = false;
 };
 
+// Starts drawing ahead (Picture::drawAhead) the pictures of the images shown
+// in the scene that draw alone: a front end calls it before its first frame,
+// while its window opens.
+void drawShownPicturesAhead();
+
 enum class FontFace { Latin, LatinBold, Devanagari, Gujarati };
 enum class TextAlign { Left, Center, Right };
 

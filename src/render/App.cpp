@@ -23,6 +23,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Ui.h"
 #include "platform/Settings.h"
 #include "render/FrontEnd.h"
 #include "render/MixerAudio.h"
@@ -62,6 +63,8 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
 }
 
 int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
+    // The first scene's large pictures are drawn while the window opens.
+    eng::drawShownPicturesAhead();
     render::FrontEnd window;
     if (!window.open()) {
         if (window.noDisplay())

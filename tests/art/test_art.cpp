@@ -61,6 +61,28 @@ TEST(Raster, CoverageIsAntiAliasedAndMatchesArea) {
     EXPECT_EQ(filled.at(20, 20).a, 255);
 }
 
+TEST(Raster, AWholeScreenFillIsTheSameAsItsRowsFilledOneByOne) {
+    // A fill this large is shared out over threads; a row at a time never is.
+    const int w = 1280, h = 720;
+    const art::Paint paint = art::Paint::radial({640, 360}, 700, eng::Rgba{35, 134, 90, 255}, eng::Rgba{10, 46, 30, 120});
+    const art::Mask whole = art::rasterize(art::Path().circle(640, 360, 500), art::FillRule::Union, w, h);
+    ASSERT_GT(static_cast<long>(whole.w) * whole.h, 1L << 18);
+    eng::Picture shared(w, h, eng::Rgba{20, 20, 20, 255}), byRow(w, h, eng::Rgba{20, 20, 20, 255});
+    art::fillMask(shared, whole, paint, 0.8f);
+    for (int r = 0; r < whole.h; ++r) {
+        art::Mask row;
+        row.x0 = whole.x0;
+        row.y0 = whole.y0 + r;
+        row.w = whole.w;
+        row.h = 1;
+        row.cov.assign(whole.cov.begin() + static_cast<long>(r) * whole.w,
+                       whole.cov.begin() + static_cast<long>(r + 1) * whole.w);
+        art::fillMask(byRow, row, paint, 0.8f);
+    }
+    EXPECT_GT(countPixels(shared, [](const eng::Rgba& c) { return c != eng::Rgba{20, 20, 20, 255}; }), 500000);
+    EXPECT_TRUE(std::equal(shared.data(), shared.data() + w * h, byRow.data()));
+}
+
 TEST(Raster, TextNeedsFontsButNeverCrashes) {
     eng::Picture pic(120, 40);
     art::drawTextCentered(pic, "Hello", 60, 20, 24, art::Font::SansBold, eng::Rgba{0, 0, 0, 255});

@@ -1,4 +1,5 @@
 // Scene tree, component lifecycle, routines, events and pointer dispatch.
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "engine/Coroutine.h"
@@ -363,6 +364,31 @@ TEST_F(EngineTest, AnEventThatIsNeverRaisedKeepsNoGoneListeners) {
     }
     EXPECT_LE(ev.held(), 1u);
     EXPECT_EQ(ev.count(), 0u);
+}
+
+TEST(PictureTest, APictureThatDrawsAloneIsDrawnAheadOnAnotherThreadAndItsFirstReadWaitsForIt) {
+    std::thread::id aloneOn, otherOn;
+    auto alone = eng::Picture::deferred(
+        "alone",
+        [&aloneOn] {
+            aloneOn = std::this_thread::get_id();
+            return eng::Picture(3, 2, eng::Rgba{1, 2, 3, 255});
+        },
+        true);
+    auto other = eng::Picture::deferred("other", [&otherOn] {
+        otherOn = std::this_thread::get_id();
+        return eng::Picture(4, 4);
+    });
+    alone->drawAhead();
+    other->drawAhead();  // not one that draws alone: left to its first read
+    EXPECT_TRUE(alone->pending());
+    EXPECT_TRUE(other->pending());
+    EXPECT_EQ(alone->width(), 3);
+    EXPECT_EQ(alone->at(2, 1), (eng::Rgba{1, 2, 3, 255}));
+    EXPECT_FALSE(alone->pending());
+    EXPECT_NE(aloneOn, std::this_thread::get_id());
+    EXPECT_EQ(other->width(), 4);
+    EXPECT_EQ(otherOn, std::this_thread::get_id());
 }
 
 TEST_F(EngineTest, AButtonsListenerFollowsItsTargetIntoACopyOfTheTemplate) {
