@@ -3,13 +3,12 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -223,6 +222,10 @@ void FrontEnd::pumpEvents() {
     // One look at the window system, then what it brought: SDL_PollEvent
     // would look again for every event.
     SDL_PumpEvents();
+    takeQueued();
+}
+
+void FrontEnd::takeQueued() {
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
@@ -256,9 +259,7 @@ void FrontEnd::waitAndPump(double seconds) {
     if (quiet && QLength(static_cast<Display*>(xDisplay_)) == 0 && framesDrawn_ == framesDrawnAtPump_ &&
         pumpsSkipped_ < kMostSkipped && !SDL_IsTextInputActive()) {
         ++pumpsSkipped_;
-        // Events other threads queued (SDL_PushEvent) are taken all the same.
-        SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+        takeQueued();  // what other threads queued (SDL_PushEvent) all the same
         return;
     }
 #endif

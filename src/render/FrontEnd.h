@@ -49,6 +49,8 @@ private:
     bool createWindow(int width, int height, bool software);
     void destroyWindow();
     void handle(const SDL_Event& e);
+    // Handles the events already in SDL's queue, without asking the window system.
+    void takeQueued();
     eng::Vec2 toDesign(int x, int y) const;
 
     SDL_Window* window_ = nullptr;
