@@ -337,12 +337,9 @@ void ParticleBurst::update() {
 void Button::requiredReferences(RequiredRefs& r) { r("onClick", onClick); }
 
 void drawShownPicturesAhead() {
-    std::function<void(const GameObject&)> walk = [&walk](const GameObject& g) {
-        if (!g.activeSelf() || g.destroyed()) return;
-        if (const auto* im = g.getComponent<Image>(); im && im->enabled() && im->sprite) im->sprite->drawAhead();
-        for (const auto& ch : g.children()) walk(*ch);
-    };
-    for (const GameObject* root : detail::rootsInDrawOrder()) walk(*root);
+    for (const GameObject* root : detail::rootsInDrawOrder())
+        for (const Image* im : root->getComponentsInChildren<Image>())
+            if (im->enabled() && im->sprite) im->sprite->drawAhead();
 }
 
 }  // namespace eng
