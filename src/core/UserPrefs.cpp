@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/World.h"
 
 using eng::Prefs;
 
@@ -28,7 +29,28 @@ INT_PROPERTY(RateUs, rate)
 INT_PROPERTY(Points2Player, point2p)
 INT_PROPERTY(Points3Player, point3p)
 INT_PROPERTY(Points4Player, point4p)
-STRING_PROPERTY(Language, language)
+
+namespace {
+// The language is read for every label a scene builds and by the turn line
+// each frame: the last value read is kept until the store changes.
+struct LanguageRead {
+    uint64_t changes = 0;
+    bool valid = false;
+    std::string value;
+};
+}  // namespace
+
+std::string UserPrefs::Language() {
+    LanguageRead& last = eng::World::current().get<LanguageRead>();
+    const uint64_t now = Prefs::changes();
+    if (!last.valid || last.changes != now) {
+        last.value = Prefs::getString(Constants::language);
+        last.changes = now;
+        last.valid = true;
+    }
+    return last.value;
+}
+void UserPrefs::Language(const std::string& v) { Prefs::setString(Constants::language, v); }
 
 int UserPrefs::DropAllowed() { return Prefs::getInt(Constants::dropAllowed) == 1 ? 1 : 0; }
 void UserPrefs::DropAllowed(int v) { Prefs::setInt(Constants::dropAllowed, v == 1 ? 1 : 0); }

@@ -42,9 +42,12 @@ void collect(GameObject& g, FrameLists& l) {
     if (g.destroyed() || g.frameWorkBelow() == 0) return;
     for (const auto& c : g.components()) {
         if (!c->updates()) continue;
+        if (auto* h = detail::componentCast<HorizontalLayout>(c.get())) {
+            l.layouts.push_back(h);
+            continue;
+        }
         l.updatable.push_back(c.get());
         if (c->lateUpdates()) l.late.push_back(c.get());
-        if (auto* h = detail::componentCast<HorizontalLayout>(c.get())) l.layouts.push_back(h);
     }
     for (const auto& ch : g.children()) collect(*ch, l);
 }

@@ -8,7 +8,8 @@
 //   5. routines resume: game/real-time waits, next-frame waits, conditions,
 //      ended routines
 //   6. lateUpdate() of every active, enabled component (tree order)
-//   7. layouts are rebuilt
+//   7. layouts are rebuilt, children's first (the only time a frame lays a row
+//      out by itself)
 //   8. rendering (the front end's hook; nothing in headless runs)
 //   9. end-of-frame routines resume
 //  10. deferred destruction, then a requested scene load

@@ -72,6 +72,7 @@ int g_depth = 0;            // open Transaction objects
 bool g_rollback = false;    // the running transaction is to be rolled back
 uint64_t g_generation = 0;  // bumped by every open and close: ends transactions
 uint64_t g_reads = 0;       // lookups made, for Prefs::reads()
+uint64_t g_changes = 0;     // writes, transaction ends, opens and closes, for Prefs::changes()
 
 std::string describe(sqlite3* db, int rc) {
     if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
@@ -392,6 +393,7 @@ bool openLocked(const fs::path& file) {
     g_notice = false;
     g_depth = 0;
     ++g_generation;
+    ++g_changes;
     g_tried = true;
 
     std::error_code ec;
@@ -493,6 +495,7 @@ std::optional<int64_t> intValue(sqlite3_stmt* st, Type wanted, int64_t lo, int64
 // Writes one value; `bindValue` binds parameter 3. Caller holds g_mutex.
 template <typename F>
 void store(const std::string& key, Type type, F&& bindValue) {
+    ++g_changes;
     if (!ensureOpen()) return;
     sqlite3_stmt* st = g_conn.upsert;
     if (!bindKey(st, key, "write")) return;
@@ -511,6 +514,24 @@ bool Prefs::open(const fs::path& file) {
     return openLocked(file);
 }
 
+void Prefs::openInMemory() {
+    std::lock_guard lock(g_mutex);
+    g_conn.close();
+    g_file.clear();
+    g_depth = 0;
+    ++g_generation;
+    ++g_changes;
+    g_tried = true;
+    Failure fail;
+    if (auto c = openMemory(fail)) {
+        adopt(*c, Mode::Memory, {});
+    } else {
+        Log::error("Preference store could not be made in memory (" + fail.message + "); preferences read as unset");
+        g_mode = Mode::Memory;
+    }
+    g_notice = false;
+}
+
 void Prefs::close() {
     std::lock_guard lock(g_mutex);
     if (g_conn.db && !sqlite3_get_autocommit(g_conn.db))
@@ -522,6 +543,7 @@ void Prefs::close() {
     g_notice = false;
     g_depth = 0;
     ++g_generation;
+    ++g_changes;
 }
 
 Prefs::Transaction::Transaction() : exceptions_(std::uncaught_exceptions()) {
@@ -541,6 +563,7 @@ Prefs::Transaction::~Transaction() {
     if (generation_ != g_generation || g_depth == 0) return;
     if (std::uncaught_exceptions() > exceptions_) g_rollback = true;
     if (--g_depth > 0) return;
+    ++g_changes;  // a rollback brings earlier values back
     if (!g_conn.db || sqlite3_get_autocommit(g_conn.db)) return;  // no transaction began
     Failure fail;
     if (g_rollback) {
@@ -658,6 +681,11 @@ void Prefs::setString(const std::string& key, const std::string& v) {
 uint64_t Prefs::reads() {
     std::lock_guard lock(g_mutex);
     return g_reads;
+}
+
+uint64_t Prefs::changes() {
+    std::lock_guard lock(g_mutex);
+    return g_changes;
 }
 
 bool Prefs::hasKey(const std::string& key) {

@@ -49,6 +49,10 @@ public:
     // after moving an unusable file aside), false when it fell back to memory.
     // Without an explicit open() the first use opens defaultFile().
     static bool open(const std::filesystem::path& file);
+    // Opens an empty store that lives in memory only (mode() == Memory, and
+    // no not-saving notice: it was asked for), closing any store open before.
+    // For runs whose saved state is thrown away at the end (a simulation).
+    static void openInMemory();
     // Closes the store. The next use opens defaultFile() again.
     static void close();
 
@@ -65,6 +69,10 @@ public:
     // How many reads (get* and hasKey) have queried the store since the
     // program started: for tests of code that must not read it every frame.
     static uint64_t reads();
+    // Grows with every write, every end of a transaction, open and close: a
+    // value read while it stays the same is still the stored one, so code
+    // that reads a key very often may keep what it read until it moves.
+    static uint64_t changes();
 
     // Groups the writes made while it lives into one
     // transaction, committed when the outermost one ends; nested ones join

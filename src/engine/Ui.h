@@ -162,6 +162,9 @@ private:
 
 // Lays out the active children left to right, centred in the object's
 // rectangle. With fitWidth the object's width follows its content.
+// The frame loop lays every active row out once a frame, after the late
+// updates and before drawing, children's rows first; code that needs the
+// places sooner calls rebuild().
 class HorizontalLayout : public ComponentOf<HorizontalLayout> {
 public:
     float spacing = 0;
@@ -171,7 +174,12 @@ public:
     // Immediate. A row that places more than its children (labels over
     // them, say) extends this; it runs after the children's own layouts.
     virtual void rebuild();
-    void update() override { rebuild(); }
+    // A row's work each frame is its rebuild in the layout pass: it has no
+    // update() of its own.
+    void update() final {}
+    void lateUpdate() final {}
+    bool updates() const final { return true; }
+    bool lateUpdates() const final { return false; }
 };
 
 // Opacity and input switch for a subtree.

@@ -69,57 +69,60 @@ std::vector<float> HandRow::place(const std::vector<float>& want, const std::vec
 void HandRow::rebuild() {
     eng::HorizontalLayout::rebuild();
 
-    struct Item {
-        eng::GameObject* group;
-        eng::GameObject* button;
-    };
-    std::vector<Item> items;
-    std::vector<Span> raised;
+    // The buttons showing; most of the time there are none and the cards
+    // need not be looked at.
+    items_.clear();
     for (const auto& ch : go().children()) {
         if (ch->destroyed() || !ch->activeSelf()) continue;
         CardGroup* g = ch->getComponent<CardGroup>();
         if (!g) continue;
-        if (eng::GameObject* b = g->addHereButton.get(); b && b->activeSelf()) items.push_back({ch.get(), b});
+        if (eng::GameObject* b = g->addHereButton.get(); b && b->activeSelf()) items_.push_back({ch.get(), b});
+    }
+    if (items_.empty()) return;
+
+    raised_.clear();
+    for (const auto& ch : go().children()) {
+        if (ch->destroyed() || !ch->activeSelf() || !ch->getComponent<CardGroup>()) continue;
         for (const auto& cardObj : ch->children()) {
             Card* c = cardObj->destroyed() ? nullptr : cardObj->getComponent<Card>();
             eng::Image* pic = c ? c->card_image.get() : nullptr;
             if (!pic || pic->go().localPosition.y < 1.f) continue;
             const float cx = ch->localPosition.x + cardObj->localPosition.x;
             const float half = cardObj->size.x * cardObj->localScale.x / 2;
-            raised.push_back({cx - half, cx + half});
+            raised_.push_back({cx - half, cx + half});
         }
     }
-    if (items.empty()) return;
 
-    std::vector<float> want, width;
-    for (const Item& it : items) {
-        want.push_back(it.group->localPosition.x);
-        width.push_back(it.button->size.x);
+    want_.clear();
+    width_.clear();
+    for (const Item& it : items_) {
+        want_.push_back(it.group->localPosition.x);
+        width_.push_back(it.button->size.x);
     }
     const Span line{-halfWidth, halfWidth};
-    std::vector<float> x = place(want, width, raised, line);
-    std::vector<int> lineOf(items.size(), 0);
+    std::vector<float> x = place(want_, width_, raised_, line);
+    std::vector<int> lineOf(items_.size(), 0);
     if (x.empty()) {
         // Too many for one line: every second button one line up.
-        x.assign(items.size(), 0);
+        x.assign(items_.size(), 0);
         for (int parity = 0; parity < 2; ++parity) {
             std::vector<float> subWant, subWidth;
             std::vector<size_t> idx;
-            for (size_t i = static_cast<size_t>(parity); i < items.size(); i += 2) {
+            for (size_t i = static_cast<size_t>(parity); i < items_.size(); i += 2) {
                 idx.push_back(i);
-                subWant.push_back(want[i]);
-                subWidth.push_back(width[i]);
+                subWant.push_back(want_[i]);
+                subWidth.push_back(width_[i]);
             }
-            std::vector<float> sub = place(subWant, subWidth, raised, line);
+            std::vector<float> sub = place(subWant, subWidth, raised_, line);
             for (size_t j = 0; j < idx.size(); ++j) {
                 x[idx[j]] = sub.empty() ? subWant[j] : sub[j];
                 lineOf[idx[j]] = parity;
             }
         }
     }
-    for (size_t i = 0; i < items.size(); ++i) {
-        eng::GameObject* b = items[i].button;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        eng::GameObject* b = items_[i].button;
         const float up = lineOf[i] ? b->size.y + kGap : 0;
-        b->localPosition = {x[i] - items[i].group->localPosition.x, buttonY + up, b->localPosition.z};
+        b->localPosition = {x[i] - items_[i].group->localPosition.x, buttonY + up, b->localPosition.z};
     }
 }

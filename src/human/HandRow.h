@@ -37,4 +37,14 @@ public:
     };
     static std::vector<float> place(const std::vector<float>& want, const std::vector<float>& w,
                                     const std::vector<Span>& blocked, Span line, float gap = kGap);
+
+private:
+    // Lists of the last rebuild, kept for their capacity.
+    struct Item {
+        eng::GameObject* group;
+        eng::GameObject* button;
+    };
+    std::vector<Item> items_;
+    std::vector<Span> raised_;
+    std::vector<float> want_, width_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "bots/Bot.h"
@@ -28,20 +30,21 @@ std::string seatText(int s) { return "seat " + std::to_string(s); }
 
 // Checks the two-way link between a card and the group it names.
 void checkOwnership(Card* c, int seat, bool isBot, std::vector<std::string>& out) {
-    const std::string what = seatText(seat) + " card " + (c->cardValue ? cardToString(*c->cardValue) : "?");
+    // Spelt out only for a violation: the check runs after every turn.
+    auto what = [&] { return seatText(seat) + " card " + (c->cardValue ? cardToString(*c->cardValue) : "?"); };
     if (isBot) {
         // The group record names the card, and the card is shown in the
         // group's display object.
         const BotCardGroup* g = c->botGroup;
         if (!g) {
-            out.push_back(what + " lies in no group");
+            out.push_back(what() + " lies in no group");
             return;
         }
         if (std::find(g->group.begin(), g->group.end(), c) == g->group.end())
-            out.push_back(what + " is not listed by the group it names");
-        if (g->isRemoved()) out.push_back(what + " names a removed group");
+            out.push_back(what() + " is not listed by the group it names");
+        if (g->isRemoved()) out.push_back(what() + " names a removed group");
         if (!g->view || c->go().parent() != g->view.get() || c->groupParent.get() != g->view.get())
-            out.push_back(what + " is not placed under its group");
+            out.push_back(what() + " is not placed under its group");
         return;
     }
     eng::GameObject* gp = c->groupParent.get();
@@ -51,8 +54,8 @@ void checkOwnership(Card* c, int seat, bool isBot, std::vector<std::string>& out
         auto* g = gp->getComponent<CardGroup>();
         listed = g && std::any_of(g->group.begin(), g->group.end(), [c](const eng::Ref<Card>& r) { return r.get() == c; });
     }
-    if (!listed) out.push_back(what + " is not listed by the group it names");
-    if (c->go().parent() != gp) out.push_back(what + " is not placed under its group");
+    if (!listed) out.push_back(what() + " is not listed by the group it names");
+    if (c->go().parent() != gp) out.push_back(what() + " is not placed under its group");
 }
 
 }  // namespace
@@ -69,13 +72,14 @@ std::vector<std::string> RoundRunner::checkTable() {
     std::unordered_map<const CardValue*, int> seen;
     std::map<std::pair<int, int>, int> kinds;
     int total = 0;
-    auto count = [&](const CardValueRef& v, const std::string& where) {
+    auto count = [&](const CardValueRef& v, std::string_view where) {
         if (!v) {
-            out.push_back(where + " holds an empty value");
+            out.push_back(std::string(where) + " holds an empty value");
             return;
         }
         ++total;
-        if (++seen[v.get()] == 2) out.push_back(cardToString(*v) + " is held twice (again in " + where + ")");
+        if (++seen[v.get()] == 2)
+            out.push_back(cardToString(*v) + " is held twice (again in " + std::string(where) + ")");
         ++kinds[{v->suit, v->rank}];
     };
 
@@ -112,6 +116,7 @@ std::vector<std::string> RoundRunner::checkTable() {
             continue;
         }
         int held = 0;
+        const std::string seatName = seatText(s);
         for (const auto& r : *cards) {
             Card* c = r.get();
             if (!c) {
@@ -119,7 +124,7 @@ std::vector<std::string> RoundRunner::checkTable() {
                 continue;
             }
             ++held;
-            count(c->cardValue, seatText(s));
+            count(c->cardValue, seatName);
             checkOwnership(c, s, isBot, out);
         }
         // The winner may declare without a discard; a seat may drop after its draw.

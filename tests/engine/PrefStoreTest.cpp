@@ -370,6 +370,28 @@ TEST_F(PrefStoreTest, FallsBackToMemoryWhenNoFileCanBeUsed) {
     EXPECT_EQ(Prefs::getString("s"), "v");
 }
 
+TEST_F(PrefStoreTest, AStoreInMemoryAsAskedStartsEmptyWritesNoFileAndGivesNoNotice) {
+    Prefs::setInt("k", 1);
+    eng::LogCapture log;
+    Prefs::openInMemory();
+    EXPECT_EQ(Prefs::mode(), Prefs::Mode::Memory);
+    EXPECT_FALSE(Prefs::takeNotSavingNotice());
+    EXPECT_EQ(Prefs::currentFile(), fs::path());
+    EXPECT_EQ(Prefs::getInt("k"), 0);
+    Prefs::setInt("k", 5);
+    {
+        Prefs::Transaction t;
+        Prefs::setString("s", "v");
+    }
+    EXPECT_EQ(Prefs::getInt("k"), 5);
+    EXPECT_EQ(Prefs::getString("s"), "v");
+    EXPECT_FALSE(log.contains("kept in memory"));
+
+    ASSERT_TRUE(Prefs::open(file));
+    EXPECT_EQ(Prefs::getInt("k"), 1);  // the file never saw the memory store's writes
+    EXPECT_FALSE(Prefs::hasKey("s"));
+}
+
 // ---- stores that must not be moved aside ----
 
 // Runs `check` in a child process that cannot write the files the test made
