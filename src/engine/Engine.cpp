@@ -41,13 +41,13 @@ Switches& switches() { return World::current().get<Switches>(); }
 void collect(GameObject& g, FrameLists& l) {
     if (g.destroyed() || g.frameWorkBelow() == 0) return;
     for (const auto& c : g.components()) {
-        if (!c->updates()) continue;
-        if (auto* h = detail::componentCast<HorizontalLayout>(c.get())) {
-            l.layouts.push_back(h);
+        if (!c->attachedUpdates()) continue;
+        if (c->attachedLaysOut()) {
+            l.layouts.push_back(static_cast<HorizontalLayout*>(c.get()));
             continue;
         }
         l.updatable.push_back(c.get());
-        if (c->lateUpdates()) l.late.push_back(c.get());
+        if (c->attachedLateUpdates()) l.late.push_back(c.get());
     }
     for (const auto& ch : g.children()) collect(*ch, l);
 }

@@ -27,8 +27,34 @@ struct SceneTree {
     int batchDepth = 0;
     std::vector<Ref<GameObject>> batchActivations;
     std::vector<Ref<Component>> startQueue;
+    // Lists of components for activations and deactivations, kept for their
+    // capacity; one per activation running (an awake() may activate more).
+    std::vector<std::vector<Ref<Component>>> spareLists;
 };
 SceneTree& tree() { return World::current().get<SceneTree>(); }
+
+// A component list from the tree's spares, given back (emptied) when it ends.
+class ComponentList {
+public:
+    ComponentList() {
+        auto& spare = tree().spareLists;
+        if (!spare.empty()) {
+            list_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~ComponentList() {
+        list_.clear();
+        tree().spareLists.push_back(std::move(list_));
+    }
+    ComponentList(const ComponentList&) = delete;
+    ComponentList& operator=(const ComponentList&) = delete;
+    std::vector<Ref<Component>>& operator*() { return list_; }
+    std::vector<Ref<Component>>* operator->() { return &list_; }
+
+private:
+    std::vector<Ref<Component>> list_;
+};
 
 void removeFrom(std::vector<std::shared_ptr<GameObject>>& v, const GameObject* g) {
     auto it = std::find_if(v.begin(), v.end(), [g](const auto& p) { return p.get() == g; });
@@ -136,6 +162,8 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
                 auto n = c->cloneComponent();
                 n->owner_ = dst.get();
                 n->updates_ = n->updates();
+                n->lateUpdates_ = n->lateUpdates();
+                n->laysOut_ = n->laysOut();
                 // Each copy keeps its components in the original's order.
                 dst->components_.push_back(n);
                 ctx.components.emplace_back(c.get(), std::move(n));
@@ -376,6 +404,8 @@ Vec3 GameObject::lossyScale() const {
 void GameObject::attachComponent(std::shared_ptr<Component> c) {
     c->owner_ = this;
     c->updates_ = c->updates();
+    c->lateUpdates_ = c->lateUpdates();
+    c->laysOut_ = c->laysOut();
     if (c->updates_) addWork(1);
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -460,11 +490,21 @@ bool Component::isActiveAndEnabled() const {
 // ---------------------------------------------------------------- Lifecycle
 
 namespace {
-// Objects of the subtree that are active in the hierarchy, parents first.
-void collectActive(GameObject& g, std::vector<GameObject*>& out) {
+// Components of the objects of the subtree that are active in the hierarchy,
+// parents first.
+void collectActive(GameObject& g, std::vector<Ref<Component>>& out) {
     if (!g.activeSelf() || g.destroyed()) return;
-    out.push_back(&g);
+    for (auto& c : g.components()) out.emplace_back(c.get());
     for (const auto& ch : g.children()) collectActive(*ch, out);
+}
+
+// Components of the subtree's objects for a deactivation: the root whatever
+// its state, below it the active objects, parents first.
+void collectDeactivated(GameObject& g, std::vector<Ref<Component>>& out) {
+    if (g.destroyed()) return;
+    for (auto& c : g.components()) out.emplace_back(c.get());
+    for (const auto& ch : g.children())
+        if (ch->activeSelf()) collectDeactivated(*ch, out);
 }
 }  // namespace
 
@@ -474,12 +514,9 @@ void Lifecycle::activate(GameObject& root) {
         return;
     }
     if (!root.live_ || !root.activeInHierarchy()) return;
-    std::vector<GameObject*> objs;
-    collectActive(root, objs);
-    std::vector<Ref<Component>> comps;
-    for (auto* g : objs)
-        for (auto& c : g->components_) comps.emplace_back(c.get());
-    awakeThenEnable(comps);
+    ComponentList comps;
+    collectActive(root, *comps);
+    awakeThenEnable(*comps);
 }
 
 // Awakes every component of the list first, then enables them, so that each
@@ -505,18 +542,9 @@ void Lifecycle::awakeThenEnable(const std::vector<Ref<Component>>& comps) {
 }
 
 void Lifecycle::deactivate(GameObject& root) {
-    std::vector<GameObject*> objs;
-    std::function<void(GameObject&)> walk = [&](GameObject& g) {
-        if (g.destroyed_) return;
-        objs.push_back(&g);
-        for (auto& ch : g.children_)
-            if (ch->activeSelf_) walk(*ch);
-    };
-    walk(root);
-    std::vector<Ref<Component>> comps;
-    for (auto* g : objs)
-        for (auto& c : g->components_) comps.emplace_back(c.get());
-    for (auto& r : comps) {
+    ComponentList comps;
+    collectDeactivated(root, *comps);
+    for (auto& r : *comps) {
         Component* c = r.get();
         if (!c) continue;
         Scheduler::stopAll(*c);
@@ -551,16 +579,13 @@ void Lifecycle::endBatch() {
     auto pending = std::move(tree().batchActivations);
     tree().batchActivations.clear();
     // Every component of the batch exists before any of them is awoken.
-    std::vector<Ref<Component>> comps;
+    ComponentList comps;
     for (auto& r : pending) {
         GameObject* g = r.get();
         if (!g || !g->live_ || !g->activeInHierarchy()) continue;
-        std::vector<GameObject*> objs;
-        collectActive(*g, objs);
-        for (auto* o : objs)
-            for (auto& c : o->components_) comps.emplace_back(c.get());
+        collectActive(*g, *comps);
     }
-    awakeThenEnable(comps);
+    awakeThenEnable(*comps);
 }
 
 void Lifecycle::queueStart(Component& c) {
@@ -572,9 +597,9 @@ void Lifecycle::queueStart(Component& c) {
 void Lifecycle::runPendingStarts() {
     // Components created by a start() are started in the same pass.
     for (int round = 0; round < 16 && !tree().startQueue.empty(); ++round) {
-        auto queue = std::move(tree().startQueue);
-        tree().startQueue.clear();
-        for (auto& r : queue) {
+        ComponentList queue;
+        queue->swap(tree().startQueue);
+        for (auto& r : *queue) {
             Component* c = r.get();
             if (!c) continue;
             c->startQueued_ = false;

@@ -200,6 +200,13 @@ public:
     // engine's frame lists hold only those.
     virtual bool updates() const { return true; }
     virtual bool lateUpdates() const { return true; }
+    // True for a HorizontalLayout (and only for one): its frame work is the
+    // layout pass.
+    virtual bool laysOut() const { return false; }
+    // The three answers above, as asked when the component was attached.
+    bool attachedUpdates() const { return updates_; }
+    bool attachedLateUpdates() const { return lateUpdates_; }
+    bool attachedLaysOut() const { return laysOut_; }
 
     // Routines (see Coroutine.h).
     Routine startCoroutine(Co co);
@@ -217,7 +224,9 @@ private:
     bool enableCalled_ = false;
     bool destroyed_ = false;
     bool startQueued_ = false;
-    bool updates_ = false;  // updates(), asked once when attached
+    bool updates_ = false;      // updates(), asked once when attached
+    bool lateUpdates_ = false;  // lateUpdates(), likewise
+    bool laysOut_ = false;      // laysOut(), likewise
     uint64_t enables_ = 0;
 };
 

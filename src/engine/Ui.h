@@ -180,6 +180,7 @@ public:
     void lateUpdate() final {}
     bool updates() const final { return true; }
     bool lateUpdates() const final { return false; }
+    bool laysOut() const final { return true; }
 };
 
 // Opacity and input switch for a subtree.

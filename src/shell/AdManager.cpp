@@ -63,7 +63,8 @@ void AdManager::awake() {
     }
     instance = this;
     platform::ads().grantConsent();
-    if (!platform::networkReachable()) eng::Log::info("No internet Connection");
+    // Only a log line: the interfaces are not listed when it would go nowhere.
+    if (eng::Log::wanted() && !platform::networkReachable()) eng::Log::info("No internet Connection");
     probe([](bool ok) { isNetAvialable = ok; });
 }
 
