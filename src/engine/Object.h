@@ -127,7 +127,10 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
     // Raw shared pointer, for code that must keep the object alive briefly.
-    std::shared_ptr<T> lock() const { return w_.lock(); }
+    std::shared_ptr<T> lock() const {
+        std::shared_ptr<const void> s = w_.lock();
+        return s ? std::shared_ptr<T>(s, p_) : nullptr;
+    }
 
 private:
     template <class U>
@@ -148,11 +151,13 @@ private:
         T* p = reinterpret_cast<T*>(static_cast<char*>(copy.get()) + offset);
         r->base_ = r->base_.isComponent() ? detail::TargetBase(static_cast<const Component*>(copy.get()))
                                           : detail::TargetBase(static_cast<const GameObject*>(copy.get()));
-        r->w_ = std::shared_ptr<T>(copy, p);
+        r->w_ = copy;
         r->p_ = p;
     }
-    std::weak_ptr<T> w_;
-    T* p_ = nullptr;  // the target of w_ while it lives
+    // Tracks the object or component the target is part of (made from its
+    // own weak pointer: no count of the owners changes).
+    std::weak_ptr<const void> w_;
+    T* p_ = nullptr;  // the target, while w_ lives
     detail::TargetBase base_;
 };
 
@@ -420,11 +425,11 @@ void Ref<T>::reset(T* p) {
     }
     if constexpr (std::is_base_of_v<Component, T>) {
         Component* c = static_cast<Component*>(p);
-        w_ = std::shared_ptr<T>(c->shared_from_this(), p);
+        w_ = c->weak_from_this();
         base_ = detail::TargetBase(static_cast<const Component*>(c));
     } else {
         static_assert(std::is_base_of_v<GameObject, T>, "a handle is to an object or a component");
-        w_ = std::shared_ptr<T>(p->shared_from_this(), p);
+        w_ = static_cast<GameObject*>(p)->weak_from_this();
         base_ = detail::TargetBase(static_cast<const GameObject*>(p));
     }
     p_ = p;
@@ -439,23 +444,31 @@ T* GameObject::addComponent(Args&&... args) {
 }
 
 namespace detail {
-// dynamic_cast<T*> of a component. Whether it fails depends only on the
-// component's dynamic type, so the types that are no T are remembered (per
-// thread) and later lookups skip the cast for them; a component of exactly
-// type T needs no cast at all.
+// dynamic_cast<T*> of a component. Its answer depends only on the
+// component's dynamic type, so the types that are no T, and those that are
+// with the T's place in them, are remembered (per thread) and later lookups
+// skip the cast; a component of exactly type T needs no cast at all.
 template <class T>
 T* componentCast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
     } else {
         thread_local std::vector<const std::type_info*> notT;
+        // Types that are a T, with where the T lies in them (components never
+        // inherit virtually, so that is the same in every object of a type).
+        thread_local std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> isT;
         const std::type_info* dyn = &typeid(*c);
         if constexpr (std::is_base_of_v<Component, T>)  // T may also be an interface beside Component
             if (dyn == &typeid(T)) return static_cast<T*>(c);
         for (const std::type_info* k : notT)
             if (k == dyn) return nullptr;
+        for (const auto& [k, offset] : isT)
+            if (k == dyn) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
         T* t = dynamic_cast<T*>(c);
-        if (!t) notT.push_back(dyn);
+        if (!t)
+            notT.push_back(dyn);
+        else
+            isT.emplace_back(dyn, reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c));
         return t;
     }
 }
