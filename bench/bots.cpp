@@ -19,6 +19,7 @@
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
@@ -35,7 +36,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A private preference store for the whole run, removed at exit.
+// A private preference store for the whole run, removed at exit. The run is
+// offline: the table is measured, never the network.
 struct Workspace {
     std::filesystem::path dir;
     Workspace() {
@@ -46,6 +48,7 @@ struct Workspace {
         UserPrefs::Coins(1000000000);
         BoardManager::keepLogOn = false;
         eng::Log::setEnabled(false);
+        eng::Http::setOffline(true);
         scenes::registerGameScene();
     }
     ~Workspace() {

@@ -289,6 +289,7 @@ struct State {
     uint64_t nextId = 1;
     long connectMs = kDefaultConnectMs;
     long totalMs = kDefaultTotalMs;
+    bool offline = false;
 
     ~State() { stop(); }
 
@@ -324,6 +325,7 @@ uint64_t submit(Job job, Http::Done done) {
         return id;
     };
     if (!isWebUrl(job.url)) return refuse("only http and https addresses are allowed");
+    if (s.offline) return refuse("offline");
     if (s.waiting.size() > Http::kMaxInFlight)
         return refuse("more than " + std::to_string(Http::kMaxInFlight) + " requests are waiting for an answer");
     for (const auto& [name, value] : job.headers)
@@ -429,6 +431,8 @@ int Http::pending() { return static_cast<int>(state().waiting.size()); }
 bool Http::waiting(uint64_t id) { return state().waiting.count(id) > 0; }
 
 void Http::shutdown() { state().stop(); }
+
+void Http::setOffline(bool offline) { state().offline = offline; }
 
 void Http::setTimeouts(long connectMs, long totalMs) {
     State& s = state();

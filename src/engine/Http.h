@@ -50,6 +50,11 @@ public:
     // on its own). Safe to call more than once; a later request starts a new
     // worker.
     static void shutdown();
+    // While offline, every request started fails at once (its answer,
+    // ok == false with the error "offline", comes with the next pump): no
+    // transfer is made and no worker is started. For runs that must not use
+    // the network, such as simulations; off by default.
+    static void setOffline(bool offline);
     // Limits for requests started from now on, in milliseconds (0 = none).
     // Defaults: 10 s to connect, 30 s in all.
     static void setTimeouts(long connectMs, long totalMs);

@@ -126,6 +126,7 @@ protected:
         // Drop callbacks that point into this test before its locals go away.
         Http::shutdown();
         Http::setTimeouts(10'000, 30'000);
+        Http::setOffline(false);
         release();
         server_.stop();
         if (thread_.joinable()) thread_.join();
@@ -286,6 +287,32 @@ TEST_F(HttpTest, NonWebAddressesAreRefusedThroughTheCallback) {
         EXPECT_NE(got.error.find("http"), std::string::npos) << got.error;
         EXPECT_TRUE(log.contains("Web request failed"));
     }
+}
+
+TEST_F(HttpTest, OfflineEveryRequestFailsAtTheNextPumpWithoutATransferAndOnlineTheyWorkAgain) {
+    Http::setOffline(true);
+    int calls = 0;
+    HttpResponse got;
+    Http::get(url("/hello"), [&](const HttpResponse& r) {
+        ++calls;
+        got = r;
+    });
+    Http::post(url("/echo"), "x", {}, [&](const HttpResponse&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Http::pump(), 2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.error, "offline");
+    EXPECT_EQ(Http::pending(), 0);
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        EXPECT_EQ(postBody_, "");  // the server never heard of it
+    }
+
+    Http::setOffline(false);
+    HttpResponse back = fetch(url("/hello"));
+    EXPECT_TRUE(back.ok) << back.error;
 }
 
 TEST_F(HttpTest, HeaderThatWouldBreakTheRequestIsRefused) {
