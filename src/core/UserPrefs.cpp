@@ -13,10 +13,6 @@ using eng::Prefs;
     int UserPrefs::Name() { return Prefs::getInt(Constants::key); } \
     void UserPrefs::Name(int v) { Prefs::setInt(Constants::key, v); }
 
-#define STRING_PROPERTY(Name, key)                                             \
-    std::string UserPrefs::Name() { return Prefs::getString(Constants::key); } \
-    void UserPrefs::Name(const std::string& v) { Prefs::setString(Constants::key, v); }
-
 INT_PROPERTY(CardFace, cardFace)
 INT_PROPERTY(CardBack, cardBack)
 INT_PROPERTY(Background, background)
@@ -71,7 +67,6 @@ std::string UserPrefs::UserName() {
 void UserPrefs::UserName(const std::string& v) { Prefs::setString(Constants::userName, v); }
 
 #undef INT_PROPERTY
-#undef STRING_PROPERTY
 
 int64_t UserPrefs::Coins() {
     float f = Prefs::getFloat(Constants::coin);
