@@ -18,10 +18,10 @@ void processPendingDestroys();
 namespace {
 // The components with an update() and the layouts of the live tree, in tree
 // order (roots in draw order, then depth first), whether active or not: the
-// lists are walked again only when the tree changes. Each frame takes the
-// ones that are active at its start.
+// lists are walked again only when the frame work's place in the tree or the
+// draw order changes. Each frame takes the ones that are active at its start.
 struct FrameLists {
-    uint64_t treeVersion = 0;
+    uint64_t workVersion = 0;
     uint64_t drawOrderVersion = 0;
     std::vector<Component*> updatable;
     std::vector<Component*> late;
@@ -52,17 +52,18 @@ void collect(GameObject& g, FrameLists& l) {
     for (const auto& ch : g.children()) collect(*ch, l);
 }
 
-// Components are freed only at the end of a frame, and every removal from
-// the tree changes its version, so the lists never hold a freed component.
+// Components are freed only at the end of a frame, and every removal of a
+// component with frame work, or of an object with one below it, moves the
+// frame-work version, so the lists never hold a freed component.
 FrameLists& frameLists() {
     FrameLists& l = World::current().get<FrameLists>();
     const uint64_t order = detail::drawOrderVersion();
-    if (l.treeVersion == detail::treeVersion() && l.drawOrderVersion == order) return l;
+    if (l.workVersion == detail::frameWorkVersion() && l.drawOrderVersion == order) return l;
     l.updatable.clear();
     l.late.clear();
     l.layouts.clear();
     for (GameObject* r : detail::rootsInDrawOrder()) collect(*r, l);
-    l.treeVersion = detail::treeVersion();
+    l.workVersion = detail::frameWorkVersion();
     l.drawOrderVersion = order;
     return l;
 }

@@ -14,25 +14,28 @@ struct DrawOrder {
     uint64_t version = 0;
     std::vector<GameObject*> roots;
     std::vector<int> sortOrders;  // of roots, as they were sorted
+    std::vector<GameObject*> next;  // the order being made, kept for its capacity
 };
 DrawOrder& drawOrder() { return World::current().get<DrawOrder>(); }
 }  // namespace
 
-// Sorted again only when a root came, went, moved or changed its sort order.
+// Sorted again only when the tree changed or a root changed its sort order;
+// the version moves only when the order itself did.
 const std::vector<GameObject*>& rootsInDrawOrder() {
     DrawOrder& d = drawOrder();
     bool same = d.treeVersion == treeVersion();
     for (size_t i = 0; same && i < d.roots.size(); ++i) same = d.roots[i]->sortOrder == d.sortOrders[i];
     if (same) return d.roots;
-    d.roots.clear();
+    d.next.clear();
     for (const auto& r : worldRoots())
-        if (!r->destroyed()) d.roots.push_back(r.get());
-    std::stable_sort(d.roots.begin(), d.roots.end(),
+        if (!r->destroyed()) d.next.push_back(r.get());
+    std::stable_sort(d.next.begin(), d.next.end(),
                      [](const GameObject* a, const GameObject* b) { return a->sortOrder < b->sortOrder; });
+    if (d.next != d.roots || d.version == 0) ++d.version;
+    d.roots.swap(d.next);
     d.sortOrders.clear();
     for (const GameObject* r : d.roots) d.sortOrders.push_back(r->sortOrder);
     d.treeVersion = treeVersion();
-    ++d.version;
     return d.roots;
 }
 

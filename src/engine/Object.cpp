@@ -22,6 +22,7 @@ struct PendingDestroy {
 struct SceneTree {
     std::vector<std::shared_ptr<GameObject>> roots;
     uint64_t version = 1;
+    uint64_t workVersion = 1;  // moves with the changes that touch frame work
     std::vector<PendingDestroy> pendingDestroy;
     std::vector<Ref<Component>> pendingComponentDestroy;
     int batchDepth = 0;
@@ -60,13 +61,18 @@ void removeFrom(std::vector<std::shared_ptr<GameObject>>& v, const GameObject* g
     auto it = std::find_if(v.begin(), v.end(), [g](const auto& p) { return p.get() == g; });
     if (it != v.end()) v.erase(it);
     ++tree().version;
+    if (g->frameWorkBelow() > 0) ++tree().workVersion;
 }
 }  // namespace
 
 namespace detail {
 const std::vector<std::shared_ptr<GameObject>>& worldRoots() { return tree().roots; }
 uint64_t treeVersion() { return tree().version; }
-void treeChanged() { ++tree().version; }
+uint64_t frameWorkVersion() { return tree().workVersion; }
+void treeChanged() {
+    ++tree().version;
+    ++tree().workVersion;
+}
 }  // namespace detail
 
 // ------------------------------------------------------------------- cloning
@@ -176,8 +182,10 @@ GameObject* GameObject::instantiate(const GameObject& original, GameObject* pare
     GameObject* raw = copy.get();
     copy->parent_ = parent;
     copy->refreshActive(true);
-    if (const int work = copy->countWork(); parent) parent->addWork(work);
+    const int work = copy->countWork();
+    if (parent) parent->addWork(work);
     ++tree().version;
+    if (work > 0) ++tree().workVersion;
     if (parent) {
         parent->children_.push_back(copy);
         if (parent->live_) {
@@ -349,6 +357,7 @@ void GameObject::setSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(v.size()));
     v.insert(v.begin() + index, self);
     ++tree().version;
+    if (workBelow_ > 0) ++tree().workVersion;
 }
 
 void GameObject::setAsLastSibling() {
@@ -410,6 +419,7 @@ void GameObject::attachComponent(std::shared_ptr<Component> c) {
     Component& ref = *c;
     components_.push_back(std::move(c));
     ++tree().version;
+    if (ref.updates_) ++tree().workVersion;
     if (!live_ || !activeInHierarchy()) return;
     if (tree().batchDepth > 0) {
         tree().batchActivations.emplace_back(this);
@@ -626,6 +636,7 @@ void Lifecycle::destroyComponentNow(Component& c) {
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }), v.end());
         if (v.size() != before && c.updates_) g->addWork(-1);
         ++tree().version;
+        if (c.updates_) ++tree().workVersion;
     }
 }
 

@@ -412,6 +412,11 @@ const std::vector<std::shared_ptr<GameObject>>& worldRoots();  // scene roots th
 // tree (creation, copy, parenting, sibling order, destruction): cached
 // walks of the tree compare it to tell whether they are still right.
 uint64_t treeVersion();
+// Moves with the changes of the tree that touch components with frame work
+// (updates, late updates, layouts): one joins or leaves, or an object with
+// such components below it comes, goes or moves. Lists of those components
+// in tree order stay right while it stays the same.
+uint64_t frameWorkVersion();
 void treeChanged();
 }
 

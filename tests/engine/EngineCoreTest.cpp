@@ -585,6 +585,21 @@ TEST_F(EngineTest, UpdatesRunInTreeOrderAsTheTreeChangesBetweenFrames) {
     g_calls.clear();
     Engine::frame(dt);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"b.update", "a2.update", "a.update"}));
+
+    // An object whose work lies deeper down moves it along; objects with
+    // nothing to run change nothing.
+    auto* holder = GameObject::create("Holder", b);
+    GameObject::create("Deep", holder)->addComponent<Recorder>()->id = "deep";
+    Engine::frame(dt);
+    holder->setAsFirstSibling();
+    GameObject::create("Plain", b)->setAsFirstSibling();
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.update", "deep.update", "a2.update", "a.update"}));
+    holder->setParent(a);
+    g_calls.clear();
+    Engine::frame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.update", "a2.update", "a.update", "deep.update"}));
 }
 
 class Switcher : public ComponentOf<Switcher> {
