@@ -5,7 +5,6 @@
 #include "core/Constants.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
-#include "engine/World.h"
 
 using eng::Prefs;
 
@@ -26,26 +25,7 @@ INT_PROPERTY(Points2Player, point2p)
 INT_PROPERTY(Points3Player, point3p)
 INT_PROPERTY(Points4Player, point4p)
 
-namespace {
-// The language is read for every label a scene builds and by the turn line
-// each frame: the last value read is kept until the store changes.
-struct LanguageRead {
-    uint64_t changes = 0;
-    bool valid = false;
-    std::string value;
-};
-}  // namespace
-
-std::string UserPrefs::Language() {
-    LanguageRead& last = eng::World::current().get<LanguageRead>();
-    const uint64_t now = Prefs::changes();
-    if (!last.valid || last.changes != now) {
-        last.value = Prefs::getString(Constants::language);
-        last.changes = now;
-        last.valid = true;
-    }
-    return last.value;
-}
+std::string UserPrefs::Language() { return Prefs::getString(Constants::language); }
 void UserPrefs::Language(const std::string& v) { Prefs::setString(Constants::language, v); }
 
 int UserPrefs::DropAllowed() { return Prefs::getInt(Constants::dropAllowed) == 1 ? 1 : 0; }

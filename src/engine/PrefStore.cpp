@@ -72,7 +72,6 @@ int g_depth = 0;            // open Transaction objects
 bool g_rollback = false;    // the running transaction is to be rolled back
 uint64_t g_generation = 0;  // bumped by every open and close: ends transactions
 uint64_t g_reads = 0;       // lookups made, for Prefs::reads()
-uint64_t g_changes = 0;     // writes, transaction ends, opens and closes, for Prefs::changes()
 
 std::string describe(sqlite3* db, int rc) {
     if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
@@ -393,7 +392,6 @@ bool openLocked(const fs::path& file) {
     g_notice = false;
     g_depth = 0;
     ++g_generation;
-    ++g_changes;
     g_tried = true;
 
     std::error_code ec;
@@ -495,7 +493,6 @@ std::optional<int64_t> intValue(sqlite3_stmt* st, Type wanted, int64_t lo, int64
 // Writes one value; `bindValue` binds parameter 3. Caller holds g_mutex.
 template <typename F>
 void store(const std::string& key, Type type, F&& bindValue) {
-    ++g_changes;
     if (!ensureOpen()) return;
     sqlite3_stmt* st = g_conn.upsert;
     if (!bindKey(st, key, "write")) return;
@@ -520,7 +517,6 @@ void Prefs::openInMemory() {
     g_file.clear();
     g_depth = 0;
     ++g_generation;
-    ++g_changes;
     g_tried = true;
     Failure fail;
     if (auto c = openMemory(fail)) {
@@ -543,7 +539,6 @@ void Prefs::close() {
     g_notice = false;
     g_depth = 0;
     ++g_generation;
-    ++g_changes;
 }
 
 Prefs::Transaction::Transaction() : exceptions_(std::uncaught_exceptions()) {
@@ -563,7 +558,6 @@ Prefs::Transaction::~Transaction() {
     if (generation_ != g_generation || g_depth == 0) return;
     if (std::uncaught_exceptions() > exceptions_) g_rollback = true;
     if (--g_depth > 0) return;
-    ++g_changes;  // a rollback brings earlier values back
     if (!g_conn.db || sqlite3_get_autocommit(g_conn.db)) return;  // no transaction began
     Failure fail;
     if (g_rollback) {
@@ -681,11 +675,6 @@ void Prefs::setString(const std::string& key, const std::string& v) {
 uint64_t Prefs::reads() {
     std::lock_guard lock(g_mutex);
     return g_reads;
-}
-
-uint64_t Prefs::changes() {
-    std::lock_guard lock(g_mutex);
-    return g_changes;
 }
 
 bool Prefs::hasKey(const std::string& key) {

@@ -69,10 +69,6 @@ public:
     // How many reads (get* and hasKey) have queried the store since the
     // program started: for tests of code that must not read it every frame.
     static uint64_t reads();
-    // Grows with every write, every end of a transaction, open and close: a
-    // value read while it stays the same is still the stored one, so code
-    // that reads a key very often may keep what it read until it moves.
-    static uint64_t changes();
 
     // Groups the writes made while it lives into one
     // transaction, committed when the outermost one ends; nested ones join

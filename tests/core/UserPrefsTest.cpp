@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "core/Constants.h"
@@ -217,34 +216,6 @@ TEST_F(UserPrefsTest, SettingsArePersistentNotCached) {
     ASSERT_TRUE(Prefs::open(dir / "prefs.sqlite"));
     EXPECT_EQ(UserPrefs::Coins(), 500);
     EXPECT_EQ(UserPrefs::Sound(), 0);
-}
-
-// The language is read for every label: it is queried again only when the
-// store may hold another value.
-TEST_F(UserPrefsTest, TheLanguageFollowsEveryChangeOfTheStoreAndIsNotQueriedAgainOtherwise) {
-    UserPrefs::Language("Hindi");
-    EXPECT_EQ(UserPrefs::Language(), "Hindi");
-    const uint64_t reads = Prefs::reads();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(UserPrefs::Language(), "Hindi");
-    EXPECT_EQ(Prefs::reads(), reads);
-
-    Prefs::setString("language", "Gujarati");  // straight to the store
-    EXPECT_EQ(UserPrefs::Language(), "Gujarati");
-    try {
-        Prefs::Transaction t;
-        UserPrefs::Language("English");
-        EXPECT_EQ(UserPrefs::Language(), "English");
-        throw std::runtime_error("abandoned");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_EQ(UserPrefs::Language(), "Gujarati");  // rolled back
-
-    Prefs::close();
-    ASSERT_TRUE(Prefs::open(dir / "other.sqlite"));
-    EXPECT_EQ(UserPrefs::Language(), "");
-    Prefs::close();
-    ASSERT_TRUE(Prefs::open(dir / "prefs.sqlite"));
-    EXPECT_EQ(UserPrefs::Language(), "Gujarati");
 }
 
 }  // namespace
