@@ -278,7 +278,11 @@ void Bot::lateUpdate() {
 }
 
 void Bot::recycleRemoved() {
+    // Only groups removed in an earlier frame are recycled, so once a frame
+    // has looked, nothing more can be due before the next one.
     const long frame = eng::Time::frameCount();
+    if (recycledInFrame_ == frame) return;
+    recycledInFrame_ = frame;
     std::erase_if(groups_.shown, [&](BotCardGroup* g) {
         if (!g->isRemoved() || g->removedInFrame() >= frame) return false;
         groups_.free.push_back(g);

@@ -222,6 +222,7 @@ private:
         std::vector<Standing> standing;
     } groups_;
     bool displayDirty_ = false;
+    long recycledInFrame_ = -1;  // frame of the last recycleRemoved() that looked
     int meldVersion_ = 0;
     mutable int meldingCacheVersion_ = -1;
     mutable bool meldingCache_ = false;
