@@ -13,6 +13,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 #include "online/UserProfileManager.h"
 #include "platform/Network.h"
 #include "platform/Settings.h"
@@ -140,6 +141,16 @@ AdManager* AdManager::create(eng::GameObject* parent) {
 
 // ---------------------------------------------------------------- probe
 
+namespace {
+// The probe's back-off while offline: seconds (0 while online) and the real
+// time since the world's start before which no read sends a new probe.
+struct ProbeBackoff {
+    double seconds = 0;
+    double nextAt = 0;
+};
+ProbeBackoff& backoff() { return eng::World::current().get<ProbeBackoff>(); }
+}  // namespace
+
 void AdManager::probe(std::function<void(bool)> action) {
     // A probe dropped by a web shutdown never answers: its waiters go with it.
     if (probeInFlight && !eng::Http::waiting(probeInFlight)) {
@@ -150,12 +161,12 @@ void AdManager::probe(std::function<void(bool)> action) {
     if (probeInFlight) return;
     probeInFlight = eng::Http::get(platform::probeUrl(), [](const eng::HttpResponse& r) {
         probeInFlight = 0;
+        ProbeBackoff& b = backoff();
         if (r.ok) {
-            probeBackoff = 0;
-            nextProbeAt = 0;
+            b = {};
         } else {
-            probeBackoff = probeBackoff > 0 ? std::min(2 * probeBackoff, kMaxProbeBackoff) : 1.0;
-            nextProbeAt = eng::Time::realtimeSinceStartup() + probeBackoff;
+            b.seconds = b.seconds > 0 ? std::min(2 * b.seconds, kMaxProbeBackoff) : 1.0;
+            b.nextAt = eng::Time::realtimeSinceStartup() + b.seconds;
         }
         // Taken first: an action may ask for the next probe.
         std::vector<std::function<void(bool)>> waiters;
@@ -165,7 +176,7 @@ void AdManager::probe(std::function<void(bool)> action) {
     });
 }
 
-bool AdManager::probeDue() { return eng::Time::realtimeSinceStartup() >= nextProbeAt; }
+bool AdManager::probeDue() { return eng::Time::realtimeSinceStartup() >= backoff().nextAt; }
 
 bool AdManager::isInternetAvailabel() {
     const bool previous = isNetAvialable;

@@ -33,9 +33,8 @@ public:
     // the more-games panel) send no new probe until the back-off has run
     // out: 1 second after the first failed probe, doubling with every
     // failure up to kMaxProbeBackoff. A probe that answers yes ends it.
+    // The back-off is the world's (it runs on the world's real-time clock).
     static constexpr double kMaxProbeBackoff = 32.0;
-    static inline double probeBackoff = 0;  // seconds; 0 while online
-    static inline double nextProbeAt = 0;   // real time since start
     // True when such a read may send a new probe now.
     static bool probeDue();
     // "Now" for the request pacing. Unset: the wall-clock time at program

@@ -257,6 +257,12 @@ TEST_F(AdManagerTest, OfflineReadsProbeAgainAfterABackOffThatDoublesUntilTheNetw
     EXPECT_FALSE(AdManager::isNetAvialable);
     EXPECT_NEAR(secondsUntilAProbeGoes(), 1.0, 2 * kStep);
     ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
+
+    // The back-off runs on its world's clock: a fresh world probes at once.
+    Engine::reset();
+    AdManager::isInternetAvailabel();
+    EXPECT_EQ(eng::Http::pending(), 1);
+    ASSERT_TRUE(shelltest::framesUntil([] { return eng::Http::pending() == 0; }));
 }
 
 TEST_F(AdManagerTest, ASecondManagerRemovesItsOwnObject) {
