@@ -1,7 +1,8 @@
 // Bot hand analysis and whole headless rounds.
 //
 //   UpdateRequiredCards14   one re-arrangement of a freshly dealt 14-card hand
-//                           (median and worst over the dealt hands)
+//                           (median and worst over the dealt hands, and the
+//                           worst of each hand's fastest of three)
 //   BotTurnAnalysis         the synchronous analyses of one bot turn: placing a
 //                           drawn card (PutInToGroup, which re-arranges),
 //                           choosing the discard, and the re-arrangement after it
@@ -91,34 +92,54 @@ void report(benchmark::State& state, std::vector<double>& us) {
     state.counters["worst_us"] = us.back();
 }
 
+// The same values, unmarked: a hand dealt again from the same cards.
+std::vector<CardValueRef> copyOf(const std::vector<CardValueRef>& cards) {
+    std::vector<CardValueRef> out;
+    for (const auto& c : cards) out.push_back(makeCard(c->suit, c->rank));
+    return out;
+}
+
+// One re-arrangement of the hand, as the inspector sees it: arranged after
+// the deal, the wild rank marked, between the draw and the discard. Seconds.
+double timeRearrangement(const Deal& d) {
+    eng::Engine::reset();
+    BotTable table(10);
+    table.give(copyOf(d.cards));
+    Bot* bot = table.bot();
+    table.board()->currentTurn = bot->playerID;
+    bot->canDiscardCard = true;
+    bot->OnCardDealt();
+    if (d.wild) bot->OnJokerSelected(makeCard(1, *d.wild));
+    // Re-arrangements come in later frames than the deal: the groups the
+    // deal emptied are gone by then.
+    eng::Engine::frame(RoundRunner::kStep);
+    const auto t0 = Clock::now();
+    bot->UpdateRequiredCards();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    benchmark::DoNotOptimize(bot->points);
+    return s;
+}
+
+// Each hand is re-arranged three times from the same deal. The first time is
+// the one reported (median, 99th percentile, worst); worst_best3_us is the
+// worst hand's time when each hand counts its fastest of the three, which
+// keeps the other processes of a busy machine out of that figure.
 void UpdateRequiredCards14(benchmark::State& state) {
     workspace();
     eng::Random::seed(11);
     std::vector<double> us;
+    double worstBest3 = 0;
     for (auto _ : state) {
-        eng::Engine::reset();
-        BotTable table(10);
-        Deal d = deal(14);
-        // The hand as the inspector sees it: arranged after the deal, the
-        // wild rank marked, between the draw and the discard.
-        table.give(d.cards);
-        Bot* bot = table.bot();
-        table.board()->currentTurn = bot->playerID;
-        bot->canDiscardCard = true;
-        bot->OnCardDealt();
-        if (d.wild) bot->OnJokerSelected(makeCard(1, *d.wild));
-        // Re-arrangements come in later frames than the deal: the groups the
-        // deal emptied are gone by then.
-        eng::Engine::frame(RoundRunner::kStep);
-        const auto t0 = Clock::now();
-        bot->UpdateRequiredCards();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(s);
-        us.push_back(s * 1e6);
-        benchmark::DoNotOptimize(bot->points);
+        const Deal d = deal(14);
+        const double first = timeRearrangement(d);
+        const double best = std::min({first, timeRearrangement(d), timeRearrangement(d)});
+        state.SetIterationTime(first);
+        us.push_back(first * 1e6);
+        worstBest3 = std::max(worstBest3, best * 1e6);
     }
     eng::Engine::reset();
     report(state, us);
+    state.counters["worst_best3_us"] = worstBest3;
 }
 BENCHMARK(UpdateRequiredCards14)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

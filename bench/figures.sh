@@ -50,7 +50,10 @@ for B in "${BUILDS[@]}"; do
     SIM=$("$B/rummy-sim" --rounds 200 --seats 4 --seed 3 --json | $PY -c 'import json,sys; print("%.0f" % json.load(sys.stdin)["roundsPerSecond"])')
     row sim "$B" "$SIM rounds/s"
     bench_counters "$B" UpdateRequiredCards14 >"$TMP/urc"
-    row urc "$B" "$(counter median_us <"$TMP/urc" | xargs printf '%.1f') / $(counter worst_us <"$TMP/urc" | xargs printf '%.0f') µs"
+    URC="$(counter median_us <"$TMP/urc" | xargs printf '%.1f') / $(counter worst_us <"$TMP/urc" | xargs printf '%.0f') µs"
+    B3=$(counter worst_best3_us <"$TMP/urc")
+    [ -n "$B3" ] && URC="$URC (best of 3: $(printf '%.0f' "$B3") µs)"
+    row urc "$B" "$URC"
     M1=$(peak_mb "$B/rummy" --headless --data-dir "$D" --frames 30)
     M2=$(peak_mb "$B/rummy" --headless --data-dir "$D" --scene Game --seats 4 --frames 1000)
     M3=$(peak_mb "$B/rummy-sim" --rounds "$SIM_ROUNDS" --seats 4 --seed 1)
@@ -84,7 +87,7 @@ declare -A LABEL=(
     [frame]="one frame of a real 4-seat round, headless"
     [round]="a full 4-seat round, headless (bench_bots)"
     [sim]="rummy-sim, 4 seats"
-    [urc]="UpdateRequiredCards on 14 cards, median / worst"
+    [urc]="UpdateRequiredCards on 14 cards, median / worst (worst of each hand's best of 3)"
     [mem]="peak memory, headless menu / Game / ${SIM_ROUNDS}-round sim"
     [long]="peak memory, ${LONG_ROUNDS:-0}-round sim"
     [win]="peak memory, window, menu -> table"
