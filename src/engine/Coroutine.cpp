@@ -13,6 +13,9 @@ namespace {
 struct Routines {
     std::vector<std::shared_ptr<RoutineState>> list;
 };
+// The list object stays where it is while its world lives (running routines
+// may grow it, so loops index it afresh); a world is only replaced between
+// frames, never while its routines run.
 std::vector<std::shared_ptr<RoutineState>>& routines() { return World::current().get<Routines>().list; }
 RoutineState* t_current = nullptr;
 constexpr double kEps = 1e-6;
@@ -41,11 +44,12 @@ void resumeRoutine(const std::shared_ptr<RoutineState>& s) {
 
 // The routines that exist when it begins, by index (see resumeAfterUpdate).
 void wakeWaiters(const RoutineState* ended) {
-    const size_t n = routines().size();
-    for (size_t i = 0; i < n && i < routines().size(); ++i) {
-        RoutineState& w = *routines()[i];
+    auto& list = routines();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        RoutineState& w = *list[i];
         if (w.kind == WaitKind::Routine && w.waitOn.get() == ended && !w.running) {
-            const std::shared_ptr<RoutineState> keep = routines()[i];
+            const std::shared_ptr<RoutineState> keep = list[i];
             w.waitOn.reset();
             resumeRoutine(keep);
         }
@@ -60,9 +64,9 @@ void finishRoutine(const std::shared_ptr<RoutineState>& s) {
 }
 
 void prune() {
-    routines().erase(std::remove_if(routines().begin(), routines().end(),
-                                    [](const auto& s) { return s->finished || s->stopped; }),
-                     routines().end());
+    auto& list = routines();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& s) { return s->finished || s->stopped; }),
+               list.end());
 }
 
 bool ready(const RoutineState& s) {
@@ -142,6 +146,7 @@ Routine Scheduler::start(Component& owner, Co co) {
     }
     s->owner = Ref<Component>(&owner);
     s->ownerKey = &owner;
+    owner.ranRoutines_ = true;
     s->resumeAt = co.handle();
     s->top = std::move(co);
     routines().push_back(s);
@@ -158,10 +163,14 @@ void Scheduler::stop(const std::shared_ptr<RoutineState>& s) {
 }
 
 void Scheduler::stopAll(const Component& owner) {
-    const size_t n = routines().size();
-    for (size_t i = 0; i < n && i < routines().size(); ++i)
-        if (routines()[i]->ownerKey == &owner) {
-            const std::shared_ptr<RoutineState> keep = routines()[i];
+    // Most components never start a routine; deactivating or destroying
+    // them need not look through the world's routines.
+    if (!owner.ranRoutines_) return;
+    auto& list = routines();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i)
+        if (list[i]->ownerKey == &owner) {
+            const std::shared_ptr<RoutineState> keep = list[i];
             stop(keep);
         }
 }
@@ -172,17 +181,18 @@ void Scheduler::stopAll(const Component& owner) {
 // handle is copied only when it is about to run, since running may start
 // routines and move the list.
 void Scheduler::resumeAfterUpdate() {
-    const size_t n = routines().size();
-    for (size_t i = 0; i < n && i < routines().size(); ++i) {
-        RoutineState& s = *routines()[i];
+    auto& list = routines();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        RoutineState& s = *list[i];
         if (s.finished || s.stopped || s.running) continue;
         if (!s.owner) {  // owner destroyed without stopping (component freed)
-            const std::shared_ptr<RoutineState> keep = routines()[i];
+            const std::shared_ptr<RoutineState> keep = list[i];
             stop(keep);
             continue;
         }
         if (s.kind != WaitKind::EndOfFrame && ready(s)) {
-            const std::shared_ptr<RoutineState> keep = routines()[i];
+            const std::shared_ptr<RoutineState> keep = list[i];
             resumeRoutine(keep);
         }
     }
@@ -190,11 +200,12 @@ void Scheduler::resumeAfterUpdate() {
 }
 
 void Scheduler::resumeEndOfFrame() {
-    const size_t n = routines().size();
-    for (size_t i = 0; i < n && i < routines().size(); ++i) {
-        RoutineState& s = *routines()[i];
+    auto& list = routines();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        RoutineState& s = *list[i];
         if (!s.finished && !s.stopped && s.kind == WaitKind::EndOfFrame) {
-            const std::shared_ptr<RoutineState> keep = routines()[i];
+            const std::shared_ptr<RoutineState> keep = list[i];
             resumeRoutine(keep);
         }
     }

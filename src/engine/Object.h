@@ -222,8 +222,10 @@ private:
     friend class GameObject;
     friend class Engine;
     friend struct Lifecycle;
+    friend class Scheduler;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
+    bool ranRoutines_ = false;  // has started a routine: only then has stopAll anything to look for
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;

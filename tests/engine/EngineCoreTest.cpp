@@ -279,6 +279,21 @@ TEST_F(EngineTest, RoutinesStopWithTheirObject) {
     Engine::frame(dt);
     EXPECT_TRUE(r2.done());
     EXPECT_EQ(Scheduler::activeCount(), 0u);
+
+    // A copy of an object whose component runs a routine: the copy's own
+    // routine stops with the copy, the original's goes on.
+    auto* src = GameObject::create("S");
+    auto* ws = src->addComponent<Waiter>();
+    Engine::frame(dt);
+    Routine original = ws->startCoroutine(ws->gameWait());
+    auto* wc = GameObject::instantiate(*src)->getComponent<Waiter>();
+    ASSERT_NE(wc, nullptr);
+    Routine copied = wc->startCoroutine(wc->gameWait());
+    wc->go().setActive(false);
+    EXPECT_TRUE(copied.done());
+    EXPECT_FALSE(original.done());
+    src->setActive(false);
+    EXPECT_TRUE(original.done());
 }
 
 // A listener that subscribes while it is enabled, as the game's components do.
