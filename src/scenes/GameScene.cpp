@@ -122,13 +122,15 @@ eng::Button* pileButton(GameObject* parent, const std::string& name, Vec3 pos, c
 // ------------------------------------------------------------------ labels
 
 LocalizedText* localizeLabel(GameObject* g, const char* key) {
-    if (!g || UserPrefs::Language().empty()) return nullptr;
+    if (!g) return nullptr;
+    const std::string language = UserPrefs::Language();
+    if (language.empty()) return nullptr;
     GameObject* target = g->getComponent<eng::Text>() ? g : g->findChild("Text");
     // Applied at once too: a copy of a template (a new group's button, the
     // declare badge) then shows the player's language from its first frame.
     if (!target || !target->getComponent<eng::Text>()) return nullptr;
     LocalizedText* lt = LocalizedText::attach(target, key);
-    if (lt) lt->setFonts();
+    if (lt) lt->setFonts(language);
     return lt;
 }
 

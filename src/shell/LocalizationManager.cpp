@@ -33,14 +33,16 @@ std::string LocalizationManager::GetStringFromKey(const std::string& key) const 
 
 void LocalizationManager::OnFontsChanged() { OnChangeFonts.raise(); }
 
-std::string LocalizationManager::Get(const std::string& key) {
-    if (instance) return instance->GetStringFromKey(key);
-    return Lookup(stringTable(), key, UserPrefs::Language());
+std::string LocalizationManager::Get(const std::string& key) { return Get(key, UserPrefs::Language()); }
+
+std::string LocalizationManager::Get(const std::string& key, const std::string& language) {
+    return Lookup(instance ? instance->dataDictionary : stringTable(), key, language);
 }
 
 std::string LocalizationManager::GetOr(const std::string& key, const std::string& english) {
-    if (languageIndex(UserPrefs::Language()) <= 0) return english;
-    std::string t = Get(key);
+    const std::string language = UserPrefs::Language();
+    if (languageIndex(language) <= 0) return english;
+    std::string t = Get(key, language);
     return t == kNoString ? english : t;
 }
 
@@ -60,8 +62,10 @@ int LocalizationManager::languageIndex(const std::string& language) {
     return -1;
 }
 
-eng::FontFace LocalizationManager::currentFont() {
-    const int i = languageIndex(UserPrefs::Language());
+eng::FontFace LocalizationManager::currentFont() { return fontOf(UserPrefs::Language()); }
+
+eng::FontFace LocalizationManager::fontOf(const std::string& language) {
+    const int i = languageIndex(language);
     if (i == 1) return instance ? instance->fontHindi : eng::FontFace::Devanagari;
     if (i == 2) return instance ? instance->fontGujarati : eng::FontFace::Gujarati;
     return instance ? instance->fontEnglish : eng::FontFace::Latin;

@@ -43,6 +43,9 @@ public:
     // The lookup through the instance, or over the game's string table when
     // there is no manager.
     static std::string Get(const std::string& key);
+    // The same for a language the caller has just read from the settings
+    // (one read for a whole label update).
+    static std::string Get(const std::string& key, const std::string& language);
     // Get(key) in a chosen language; `english` when no language is chosen
     // yet (a table started directly) or the key has no row.
     static std::string GetOr(const std::string& key, const std::string& english);
@@ -55,6 +58,8 @@ public:
     // The LocalizedText font of the saved language (the manager's fonts, or
     // the defaults without a manager).
     static eng::FontFace currentFont();
+    // The LocalizedText font of the given saved language.
+    static eng::FontFace fontOf(const std::string& language);
 
     // A manager filled with the game's string table, on an object of its own
     // under parent (a scene root when null). Returns the live instance when

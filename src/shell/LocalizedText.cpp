@@ -25,22 +25,28 @@ void LocalizedText::takeBase() {
     baseTaken_ = true;
 }
 
-void LocalizedText::setFonts() {
+void LocalizedText::setFonts() { setFonts(UserPrefs::Language()); }
+
+void LocalizedText::setFonts(const std::string& language) {
     // A font change may come before the first start (enabled this frame).
     takeBase();
     eng::Text* t = label();
     if (!t) return;
-    const std::string language = UserPrefs::Language();
     const int i = LocalizationManager::languageIndex(language);
-    t->font = LocalizationManager::currentFont();
+    t->font = LocalizationManager::fontOf(language);
     if (i == 0) t->fontSize = fontSize;
     if (i == 1 || i == 2) t->fontSize = fontSize + scriptSizeBonus;
-    setText();
+    setText(language);
 }
 
 void LocalizedText::setText() {
     if (key.empty()) return;
-    if (auto* t = label()) t->text = LocalizationManager::Get(key);
+    setText(UserPrefs::Language());
+}
+
+void LocalizedText::setText(const std::string& language) {
+    if (key.empty()) return;
+    if (auto* t = label()) t->text = LocalizationManager::Get(key, language);
 }
 
 LocalizedText* LocalizedText::attach(eng::GameObject* g, const std::string& key) {

@@ -28,6 +28,9 @@ public:
 
     void setFonts();
     void setText();
+    // The same for the saved language the caller has just read.
+    void setFonts(const std::string& language);
+    void setText(const std::string& language);
 
     // The label this component drives: the Text on its own object.
     eng::Text* label() const;
