@@ -40,6 +40,12 @@ void rebuildLayout(GameObject* g) {
     if (auto* l = g->getComponent<eng::HorizontalLayout>()) l->rebuild();
 }
 
+// Whether the frame's layout pass lays the row out.
+void layOutEachFrame(GameObject* g, bool on) {
+    if (!g) return;
+    if (auto* l = g->getComponent<eng::HorizontalLayout>(); l && l->enabled() != on) l->setEnabled(on);
+}
+
 // Moves an object to a world position over `seconds`, through the scene's
 // MoveObject when there is one.
 eng::Co flyTo(Ref<GameObject> g, eng::Vec3 p, float seconds) {
@@ -96,6 +102,7 @@ void Bot::awake() {
     groups_.taken.reserve(16);
     groups_.sweep.reserve(32);
     if (eng::Text* t = pointsText.get()) t->go().setActive(false);
+    layOutEachFrame(handCard.get(), handRevealed_);
 }
 
 void Bot::onEnable() {
@@ -120,6 +127,12 @@ GameObject* Bot::revealHand() {
         if (auto* cg = hand->getComponent<eng::CanvasGroup>()) cg->alpha = 1;
         // The groups of a bot's overlapping cards read apart with a gap.
         if (auto* l = hand->getComponent<eng::HorizontalLayout>()) l->spacing = std::max(l->spacing, 28.f);
+        // Every row under the hand, views of groups long gone included: an
+        // empty one that is still active then shrinks to nothing, as it would
+        // had it been laid out all along.
+        handRevealed_ = true;
+        layOutEachFrame(hand, true);
+        for (const auto& ch : hand->children()) layOutEachFrame(ch.get(), true);
     }
     return hand;
 }
@@ -371,6 +384,7 @@ void Bot::syncDisplay() {
         }
         if (!v) {
             v = GameObject::instantiate(*groupPrefab, hand);
+            layOutEachFrame(v, handRevealed_);
             g->view = v;
         } else if (v->parent() != hand) {
             v->setParent(hand, false);

@@ -188,7 +188,9 @@ public:
     void lateUpdate() override;
     // Shows the groups on their display objects under handCard, in display
     // order, each with its cards in its classification's order and its meld
-    // stripe; hides the objects of removed groups.
+    // stripe; hides the objects of removed groups. While the hand is hidden
+    // its rows are laid out here, when they change, and not by the frame's
+    // layout pass; once revealed they are laid out every frame like any row.
     void syncDisplay();
 
 private:
@@ -222,6 +224,7 @@ private:
         std::vector<Standing> standing;
     } groups_;
     bool displayDirty_ = false;
+    bool handRevealed_ = false;
     long recycledInFrame_ = -1;  // frame of the last recycleRemoved() that looked
     int meldVersion_ = 0;
     mutable int meldingCacheVersion_ = -1;

@@ -209,6 +209,50 @@ TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
     EXPECT_EQ(onScreen(), model);
 }
 
+TEST_F(HandBuildingTest, TheHiddenHandIsLaidOutWhenItChangesAndEveryFrameOnceRevealed) {
+    // Where a fresh layout of every row (its groups first) puts each object.
+    auto laidOut = [&] {
+        std::vector<float> at;
+        for (const auto& ch : bot->handCard->children())
+            if (ch->activeSelf())
+                if (auto* l = ch->getComponent<eng::HorizontalLayout>()) l->rebuild();
+        bot->handCard->getComponent<eng::HorizontalLayout>()->rebuild();
+        for (const auto& ch : bot->handCard->children()) {
+            at.push_back(ch->localPosition.x);
+            for (const auto& c : ch->children()) at.push_back(c->localPosition.x);
+        }
+        return at;
+    };
+    auto now = [&] {
+        std::vector<float> at;
+        for (const auto& ch : bot->handCard->children()) {
+            at.push_back(ch->localPosition.x);
+            for (const auto& c : ch->children()) at.push_back(c->localPosition.x);
+        }
+        return at;
+    };
+    table->arrange(cards("3S 2C 4S 7C QC 5S 4D 8D KD 9S 3H 6H JH"), std::nullopt);
+    eng::Engine::frame(1.0 / 15);
+    std::vector<float> shown = now();
+    EXPECT_EQ(shown, laidOut());
+    // A change of the groups is laid out by the next frame.
+    groupOf("3S")->addCard(cardOf("9S"));
+    eng::Engine::frame(1.0 / 15);
+    shown = now();
+    EXPECT_EQ(shown, laidOut());
+
+    // Revealed, the hand is a row like any other: spaced apart, and a stale
+    // active row without cards shrinks to nothing in the next frame.
+    eng::GameObject* stale = eng::GameObject::instantiate(*bot->groupPrefab, bot->handCard.get());
+    ASSERT_GT(stale->size.x, 0.f);
+    bot->revealHand();
+    eng::Engine::frame(1.0 / 15);
+    EXPECT_EQ(stale->size.x, 0.f);
+    EXPECT_EQ(bot->handCard->getComponent<eng::HorizontalLayout>()->spacing, 28.f);
+    shown = now();
+    EXPECT_EQ(shown, laidOut());
+}
+
 TEST_F(HandBuildingTest, PacedVariantEndsSettled) {
     table->give(cards("3S 4S 5S 9S 2C"));
     eng::Routine r = bot->startCoroutine(bot->updateCo());
