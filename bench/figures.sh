@@ -9,6 +9,9 @@
 # memory, threads, idle load and start-up; last the wall time of an offline
 # headless run (name lookups that are never answered).
 #
+#   REPS=N            interleaved runs of the headless speed rows (frame, round,
+#                     simulator, re-arrangement), each figure their median
+#                     (default 5)
 #   SIM_ROUNDS=N      rounds of the simulator's memory row (default 1000)
 #   LONG_ROUNDS=N     also the simulator's peak memory over N rounds (flatness)
 #   SKIP_WINDOW=1     leave out the window rows
@@ -18,6 +21,7 @@ cd "$(dirname "$0")/.."
 BUILDS=("$@")
 [ ${#BUILDS[@]} -eq 0 ] && BUILDS=(build)
 SIM_ROUNDS=${SIM_ROUNDS:-1000}
+REPS=${REPS:-5}
 HERE=$(pwd)/bench
 PY=/usr/bin/python3
 TMP=$(mktemp -d)
@@ -41,19 +45,39 @@ counter() { grep "^$1=" | head -1 | cut -d= -f2; }
 declare -A ROW
 row() { ROW["$1|$2"]=$3; }
 
+# The headless speed rows: REPS rounds over the builds in turn, so that a slow
+# spell of a shared machine falls on every build alike; each figure is the
+# median of its REPS runs.
+for r in $(seq 1 "$REPS"); do
+    for i in "${!BUILDS[@]}"; do
+        B=${BUILDS[$i]}
+        echo "speed run $r of $REPS: $B ..." >&2
+        bench_counters "$B" HeadlessRound4Seats >"$TMP/round"
+        bench_counters "$B" UpdateRequiredCards14 >"$TMP/urc"
+        SIM=$("$B/rummy-sim" --rounds 200 --seats 4 --seed 3 --json | $PY -c 'import json,sys; print(json.load(sys.stdin)["roundsPerSecond"])')
+        echo "$(counter us_per_frame <"$TMP/round") $(counter median_ms <"$TMP/round") $(counter cpu_time <"$TMP/round") \
+$(counter frames_per_round <"$TMP/round") $SIM $(counter median_us <"$TMP/urc") $(counter worst_us <"$TMP/urc") \
+$(counter worst_best3_us <"$TMP/urc")" >>"$TMP/speed.$i"
+    done
+done
+# The median of column $2 of file $1 (a missing column: nothing).
+col() { awk -v c="$2" 'NF >= c {print $c}' "$1" | median; }
+
+for i in "${!BUILDS[@]}"; do
+    B=${BUILDS[$i]}
+    S="$TMP/speed.$i"
+    row frame "$B" "$(col "$S" 1 | xargs printf '%.1f µs')"
+    row round "$B" "$(col "$S" 2 | xargs printf '%.2f ms') ($(col "$S" 3 | xargs printf '%.2f ms CPU')), $(col "$S" 4 | xargs printf '%.0f') frames"
+    row sim "$B" "$(col "$S" 5 | xargs printf '%.0f') rounds/s"
+    URC="$(col "$S" 6 | xargs printf '%.1f') / $(col "$S" 7 | xargs printf '%.0f') µs"
+    B3=$(col "$S" 8)
+    [ "$B3" != "?" ] && URC="$URC (best of 3: $(printf '%.0f' "$B3") µs)"
+    row urc "$B" "$URC"
+done
+
 for B in "${BUILDS[@]}"; do
     echo "measuring $B ..." >&2
     D=$(mktemp -d -p "$TMP")
-    bench_counters "$B" HeadlessRound4Seats >"$TMP/round"
-    row frame "$B" "$(counter us_per_frame <"$TMP/round" | xargs printf '%.1f µs')"
-    row round "$B" "$(counter median_ms <"$TMP/round" | xargs printf '%.2f ms') ($(counter cpu_time <"$TMP/round" | xargs printf '%.2f ms CPU')), $(counter frames_per_round <"$TMP/round" | xargs printf '%.0f') frames"
-    SIM=$("$B/rummy-sim" --rounds 200 --seats 4 --seed 3 --json | $PY -c 'import json,sys; print("%.0f" % json.load(sys.stdin)["roundsPerSecond"])')
-    row sim "$B" "$SIM rounds/s"
-    bench_counters "$B" UpdateRequiredCards14 >"$TMP/urc"
-    URC="$(counter median_us <"$TMP/urc" | xargs printf '%.1f') / $(counter worst_us <"$TMP/urc" | xargs printf '%.0f') µs"
-    B3=$(counter worst_best3_us <"$TMP/urc")
-    [ -n "$B3" ] && URC="$URC (best of 3: $(printf '%.0f' "$B3") µs)"
-    row urc "$B" "$URC"
     M1=$(peak_mb "$B/rummy" --headless --data-dir "$D" --frames 30)
     M2=$(peak_mb "$B/rummy" --headless --data-dir "$D" --scene Game --seats 4 --frames 1000)
     M3=$(peak_mb "$B/rummy-sim" --rounds "$SIM_ROUNDS" --seats 4 --seed 1)
@@ -84,7 +108,7 @@ done
 
 names=(frame round sim urc mem long win idle start offline)
 declare -A LABEL=(
-    [frame]="one frame of a real 4-seat round, headless"
+    [frame]="one frame of a real 4-seat round, headless (each speed row: median of $REPS interleaved runs)"
     [round]="a full 4-seat round, headless (bench_bots)"
     [sim]="rummy-sim, 4 seats"
     [urc]="UpdateRequiredCards on 14 cards, median / worst (worst of each hand's best of 3)"
