@@ -288,7 +288,6 @@ void BotCardGroup::CheckMeld() {
     points = kept;  // CountPoints() is the one that sets them
 }
 
-bool BotCardGroup::isMeld() const { return meld::isMeld(meld); }
 void BotCardGroup::CountPoints() { points = meld::CountPoints(values()); }
 bool BotCardGroup::IsPureRun() const { return meld::IsPureRun(values()); }
 bool BotCardGroup::IsRunWithAce() const { return meld::IsRunWithAce(values()); }

@@ -69,7 +69,7 @@ public:
 
     // ---- classification (the shared meld rules, bot variant) ----
     void CheckMeld();
-    bool isMeld() const;
+    bool isMeld() const { return meld::isMeld(meld); }
     void CountPoints();
     bool IsPureRun() const;
     bool IsRunWithAce() const;

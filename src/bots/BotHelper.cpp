@@ -7,15 +7,6 @@
 #include "human/MeldRules.h"
 #include "table/Card.h"
 
-BotCardGroup* BotHelper::groupOf(const Card* card) { return card ? card->botGroup : nullptr; }
-
-bool BotHelper::isJoker(const Card* card) { return card && card->cardValue && card->cardValue->isJoker(); }
-
-bool BotHelper::isPartOfMeld(const Card* g) {
-    BotCardGroup* grp = groupOf(g);
-    return grp && grp->isMeld();
-}
-
 bool BotHelper::isPartOfPureMeld(const Card* g) {
     BotCardGroup* grp = groupOf(g);
     return grp && grp->meld == Enums::Meld::PrimeRun;

@@ -7,11 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "bots/BotCardGroup.h"
 #include "engine/Object.h"
+#include "table/Card.h"
 #include "table/CardValue.h"
-
-class BotCardGroup;
-class Card;
 
 class BotHelper {
 public:
@@ -19,10 +18,13 @@ public:
     using Groups = std::vector<BotCardGroup*>;
 
     // The group a card lies in (Card::botGroup), or null.
-    static BotCardGroup* groupOf(const Card* card);
+    static BotCardGroup* groupOf(const Card* card) { return card ? card->botGroup : nullptr; }
 
-    static bool isJoker(const Card* card);
-    static bool isPartOfMeld(const Card* g);
+    static bool isJoker(const Card* card) { return card && card->cardValue && card->cardValue->isJoker(); }
+    static bool isPartOfMeld(const Card* g) {
+        BotCardGroup* grp = groupOf(g);
+        return grp && grp->isMeld();
+    }
     static bool isPartOfPureMeld(const Card* g);
     static bool canMakeSequence(const Card* card);
     static bool canMakeSet(const Card* card);

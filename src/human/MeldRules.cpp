@@ -111,8 +111,6 @@ void sortGroupOrder(Cards& cards) {
     sortGroupOrder(cards, [](const CardValueRef& c) -> const CardValue& { return *c; });
 }
 
-bool isMeld(Enums::Meld m) { return m != Enums::Meld::None && m != Enums::Meld::DeadWood; }
-
 void moveTo(std::vector<int>& order, int item, int pos) {
     auto it = std::find(order.begin(), order.end(), item);
     if (it == order.end()) return;

@@ -75,7 +75,7 @@ Classification classify(const Cards& groupOrder, Variant v);
 void classify(const Cards& groupOrder, Variant v, Classification& c);
 
 // Neither None nor DeadWood.
-bool isMeld(Enums::Meld m);
+inline bool isMeld(Enums::Meld m) { return m != Enums::Meld::None && m != Enums::Meld::DeadWood; }
 
 // N >= 3, each card the suit of the one before and exactly one rank higher
 // (Ace high). A wild joker in its natural place counts by its own value.

@@ -19,12 +19,20 @@ public:
     void setJoker(bool on) { _isJoker = on; }
 
     // 0 for any joker (and suit 0), the rank for 2..9, 10 for 10..Ace.
-    int GetPoints() const;
+    int GetPoints() const {
+        if (suit == 0 || _isJoker) return 0;
+        return rank > 10 ? 10 : rank;
+    }
 
     // Suits differ: 2 when this suit number is greater, else -2.
     // Same suit: 1 when this rank is greater, -1 when smaller, 0 when equal.
     // Only 1 means "same suit and this one is higher".
-    int IsGreterThan(const CardValue& cv) const;
+    int IsGreterThan(const CardValue& cv) const {
+        if (suit != cv.suit) return suit > cv.suit ? 2 : -2;
+        if (rank > cv.rank) return 1;
+        if (rank < cv.rank) return -1;
+        return 0;
+    }
 
     // Same suit and rank; the joker flag is not compared.
     bool equals(const CardValue& cv) const { return suit == cv.suit && rank == cv.rank; }
