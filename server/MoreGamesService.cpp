@@ -2,16 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
-
+#include "DataFile.h"
 #include "ServerLog.h"
 #include "ServerPictures.h"
+#include "engine/Json.h"
 
 namespace rserver {
 
 std::optional<std::string> moreGamesDocument(const std::string& fileText, const std::string& publicBase,
                                              std::string& error) {
+    // The text goes through the game's one JSON entry, with its limits; only
+    // then is it read again keeping the members in the file's order.
+    if (!eng::parseJson(fileText, "the more-games file")) {
+        error = "the file is not JSON within the reader's limits";
+        return std::nullopt;
+    }
     nlohmann::ordered_json doc = nlohmann::ordered_json::parse(fileText, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         error = "the file is not a JSON object";
@@ -37,14 +42,14 @@ void installMoreGamesRoutes(httplib::Server& server, MoreGamesConfig config) {
     server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("rummy-server\n", "text/plain"); });
 
     server.Get("/moregames.json", [config](const httplib::Request&, httplib::Response& res) {
-        std::ifstream in(config.documentFile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error = "cannot read the file";
+        std::string error;
         std::optional<std::string> doc;
-        if (in) doc = moreGamesDocument(text.str(), config.publicBase, error);
+        if (auto text = readDataFile(config.documentFile, kMaxMoreGamesFile, error)) {
+            doc = moreGamesDocument(*text, config.publicBase, error);
+            if (!doc) error = config.documentFile + ": " + error;
+        }
         if (!doc) {
-            logLine("more games: " + config.documentFile + ": " + error);
+            logLine("more games: " + error);
             res.status = 500;
             res.set_content("Error", "text/plain");
             return;

@@ -1,7 +1,8 @@
 #pragma once
 // The more-games list and its icons.
 //
-//   GET /moregames.json    the document read from a JSON file on each request:
+//   GET /moregames.json    the document read from a JSON file on each request
+//                          (a regular file of at most kMaxMoreGamesFile bytes):
 //                          {"Sheet1": [{"App_Name", "Package_Name", "Image"}, ...]}
 //                          An "Image" that starts with "/" is made absolute with
 //                          the server's public address.

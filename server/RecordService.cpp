@@ -1,14 +1,13 @@
 #include "RecordService.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ServerLog.h"
+#include "engine/Json.h"
 
 namespace rserver {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = eng::Json;
 
 struct Member {
     const char* name;
@@ -26,12 +25,12 @@ std::optional<Json> parseObject(const std::string& body, std::string& error) {
         error = "the body is larger than " + std::to_string(kMaxRecordBody) + " bytes";
         return std::nullopt;
     }
-    Json j = Json::parse(body, nullptr, false);
-    if (j.is_discarded()) {
-        error = "the body is not JSON";
+    auto j = eng::parseJson(body, "a record body");
+    if (!j) {
+        error = "the body is not JSON within the reader's limits";
         return std::nullopt;
     }
-    if (!j.is_object()) {
+    if (!j->is_object()) {
         error = "the body is not a JSON object";
         return std::nullopt;
     }

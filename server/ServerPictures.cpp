@@ -1,8 +1,12 @@
 #include "ServerPictures.h"
 
 #include <algorithm>
-#include <map>
+#include <atomic>
+#include <future>
+#include <list>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "art/Avatars.h"
@@ -14,32 +18,108 @@ namespace rserver {
 
 namespace {
 
-std::mutex& pictureMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::pair<std::string, int>, std::string>& pictureCache() {
-    static std::map<std::pair<std::string, int>, std::string> c;
-    return c;
-}
-
 std::string pngText(const eng::Picture& pic) {
     const std::vector<uint8_t> bytes = eng::encodePng(pic);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The pictures drawn lately, the least recently asked for going first when
+// the cache would hold more than its count or its bytes. A picture being
+// drawn is drawn once: whoever asks for it meanwhile waits for that drawing
+// instead of starting another. The lock is held only to look up and to keep,
+// never while drawing, so cached pictures are served during any amount of
+// drawing.
+class PictureCache {
+public:
+    using Png = std::shared_ptr<const std::string>;
+
+    template <class Draw>
+    Png get(const std::string& key, Draw draw) {
+        std::shared_future<Png> pending;
+        std::promise<Png> mine;
+        {
+            std::lock_guard lock(m_);
+            if (auto it = index_.find(key); it != index_.end()) {
+                order_.splice(order_.begin(), order_, it->second);
+                return it->second->second;
+            }
+            if (auto it = drawing_.find(key); it != drawing_.end()) {
+                pending = it->second;
+            } else {
+                drawing_.emplace(key, mine.get_future().share());
+            }
+        }
+        if (pending.valid()) return pending.get();
+        Png png;
+        ++draws_;
+        try {
+            png = std::make_shared<const std::string>(draw());
+        } catch (...) {
+            std::lock_guard lock(m_);
+            drawing_.erase(key);
+            mine.set_exception(std::current_exception());
+            throw;
+        }
+        {
+            std::lock_guard lock(m_);
+            drawing_.erase(key);
+            keep(key, png);
+        }
+        mine.set_value(png);
+        return png;
+    }
+
+    void setLimits(size_t count, size_t bytes) {
+        std::lock_guard lock(m_);
+        maxCount_ = count;
+        maxBytes_ = bytes;
+        trim();
+    }
+
+    PictureCacheStats stats() const {
+        std::lock_guard lock(m_);
+        return {order_.size(), bytes_, draws_.load()};
+    }
+
+private:
+    void keep(const std::string& key, const Png& png) {
+        if (index_.count(key) || png->size() > maxBytes_ || maxCount_ == 0) return;
+        order_.emplace_front(key, png);
+        index_.emplace(key, order_.begin());
+        bytes_ += png->size() + key.size();
+        trim();
+    }
+
+    void trim() {
+        while (!order_.empty() && (order_.size() > maxCount_ || bytes_ > maxBytes_)) {
+            auto& last = order_.back();
+            bytes_ -= last.second->size() + last.first.size();
+            index_.erase(last.first);
+            order_.pop_back();
+        }
+    }
+
+    mutable std::mutex m_;
+    std::list<std::pair<std::string, Png>> order_;  // most recently asked for first
+    std::unordered_map<std::string, std::list<std::pair<std::string, Png>>::iterator> index_;
+    std::unordered_map<std::string, std::shared_future<Png>> drawing_;
+    size_t bytes_ = 0;
+    std::atomic<size_t> draws_{0};
+    size_t maxCount_ = kPictureCacheCount;
+    size_t maxBytes_ = kPictureCacheBytes;
+};
+
+PictureCache& pictureCache() {
+    static PictureCache c;
+    return c;
 }
 
 // Looks the picture up, or draws it with draw(size) and keeps it.
 template <class Draw>
 std::string cached(const std::string& kind, const std::string& name, int size, Draw draw) {
     size = std::clamp(size, 16, 512);
-    std::lock_guard lock(pictureMutex());
-    auto key = std::make_pair(kind + ":" + name, size);
-    auto& cache = pictureCache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::string png = pngText(draw(size));
-    cache.emplace(key, png);
-    return png;
+    const std::string key = kind + ":" + std::to_string(size) + ":" + name;
+    return *pictureCache().get(key, [&] { return pngText(draw(size)); });
 }
 
 eng::Picture drawIcon(uint64_t h, int size) {
@@ -69,6 +149,10 @@ eng::Picture drawIcon(uint64_t h, int size) {
 
 }  // namespace
 
+void setPictureCacheLimits(size_t count, size_t bytes) { pictureCache().setLimits(count, bytes); }
+
+PictureCacheStats pictureCacheStats() { return pictureCache().stats(); }
+
 uint64_t nameHash(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) {
@@ -86,7 +170,14 @@ std::string profilePicturePng(const std::string& id, int size) {
                                  ? static_cast<size_t>(art::kPlayerAvatarCount)
                                  : 0;
         const size_t pick = first + nameHash(id) % (pictures.size() - first);
-        const eng::Picture& src = *pictures[pick];
+        // The avatars are drawn on their first read, which is not for two
+        // threads at once: one copy at a time, the scaling outside.
+        static std::mutex avatarMutex;
+        eng::Picture src;
+        {
+            std::lock_guard lock(avatarMutex);
+            src = *pictures[pick];
+        }
         return px == src.width() ? src : art::resized(src, px, px);
     });
 }

@@ -3,12 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <sstream>
 
+#include "DataFile.h"
 #include "ServerLog.h"
 #include "ServerPictures.h"
+#include "engine/Json.h"
 
 namespace rserver {
 
@@ -50,6 +51,13 @@ std::vector<std::string> fieldsOf(const httplib::Request& req) {
     return out;
 }
 
+// A request body read through the game's one JSON entry, with its limits;
+// a discarded value when it is not JSON within them.
+Json bodyJson(const std::string& body, std::string_view what) {
+    if (!eng::parseJson(body, what)) return Json(Json::value_t::discarded);
+    return Json::parse(body, nullptr, false);
+}
+
 // Ids may be anything in the file except what would break a path.
 bool usableId(const std::string& id) {
     return !id.empty() && id.size() <= 64 && id.find_first_of("/?#% \t\r\n") == std::string::npos;
@@ -60,14 +68,14 @@ bool usableId(const std::string& id) {
 SocialGraph::SocialGraph(std::filesystem::path dataFile) : file_(std::move(dataFile)) {}
 
 bool SocialGraph::parse(const std::string& text, State& out, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("accounts") || !doc["accounts"].is_array()) {
+    const auto parsed = eng::parseJson(text, "the accounts file");
+    if (!parsed || !parsed->is_object() || !parsed->contains("accounts") || !(*parsed)["accounts"].is_array()) {
         error = "not a JSON object with an array \"accounts\"";
         return false;
     }
     State s;
     std::map<std::string, std::set<std::string>> friends;
-    for (const auto& a : doc["accounts"]) {
+    for (const auto& a : (*parsed)["accounts"]) {
         if (!a.is_object() || !a.contains("id") || !a["id"].is_string() || !a.contains("name") ||
             !a["name"].is_string()) {
             error = "an account without the text members \"id\" and \"name\"";
@@ -106,15 +114,10 @@ bool SocialGraph::parse(const std::string& text, State& out, std::string& error)
 bool SocialGraph::load(std::string& error) {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(file_, ec);
-    std::ifstream in(file_, std::ios::binary);
-    if (ec || !in) {
-        error = "cannot read " + file_.string();
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    const auto text = readDataFile(file_, kMaxSocialFile, error);
+    if (!text) return false;
     State s;
-    if (!parse(text.str(), s, error)) {
+    if (!parse(*text, s, error)) {
         error = file_.string() + ": " + error;
         return false;
     }
@@ -237,7 +240,7 @@ void SocialGraph::install(httplib::Server& server) {
     });
 
     server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) {
-        Json body = Json::parse(req.body, nullptr, false);
+        Json body = bodyJson(req.body, "a login body");
         if (body.is_discarded() || !body.is_object() || !body.contains("id") || !body["id"].is_string())
             return graphError(res, 400, "A login needs a JSON object with the account's \"id\".", "OAuthException", 1);
         const std::string id = body["id"].get<std::string>();
@@ -288,7 +291,7 @@ void SocialGraph::install(httplib::Server& server) {
     });
 
     server.Post("/me/apprequests", [this](const httplib::Request& req, httplib::Response& res) {
-        Json body = Json::parse(req.body, nullptr, false);
+        Json body = bodyJson(req.body, "a game request body");
         std::lock_guard lock(m_);
         const std::string user = userOf(req);
         if (user.empty()) return needToken(res);

@@ -3,8 +3,9 @@
 // e-mail addresses, pictures and friend lists, read from a JSON file, and the
 // few graph requests the game makes, answered in the graph's shapes.
 //
-// The file (read again whenever it changes on the disk, so a friend can
-// "join the game" while everything runs):
+// The file (a regular file of at most kMaxSocialFile bytes, read again
+// whenever it changes on the disk, so a friend can "join the game" while
+// everything runs):
 //   {"accounts": [{"id": "1001", "name": "Asha", "email": "asha@example.com",
 //                  "uses_game": false, "friends": ["1002", "1003"]}, ...]}
 // Friendship goes both ways: listing it on either side is enough. An account

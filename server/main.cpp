@@ -5,21 +5,27 @@
 //       the player records under /plumdropv1, the more-games list and its icons
 //   rummy-server --social [--port P] [--host H] [--social-data FILE] [--quiet]
 //       the social graph stand-in
+//   both take the limits of what one client may cost: --request-timeout S,
+//   --rate-limit N, --rate-burst N, --max-connections N, --client-connections N
 //
 // Prints "listening on http://HOST:PORT" on stdout once it accepts
 // connections (with --port 0 the port is any free one), stops on SIGINT or
 // SIGTERM.
+#include <arpa/inet.h>
 #include <signal.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DataFile.h"
 #include "HttpRunner.h"
 #include "MoreGamesService.h"
 #include "PlayerStore.h"
@@ -53,7 +59,14 @@ const char* kUsage =
     "                    (http://HOST:PORT)\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (" RUMMY_SERVER_DATA "/social.json)\n"
-    "  --quiet           log only refusals and failures, not every request\n";
+    "  --quiet           log only refusals and failures, not every request\n"
+    "\n"
+    "  Limits of what one client may cost (both modes):\n"
+    "  --request-timeout S    seconds for a whole request, headers and body (10)\n"
+    "  --rate-limit N         requests a second from one address, 0 = no limit (50)\n"
+    "  --rate-burst N         requests at once from one address before the limit applies (500)\n"
+    "  --max-connections N    connections open at once (2000)\n"
+    "  --client-connections N connections open at once from one address (128)\n";
 
 struct Options {
     bool social = false;
@@ -66,12 +79,63 @@ struct Options {
     std::string publicUrl;
     std::string socialData = RUMMY_SERVER_DATA "/social.json";
     bool quiet = false;
+    rserver::HttpLimits limits;
+    std::vector<std::string> given;  // the options named on the command line
 };
 
+// A number written plainly: digits only, no sign, no spaces, no leading zero.
 bool parseInt(const std::string& s, int lo, int hi, int& out) {
-    if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (s.size() > 1 && s[0] == '0') return false;
     out = std::stoi(s);
     return out >= lo && out <= hi;
+}
+
+// An address to listen on: an IPv4 or IPv6 address, or a host name.
+bool usableHost(const std::string& h) {
+    unsigned char buf[sizeof(in6_addr)];
+    if (::inet_pton(AF_INET, h.c_str(), buf) == 1 || ::inet_pton(AF_INET6, h.c_str(), buf) == 1) return true;
+    if (h.empty() || h.size() > 253) return false;
+    size_t label = 0;
+    for (size_t i = 0; i <= h.size(); ++i) {
+        if (i == h.size() || h[i] == '.') {
+            if (label == 0 || label > 63 || h[i - 1] == '-') return false;
+            label = 0;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(h[i]);
+        if (!std::isalnum(c) && !(c == '-' && label > 0)) return false;
+        ++label;
+    }
+    return true;
+}
+
+// http(s)://HOST[:PORT][/PATH] with a usable host and port.
+bool usableUrl(const std::string& url) {
+    const size_t scheme = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+    if (scheme == 0) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    const std::string rest = url.substr(scheme);
+    const std::string authority = rest.substr(0, rest.find('/'));
+    std::string host = authority;
+    if (!authority.empty() && authority[0] == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(1, close - 1);
+        unsigned char buf[sizeof(in6_addr)];
+        if (::inet_pton(AF_INET6, host.c_str(), buf) != 1) return false;
+        const std::string after = authority.substr(close + 1);
+        int port = 0;
+        return after.empty() || (after[0] == ':' && parseInt(after.substr(1), 1, 65535, port));
+    }
+    const size_t colon = authority.find(':');
+    if (colon != std::string::npos) {
+        int port = 0;
+        if (!parseInt(authority.substr(colon + 1), 1, 65535, port)) return false;
+        host = authority.substr(0, colon);
+    }
+    return usableHost(host);
 }
 
 // Returns an error message, or "" when the arguments are fine.
@@ -79,6 +143,16 @@ std::string parse(int argc, char** argv, Options& o) {
     const std::map<std::string, std::string*> texts = {{"--host", &o.host},           {"--db", &o.db},
                                                         {"--data-dir", &o.dataDir},    {"--more-games", &o.moreGames},
                                                         {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData}};
+    struct Number {
+        int lo, hi;
+        std::function<void(int)> set;
+    };
+    const std::map<std::string, Number> numbers = {
+        {"--request-timeout", {1, 3600, [&o](int n) { o.limits.requestSeconds = n; }}},
+        {"--rate-limit", {0, 1000000, [&o](int n) { o.limits.clientRate = n; }}},
+        {"--rate-burst", {1, 1000000, [&o](int n) { o.limits.clientBurst = n; }}},
+        {"--max-connections", {1, 100000, [&o](int n) { o.limits.maxConnections = static_cast<size_t>(n); }}},
+        {"--client-connections", {1, 100000, [&o](int n) { o.limits.maxClientConnections = static_cast<size_t>(n); }}}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--social") {
@@ -88,9 +162,10 @@ std::string parse(int argc, char** argv, Options& o) {
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
-        } else if (a == "--port" || a == "--threads" || texts.count(a)) {
+        } else if (a == "--port" || a == "--threads" || numbers.count(a) || texts.count(a)) {
             if (i + 1 >= argc) return a + " needs a value";
             const std::string v = argv[++i];
+            o.given.push_back(a);
             int n = 0;
             if (a == "--port") {
                 if (!parseInt(v, 0, 65535, n)) return "--port takes a number from 0 to 65535, not '" + v + "'";
@@ -98,16 +173,42 @@ std::string parse(int argc, char** argv, Options& o) {
             } else if (a == "--threads") {
                 if (!parseInt(v, 1, 256, n)) return "--threads takes a number from 1 to 256, not '" + v + "'";
                 o.threads = n;
+            } else if (auto num = numbers.find(a); num != numbers.end()) {
+                const auto& [lo, hi, set] = num->second;
+                if (!parseInt(v, lo, hi, n))
+                    return a + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
+                           v + "'";
+                set(n);
             } else {
+                if (v.empty()) return a + " needs a value, not ''";
                 *texts.at(a) = v;
             }
         } else {
             return "unknown option '" + a + "'";
         }
     }
-    if (!o.publicUrl.empty() && o.publicUrl.rfind("http://", 0) != 0 && o.publicUrl.rfind("https://", 0) != 0)
-        return "--public-url needs an http:// or https:// address";
+    if (!usableHost(o.host)) return "--host takes an IP address or a host name, not '" + o.host + "'";
+    if (!o.publicUrl.empty() && !usableUrl(o.publicUrl))
+        return "--public-url takes an http:// or https:// address with a host (and a port from 1 to 65535), not '" +
+               o.publicUrl + "'";
     while (!o.publicUrl.empty() && o.publicUrl.back() == '/') o.publicUrl.pop_back();
+    for (const std::string& a : o.given) {
+        const bool recordOnly = a == "--db" || a == "--data-dir" || a == "--more-games" ||
+                                a == "--public-url";
+        if (o.social && recordOnly) return a + " is for the record server, not for --social";
+        if (!o.social && a == "--social-data") return "--social-data goes with --social";
+    }
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(o.dataDir, ec) && !std::filesystem::is_directory(o.dataDir, ec))
+            return "--data-dir " + o.dataDir + " is not a folder";
+    }
+    const bool postgres = o.db.rfind("postgresql://", 0) == 0 || o.db.rfind("postgres://", 0) == 0;
+    if (!o.db.empty() && !postgres)
+        if (std::string why = rserver::unusableDataPath(o.db); !why.empty()) return "--db: " + why;
+    if (std::string why = rserver::unusableDataPath(o.social ? o.socialData : o.moreGames); !why.empty())
+        return (o.social ? "--social-data: " : "--more-games: ") + why;
+    if (std::string why = rserver::checkLimits(o.limits); !why.empty()) return why;
     return "";
 }
 
@@ -129,7 +230,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    rserver::HttpRunner runner(o.threads, rserver::kMaxRecordBody);
+    rserver::HttpRunner runner(o.threads, rserver::kMaxRecordBody, o.limits);
     std::unique_ptr<rserver::PlayerStore> store;
     std::unique_ptr<rserver::SocialGraph> graph;
     std::string what;

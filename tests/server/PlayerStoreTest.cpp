@@ -230,6 +230,8 @@ TEST_P(RoutesTest, MalformedBodiesGetABadRequestAndALogLine) {
     auto big = post("/gameaddplayer", std::string(5000, ' '));
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413) << "bodies are limited in size";
+    EXPECT_EQ(big->body, "Payload Too Large: the body is larger than 4096 bytes");
+    EXPECT_TRUE(logged("larger than 4096 bytes")) << "refused like every other body";
     EXPECT_TRUE(store_->get("1").empty()) << "nothing refused was stored";
     // The server keeps answering.
     EXPECT_EQ(post("/gameaddplayer", PlayerData{"VezovoRozaz", "A", "1", ""}.toJson())->body, "Registered");

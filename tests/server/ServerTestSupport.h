@@ -8,7 +8,9 @@
 // "nobody" (through setpriv). Each test gets a database of its own.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -27,7 +29,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/ShellTestSupport.h"
@@ -118,6 +122,8 @@ public:
         if (pid_ > 0) ::kill(pid_, sig);
     }
     pid_t pid() const { return pid_; }
+    // The child was waited for elsewhere.
+    void forget() { pid_ = -1; }
 
 private:
     pid_t pid_ = -1;
@@ -157,6 +163,80 @@ private:
     Child child_;
     int port_ = 0;
 };
+
+// ---- raw connections ----
+
+// A TCP connection to a server on 127.0.0.1, made from a source address of
+// the loopback net (127.0.0.2, 127.0.0.3, ... stand for other clients), for
+// sending what no HTTP client library would send.
+class RawConnection {
+public:
+    explicit RawConnection(int port, const std::string& source = "127.0.0.1") {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source.c_str(), &src.sin_addr);
+        sockaddr_in dst{};
+        dst.sin_family = AF_INET;
+        dst.sin_port = htons(static_cast<uint16_t>(port));
+        dst.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{5, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
+            ::connect(fd_, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    RawConnection(RawConnection&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // False once the server has closed (or reset) the connection.
+    bool send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Whether something (an answer, or the close) arrived within waitMs.
+    bool readable(int waitMs = 0) {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, waitMs) > 0;
+    }
+    // What the server sends until it closes the connection, or until the time
+    // is up (then what came so far).
+    std::string readAll(double seconds = 5) {
+        std::string out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readable(static_cast<int>(left.count()))) break;
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The status of an HTTP answer's first line, 0 when there is none.
+inline int statusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
+    return std::atoi(answer.substr(9, 3).c_str());
+}
 
 // ---- PostgreSQL ----
 
