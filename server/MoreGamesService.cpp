@@ -38,6 +38,14 @@ std::optional<std::string> moreGamesDocument(const std::string& fileText, const 
     return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+void answerPictureBusy(const httplib::Request& req, httplib::Response& res) {
+    logLine(req.method + " " + printable(req.path) + ": refused a request from " + req.remote_addr +
+            ": too many pictures are being drawn (503)");
+    res.status = 503;
+    res.set_header("Retry-After", "1");
+    res.set_content("Service Unavailable: too many pictures are being drawn", "text/plain");
+}
+
 void installMoreGamesRoutes(httplib::Server& server, MoreGamesConfig config) {
     server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("rummy-server\n", "text/plain"); });
 
@@ -58,7 +66,7 @@ void installMoreGamesRoutes(httplib::Server& server, MoreGamesConfig config) {
     });
 
     server.Get(R"(/icons/([a-z0-9-]{1,40})\.png)", [](const httplib::Request& req, httplib::Response& res) {
-        int size = 192;
+        int size = kDefaultIconSize;
         if (req.has_param("size")) {
             const std::string v = req.get_param_value("size");
             if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos) {
@@ -68,7 +76,9 @@ void installMoreGamesRoutes(httplib::Server& server, MoreGamesConfig config) {
             }
             size = std::stoi(v);
         }
-        res.set_content(appIconPng(req.matches[1], size), "image/png");
+        const std::string png = appIconPng(req.matches[1], size);
+        if (png.empty()) return answerPictureBusy(req, res);
+        res.set_content(png, "image/png");
     });
 }
 

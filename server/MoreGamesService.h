@@ -16,6 +16,8 @@
 
 namespace rserver {
 
+constexpr int kDefaultIconSize = 192;
+
 struct MoreGamesConfig {
     std::string documentFile;
     std::string publicBase;  // "http://127.0.0.1:3333", no trailing '/'
@@ -27,5 +29,9 @@ std::optional<std::string> moreGamesDocument(const std::string& fileText, const 
                                              std::string& error);
 
 void installMoreGamesRoutes(httplib::Server& server, MoreGamesConfig config);
+
+// 503 for a picture that cannot be drawn now (too many being drawn), with a
+// log line.
+void answerPictureBusy(const httplib::Request& req, httplib::Response& res);
 
 }  // namespace rserver

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DataFile.h"
+#include "MoreGamesService.h"
 #include "ServerLog.h"
 #include "ServerPictures.h"
 #include "engine/Json.h"
@@ -337,7 +338,9 @@ void SocialGraph::install(httplib::Server& server) {
                 asked = std::max(asked, std::stoi(v));
             }
         const int size = asked > 0 ? asked : type == "large" ? 200 : type == "normal" ? 100 : 50;
-        res.set_content(profilePicturePng(id, size), "image/png");
+        const std::string png = profilePicturePng(id, size);
+        if (png.empty()) return answerPictureBusy(req, res);
+        res.set_content(png, "image/png");
     });
 
     server.Get(R"(/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {

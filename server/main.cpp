@@ -31,6 +31,7 @@
 #include "PlayerStore.h"
 #include "RecordService.h"
 #include "ServerLog.h"
+#include "ServerPictures.h"
 #include "SocialGraph.h"
 #include "engine/Paths.h"
 
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
     if (!o.social) {
         const std::string base = o.publicUrl.empty() ? "http://" + o.host + ":" + std::to_string(port) : o.publicUrl;
         rserver::installMoreGamesRoutes(runner.server(), {o.moreGames, base});
+        rserver::drawIconsAhead(rserver::kDefaultIconSize);
         what += "; more games from " + o.moreGames;
     }
     runner.serve();

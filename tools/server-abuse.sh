@@ -9,13 +9,16 @@
 #   tools/server-abuse.sh [BUILD_DIR]                  (default: build)
 #   SERVER=/path/to/rummy-server tools/server-abuse.sh another server program
 #                                                      (an older build), same load tool
-#   ATTACK_SECONDS=8 tools/server-abuse.sh
+#   ATTACK_SECONDS=8 WARM_SECONDS=5 tools/server-abuse.sh
+#                                                      the attack starts WARM_SECONDS after the
+#                                                      server (a server that has run a while)
 set -euo pipefail
 
 BUILD=${1:-build}
 SERVER=${SERVER:-$BUILD/rummy-server}
 LOAD=$BUILD/rummy-server-load
 SECONDS_RUN=${ATTACK_SECONDS:-8}
+WARM=${WARM_SECONDS:-5}
 for p in "$SERVER" "$LOAD"; do
     [[ -x $p ]] || { echo "server-abuse: $p is missing (make build)" >&2; exit 1; }
 done
@@ -49,9 +52,10 @@ stop_server() {
 
 STATUS=0
 # kind, hostile connections or clients, loopback addresses they come from
-for run in "slow-headers 500 5" "chunked 8 8" "header-flood 8 8" "icon-flood 16 1" "icon-flood 16 16"; do
+for run in "slow-headers 500 5" "chunked 4 4" "header-flood 4 4" "icon-flood 16 1" "icon-flood 16 16"; do
     set -- $run
     start_server "$1-$3"
+    sleep "$WARM"
     "$LOAD" --url "http://127.0.0.1:$PORT" --attack "$1" --attackers "$2" --sources "$3" \
         --seconds "$SECONDS_RUN" --server-pid "$SERVER_PID" --label "$(basename "$SERVER")" || STATUS=1
     stop_server

@@ -413,31 +413,38 @@ TEST(PictureCache, KeepsTheLatelyAskedForWithinItsCountAndBytes) {
     struct Restore {
         ~Restore() { rserver::setPictureCacheLimits(rserver::kPictureCacheCount, rserver::kPictureCacheBytes); }
     } restore;
-    rserver::setPictureCacheLimits(8, 1u << 20);
+    rserver::setPictureCacheLimits(0, 0);  // empty
+    rserver::setPictureCacheLimits(4, 1u << 20);
     auto draws = [] { return rserver::pictureCacheStats().draws; };
     const std::string first = rserver::appIconPng("kept", 64);
     const size_t afterFirst = draws();
     EXPECT_EQ(rserver::appIconPng("kept", 64), first);
     EXPECT_EQ(draws(), afterFirst) << "asked again, not drawn again";
-    for (int i = 0; i < 20; ++i) {
-        rserver::appIconPng("other-" + std::to_string(i), 64);
+    for (int i = 0; i < 10; ++i) {
+        rserver::appIconPng("kept", 100 + i);
         rserver::appIconPng("kept", 64);  // asked for all along: stays
     }
-    EXPECT_EQ(draws(), afterFirst + 20);
-    EXPECT_LE(rserver::pictureCacheStats().count, 8u);
-    for (int i = 0; i < 8; ++i) rserver::appIconPng("newer-" + std::to_string(i), 64);
+    EXPECT_EQ(draws(), afterFirst + 10);
+    EXPECT_LE(rserver::pictureCacheStats().count, 4u);
+    for (int i = 0; i < 4; ++i) rserver::appIconPng("kept", 200 + i);
     const size_t beforeAgain = draws();
     EXPECT_EQ(rserver::appIconPng("kept", 64), first) << "drawn again the same";
     EXPECT_EQ(draws(), beforeAgain + 1) << "the least recently asked for went first";
 
     // By bytes: room for two and a half of these.
-    const size_t one = rserver::appIconPng("big-0", 256).size();
+    const size_t one = rserver::appIconPng("big", 256).size();
     rserver::setPictureCacheLimits(1000, one * 5 / 2 + 64);
-    for (int i = 1; i < 8; ++i) rserver::appIconPng("big-" + std::to_string(i), 256);
+    for (int i = 1; i < 6; ++i) rserver::appIconPng("big", 256 + i);
     const auto stats = rserver::pictureCacheStats();
     EXPECT_LE(stats.bytes, one * 5 / 2 + 64);
     EXPECT_GE(stats.count, 1u);
     EXPECT_LE(stats.count, 3u);
+
+    // A flood of names costs no more drawings than there are looks.
+    rserver::setPictureCacheLimits(1000, 16u << 20);
+    const size_t beforeNames = draws();
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(rserver::appIconPng("name-" + std::to_string(i), 16).substr(1, 3), "PNG");
+    EXPECT_LE(draws() - beforeNames, 48u);
 
     // Eight threads asking for one new picture at once draw it once.
     const size_t beforeCrowd = draws();
@@ -448,11 +455,12 @@ TEST(PictureCache, KeepsTheLatelyAskedForWithinItsCountAndBytes) {
         crowd.emplace_back([&, t] {
             ++ready;
             while (ready < 8) std::this_thread::yield();
-            got[static_cast<size_t>(t)] = rserver::profilePicturePng("crowd", 128);
+            got[static_cast<size_t>(t)] = rserver::profilePicturePng("crowd", 77);
         });
     for (auto& t : crowd) t.join();
     EXPECT_EQ(draws(), beforeCrowd + 1);
     for (const auto& g : got) EXPECT_EQ(g, got[0]);
+    EXPECT_FALSE(got[0].empty());
 }
 
 // ---- data files ----
