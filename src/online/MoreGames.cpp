@@ -54,9 +54,12 @@ void MoreGames::showEmptyNote() {
     eng::GameObject* note = emptyNote.get();
     if (!note) return;
     const std::string key = emptyNoteKey();
-    if (!key.empty())
-        if (auto* t = note->getComponentInChildren<eng::Text>(true); t && t->text != menutext::get(key))
+    // Its label follows the language by itself once bound to the key.
+    if (!key.empty() && key != noteKey_)
+        if (auto* t = note->getComponentInChildren<eng::Text>(true)) {
             menutext::bind(t, key);
+            noteKey_ = key;
+        }
     if (note->activeSelf() != !key.empty()) note->setActive(!key.empty());
 }
 

@@ -68,5 +68,6 @@ private:
     // The probe's last answer, and a new probe unless one is on its way.
     bool internetAvailable();
     std::shared_ptr<bool> probing_ = std::make_shared<bool>(false);
+    std::string noteKey_;  // the key the note's label is bound to
     double nextProbeAt_ = 0;
 };
