@@ -8,6 +8,7 @@
 #include "online/AppData.h"
 #include "online/StorageHandler.h"
 #include "platform/Settings.h"
+#include "scenes/MenuText.h"
 #include "shell/AdManager.h"
 
 namespace {
@@ -40,7 +41,30 @@ bool MoreGames::internetAvailable() {
     return previous;
 }
 
+std::string MoreGames::emptyNoteKey() const {
+    const eng::GameObject* rows = content.get();
+    if (rows && rows->childCount() > 0) return {};
+    const eng::GameObject* busy = spinner.get();
+    if (busy && busy->activeSelf()) return {};
+    if (!AdManager::isNetAvialable) return "more_games_offline";
+    return isVisible ? "more_games_none" : "";
+}
+
+void MoreGames::showEmptyNote() {
+    eng::GameObject* note = emptyNote.get();
+    if (!note) return;
+    const std::string key = emptyNoteKey();
+    // Its label follows the language by itself once bound to the key.
+    if (!key.empty() && key != noteKey_)
+        if (auto* t = note->getComponentInChildren<eng::Text>(true)) {
+            menutext::bind(t, key);
+            noteKey_ = key;
+        }
+    if (note->activeSelf() != !key.empty()) note->setActive(!key.empty());
+}
+
 void MoreGames::update() {
+    showEmptyNote();
     if (!startLoading) return;
     if (isLoaded || isRequested) {
         if (isLoaded && !isVisible) {
@@ -80,15 +104,26 @@ void MoreGames::GetRequest(const std::string& uri) {
         auto doc = eng::parseJsonObject(r.body, "the more-games list");
         if (!doc) return;  // no retry in this run
         panel->appData = std::move(*doc);
+        if (panel->isVisible) {
+            // Listed from the saved copy meanwhile: keep those rows, save this one.
+            auto sheet = panel->appData.find("Sheet1");
+            if (sheet != panel->appData.end() && sheet->is_array()) {
+                StorageUtilities::StorageHandler::SaveData(*sheet, "App_Data");
+                isLoaded = true;
+            }
+            return;
+        }
         panel->startCoroutine(panel->SetupGames());
     });
 }
 
 eng::Co MoreGames::SetupGames() {
+    if (isVisible) co_return;  // built once per panel
     eng::Log::info("Setting Up More Games");
     isVisible = true;
     eng::Json entries = eng::Json::array();
-    const bool fromFile = isLoaded;
+    // A list downloaded by this panel is the freshest; else the saved one.
+    const bool fromFile = isLoaded && !appData.is_object();
     if (fromFile) {
         if (auto saved = StorageUtilities::StorageHandler::LoadData("App_Data")) entries = std::move(*saved);
     } else {
@@ -115,8 +150,12 @@ eng::Co MoreGames::SetupGames() {
         row->setActive(true);
         if (auto* app = row->getComponent<AppData>()) app->SetupApp(rows, *name, *package, *image);
         ++rows;
-        if (!fromFile && rows % kRowsPerFrame == 0) co_await eng::NextFrame();
+        if (!fromFile && rows % kRowsPerFrame == 0) {
+            parent->sendMessage("rowsChanged");  // placed before they are drawn
+            co_await eng::NextFrame();
+        }
     }
+    if (auto* parent = content.get()) parent->sendMessage("rowsChanged");
     if (!fromFile) isLoaded = true;
 }
 

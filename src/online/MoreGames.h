@@ -9,6 +9,10 @@
 // again, or the exit asking for it) lists the saved copy. The app's own
 // package never gets a row.
 //
+// The rows are built once per panel: a download that completes after the
+// panel has listed the saved copy (the exit asked for it meanwhile) only
+// saves the fresh list for the next panel.
+//
 // The probe is asked again until it answers yes, but never while the
 // previous probe is still on its way, at most once a second, and offline
 // only when the probe's back-off has run out (AdManager::probeDue).
@@ -39,6 +43,9 @@ public:
     std::shared_ptr<eng::GameObject> appPrefab;      // a template with an AppData
     eng::Ref<eng::GameObject> spinner;               // shown while the list downloads
     eng::Ref<eng::CanvasGroup> panelGroup;           // the pop-up, for close()
+    // Shown while the box has no rows and none are on their way: offline, or
+    // a list with no other app (optional; its label is re-texted).
+    eng::Ref<eng::GameObject> emptyNote;
     std::string url;                                 // the list's address (a setting)
     eng::Json appData;                               // the downloaded document
     bool isRequested = false;
@@ -53,9 +60,14 @@ public:
     void GetRequest(const std::string& uri);
     eng::Co SetupGames();
 
+    // The note's text key for the state now ("" while rows are shown or on their way).
+    std::string emptyNoteKey() const;
+
 private:
+    void showEmptyNote();
     // The probe's last answer, and a new probe unless one is on its way.
     bool internetAvailable();
     std::shared_ptr<bool> probing_ = std::make_shared<bool>(false);
+    std::string noteKey_;  // the key the note's label is bound to
     double nextProbeAt_ = 0;
 };

@@ -56,8 +56,40 @@ void setAds(std::unique_ptr<AdNetwork> impl) { slotOfAds() = std::move(impl); }
 
 HouseAdverts* houseAdverts() { return dynamic_cast<HouseAdverts*>(&ads()); }
 
+namespace {
+
+struct Creatives {
+    std::vector<HouseCreative> list;
+    size_t next = 0;
+};
+
+Creatives& creatives() {
+    static Creatives c;
+    return c;
+}
+
+}  // namespace
+
+void setHouseCreatives(std::vector<HouseCreative> list) {
+    // The turn carries on where it was (the game sets them with every scene).
+    creatives().list = std::move(list);
+    if (creatives().next >= creatives().list.size()) creatives().next = 0;
+}
+
+HouseCreative nextHouseCreative() {
+    Creatives& c = creatives();
+    if (c.list.empty())
+        return {"house_ad_tables_title", "Play at a table of 4", "house_ad_tables_body",
+                "Choose 2, 3 or 4 seats and your stake on the menu.", houseAdvertPicture()};
+    HouseCreative out = c.list[c.next % c.list.size()];
+    c.next = (c.next + 1) % c.list.size();
+    if (!out.picture) out.picture = houseAdvertPicture();
+    return out;
+}
+
 void resetAdsForTests() {
     HouseAdverts::failAll = false;
+    creatives() = {};
     slotOfAds().reset();
 }
 
@@ -403,16 +435,23 @@ void HouseAdverts::show(AdKind kind, AdNetworkId network, AdPlacement placement)
                              eng::Color::rgba8(0, 0, 0, 200), true);
         eng::GameObject* card =
             ui::rect(panelRoot, "Panel", {880, 600}, {}, eng::Color::rgba8(24, 34, 54, 250), true, 24);
-        ui::text(card, "Title", "house_advert_title", "House advert", {800, 60}, {0, 250, 0}, 40,
+        // One of the game's own offers, under a small tag that says it is an advert.
+        const HouseCreative offer = nextHouseCreative();
+        auto* tag = ui::text(card, "Title", "house_advert_title", "House advert", {260, 30}, {-290, 270, 0}, 18,
+                             eng::Color::rgba8(170, 180, 200));
+        if (auto* t = tag->getComponent<eng::Text>()) t->align = eng::TextAlign::Left;
+        ui::text(card, "Headline", offer.headlineKey, offer.headline, {620, 56}, {0, 222, 0}, 38,
                  eng::Color::rgba8(255, 214, 90));
-        auto* pic = ui::rect(card, "Picture", {480, 270}, {0, 60, 0}, eng::Color::white(), false);
-        pic->getComponent<eng::Image>()->sprite = houseAdvertPicture();
-        ui::text(card, "Source", "", std::string(adNetworkName(network)) + "  -  " + unitOf(kind, network, placement),
-                 {800, 30}, {0, -100, 0}, 18, eng::Color::rgba8(170, 180, 200));
+        auto* pic = ui::rect(card, "Picture", {480, 270}, {0, 55, 0}, eng::Color::white(), false);
+        pic->getComponent<eng::Image>()->sprite = offer.picture;
+        pic->getComponent<eng::Image>()->preserveAspect = true;
+        auto* body = ui::text(card, "Body", offer.bodyKey, offer.body, {800, 40}, {0, -106, 0}, 24,
+                              eng::Color::rgba8(225, 232, 245));
+        if (auto* t = body->getComponent<eng::Text>()) t->wrap = true;
         const bool rewarded = kind == AdKind::Rewarded;
         auto* hint = ui::text(card, "Hint", rewarded ? "house_advert_watch" : "house_advert_enjoy",
                               rewarded ? "Watch to the end to earn your reward" : "Thanks for playing!", {800, 40},
-                              {0, -145, 0}, 24, eng::Color::white());
+                              {0, -158, 0}, 22, eng::Color::rgba8(200, 210, 225));
         auto* count = ui::text(card, "Countdown", "", "", {120, 50}, {330, 250, 0}, 30, eng::Color::white());
         auto* close = ui::button(card, "HouseAdvertClose", "house_advert_close", "Close", {200, 64}, {0, -230, 0},
                                  eng::Color::rgba8(200, 70, 60));

@@ -127,6 +127,20 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// What a full-screen house advert shows: one of the game's own offers, its
+// texts looked up through translate() (key and English text).
+struct HouseCreative {
+    std::string headlineKey, headline;
+    std::string bodyKey, body;
+    eng::Sprite picture;
+};
+// The offers the full-screen adverts show in turn, one per advert; the game
+// sets them. Without any, an advert shows houseAdvertPicture() and a line
+// about the game's tables.
+void setHouseCreatives(std::vector<HouseCreative> creatives);
+// The offer the next full-screen advert shows.
+HouseCreative nextHouseCreative();
+
 // The ad module when it is the house implementation, else null.
 HouseAdverts* houseAdverts();
 

@@ -1,6 +1,7 @@
 #include "platform/Toast.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -36,6 +37,7 @@ struct OverlayToast::Impl {
     struct Live {
         eng::Ref<eng::GameObject> obj;
         double remaining;
+        std::string message;
     };
     std::vector<Live> live;
     uint64_t ticker = 0;
@@ -85,6 +87,14 @@ int OverlayToast::visibleCount() const {
 }
 
 void OverlayToast::display(const std::string& message, ToastLength length) {
+    const double seconds = length == ToastLength::Long ? kLongSeconds : kShortSeconds;
+    // The same message still on screen stays the one strip, for the longer
+    // of its time left and the new one.
+    for (auto& l : impl_->live)
+        if (l.obj && l.message == message) {
+            l.remaining = std::max(l.remaining, seconds);
+            return;
+        }
     eng::GameObject* root = overlayRoot();
     const float width = std::clamp(60.f + 14.f * static_cast<float>(codePoints(message)), 240.f, 1100.f);
     eng::GameObject* strip = nullptr;
@@ -95,7 +105,7 @@ void OverlayToast::display(const std::string& message, ToastLength length) {
         t->getComponent<eng::Text>()->wrap = false;
     }
     strip->setAsLastSibling();
-    impl_->live.push_back({strip, length == ToastLength::Long ? kLongSeconds : kShortSeconds});
+    impl_->live.push_back({strip, seconds, message});
     impl_->layout();
 }
 

@@ -27,7 +27,9 @@ private:
 // The local toast: a dark rounded strip near the bottom edge on the overlay
 // layer, about 2 seconds (Short) or 3.5 seconds (Long) of real time, so it
 // also runs out while the game is paused. Toasts shown in a row are separate
-// strips stacked upwards; each disappears after its own time.
+// strips stacked upwards; each disappears after its own time. A message that
+// is already on screen is not stacked again: its strip stays for the longer
+// of the two times.
 class OverlayToast : public ToastService {
 public:
     static constexpr double kShortSeconds = 2.0;

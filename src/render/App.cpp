@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 #include "engine/Audio.h"
@@ -51,9 +53,23 @@ void replay(eng::InputScriptPlayer* script, double dt) {
     if (script) script->step(eng::Time::realtimeSinceStartup() + dt);
 }
 
+// Headless frames take no real time, so a web answer would land after a
+// number of frames that depends on the machine and the network. Each frame
+// first takes in the answers still on their way (at most kWebWaitSeconds of
+// waiting a frame), so a run with the same seed and input plays the same.
+constexpr double kWebWaitSeconds = 10;
+
+void awaitWebAnswers() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWebWaitSeconds);
+    while (eng::Http::pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (eng::Http::pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
     while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+        awaitWebAnswers();
         replay(script, eng::Engine::kDefaultStep);
         eng::Engine::frame(eng::Engine::kDefaultStep);
         ++frames;

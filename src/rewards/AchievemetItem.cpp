@@ -23,6 +23,19 @@ void AchievemetItem::markClaimed() {
     if (!b) return;
     if (auto* label = kit::textOf(&b->go())) menutext::bind(label, "ach_claimed");
     b->setEnabled(false);
+    showClaimState();
+}
+
+void AchievemetItem::showClaimState() {
+    auto* b = claim.get();
+    if (!b) return;
+    const bool claimable = isDone && !isClaimed && b->enabled();
+    b->interactable = claimable;
+    // Only a reward that can be taken now looks like a button to press.
+    if (auto* img = b->go().getComponent<eng::Image>())
+        img->color = claimable ? kit::Palette::green() : eng::Color::rgba8(78, 88, 104);
+    if (auto* label = kit::textOf(&b->go()))
+        label->color = claimable ? kit::Palette::text() : eng::Color::rgba8(170, 178, 190);
 }
 
 void AchievemetItem::setUpAchivement(const AchievementSystem::Achievement& entry) {
@@ -54,6 +67,7 @@ void AchievemetItem::setUpAchivement() {
         progress = 0;
         isClaimed = false;
         if (auto* t = condition.get()) t->text = "0/" + std::to_string(target);
+        showClaimState();
         return;
     } else {
         progress = parsed->progress;
@@ -83,12 +97,13 @@ void AchievemetItem::setUpAchivement() {
         b->onClick.addListener(this, &AchievemetItem::claimAchivement);
     }
     if (isDone && isClaimed) markClaimed();
+    showClaimState();
 }
 
 void AchievemetItem::claimAchivement() {
     if (!isDone || isClaimed) return;
-    markClaimed();
     isClaimed = true;
+    markClaimed();
     {
         // The reward and the record that it was paid are saved together, so
         // a crash can neither pay it twice nor lose it.

@@ -34,4 +34,6 @@ public:
 
 private:
     void markClaimed();
+    // The claim button pressable and bright only while the reward waits.
+    void showClaimState();
 };

@@ -118,7 +118,9 @@ void MagicChest::OnTressureChestFull() {
     if (auto* img = menuChest.get()) img->sprite = chestFull;
     if (auto* g = TimerButon.get()) g->setActive(false);
     if (auto* g = collectWindowButton.get()) g->setActive(true);
-    if (auto* g = closeWindowButton.get()) g->setActive(false);
+    // The window still closes while its reward waits: the coins stay in the
+    // chest until collected.
+    if (auto* g = closeWindowButton.get()) g->setActive(true);
     const std::string amount = std::to_string(rewards[static_cast<size_t>(lastCollectTime)]);
     if (auto* g = collectButton.get()) setLabel(labelAt(g, "text"), amount);
     setLabel(infoText.get(), menutext::get("reward_message") + " " + amount);

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "rewards/ThemeManager.h"
+#include "scenes/MenuText.h"
 
 namespace {
 
@@ -58,12 +59,19 @@ bool ThemeItem::IsBought(int id, int ti) {
     return false;
 }
 
+bool ThemeItem::isOwned() const { return !isBuyable || IsBought(id, themeItem); }
+
 void ThemeItem::awake() {
+    const bool owned = isOwned();
     if (auto* tag = PriceTag.get()) {
-        const bool owned = !isBuyable || IsBought(id, themeItem);
         tag->setActive(!owned);
         if (!owned)
             if (auto* t = tag->getComponentInChildren<eng::Text>(true)) t->text = std::to_string(price);
+    }
+    if (auto* badge = ownedBadge.get()) {
+        if (auto* t = badge->getComponentInChildren<eng::Text>(true)) menutext::bind(t, isBuyable ? "shop_owned" : "shop_free");
+        const eng::GameObject* selected = selectedBadge.get();
+        badge->setActive(owned && !(selected && selected->activeSelf()));
     }
     if (!sprite && drawSprite) sprite = drawSprite();
     if (auto* img = ItemImage.get()) img->sprite = sprite;
@@ -71,6 +79,7 @@ void ThemeItem::awake() {
 
 void ThemeItem::setSelected(bool on) {
     if (auto* b = selectedBadge.get()) b->setActive(on);
+    if (auto* b = ownedBadge.get()) b->setActive(!on && isOwned());
 }
 
 void ThemeItem::OnClick() {

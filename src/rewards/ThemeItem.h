@@ -22,11 +22,17 @@ public:
     eng::Ref<eng::Image> ItemImage;
     // Shown on the selected item (optional).
     eng::Ref<eng::GameObject> selectedBadge;
+    // Shown in the price tag's place on an item the player may choose
+    // without paying while it is not the chosen one: "Free", or "Owned" once
+    // bought (optional; its first label is re-texted).
+    eng::Ref<eng::GameObject> ownedBadge;
 
     void awake() override;  // price tag and preview (drawn now if it is still to be drawn)
     // Bound to the button.
     void OnClick();
     void setSelected(bool on);
+    // Free, or bought.
+    bool isOwned() const;
 
     // Whether item id of category ti is in that category's bought list.
     static bool IsBought(int id, int ti);

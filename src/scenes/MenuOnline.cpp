@@ -155,9 +155,39 @@ void buildMoreGames(GameObject* exitPopUp) {
     if (!apps) return;
     auto* more = exitPopUp->addComponent<MoreGames>();
     more->panelGroup = exitPopUp->getComponent<eng::CanvasGroup>();
-    eng::HorizontalLayout* row = kit::row(apps, "Rows", apps->size, {}, 12);
-    more->content = &row->go();
+    // Four apps a page between the arrows, so that any number of them stays
+    // inside the panel.
+    GameObject* rows = kit::node(apps, "Rows", {4 * 128 + 3 * 12, apps->size.y});
+    auto* pages = rows->addComponent<PagedList>();
+    pages->rowsPerPage = 1;
+    pages->columns = 4;
+    pages->columnWidth = 128;
+    pages->rowHeight = 170;
+    pages->spacing = 12;
+    pages->hideSinglePage = true;
+    const float arrowX = rows->size.x / 2 + 44;
+    eng::Button* prev = kit::button(apps, "PrevPage", "<", {56, 84}, {-arrowX, 10, 0}, Palette::blue(), 32);
+    eng::Button* next = kit::button(apps, "NextPage", ">", {56, 84}, {arrowX, 10, 0}, Palette::blue(), 32);
+    GameObject* label = kit::label(apps, "Page", "1/1", {100, 28}, {0, -100, 0}, 20, Color::rgba8(200, 210, 225));
+    pages->prev = prev;
+    pages->next = next;
+    pages->pageText = label->getComponent<eng::Text>();
+    Ref<PagedList> list(pages);
+    onClick(prev, [list] {
+        if (auto* l = list.get()) l->prevPage();
+    });
+    onClick(next, [list] {
+        if (auto* l = list.get()) l->nextPage();
+    });
+    pages->layout();
+    more->content = rows;
     more->appPrefab = AppData::makeRowTemplate();
+    // Said in the box while it has no apps to show.
+    GameObject* note = text(apps, "EmptyNote", "more_games_offline", {640, 80}, {0, 10, 0}, 22,
+                            Color::rgba8(200, 210, 225));
+    kit::textOf(note)->wrap = true;
+    note->setActive(false);
+    more->emptyNote = note;
     GameObject* spin = kit::picture(apps, "Spinner", art::spinnerIcon(), {72, 72}, {}, Color::white(), false);
     auto* turn = spin->addComponent<RotationAnimation>();
     turn->ClockWise = spin;

@@ -53,29 +53,48 @@ eng::Button* closeButton(GameObject* panel) {
 
 void onClick(eng::Button* b, std::function<void()> fn) { b->onClick.addListener(std::move(fn)); }
 
+int PagedList::perPage() const { return std::max(1, rowsPerPage) * std::max(1, columns); }
+
 int PagedList::pageCount() const {
     const int n = gameObject() ? go().childCount() : 0;
-    const int per = std::max(1, rowsPerPage);
+    const int per = perPage();
     return std::max(1, (n + per - 1) / per);
 }
 
 void PagedList::layout() {
-    const int per = std::max(1, rowsPerPage);
+    const int per = perPage();
+    const int cols = std::max(1, columns);
     const int pages = pageCount();
     page = std::clamp(page, 0, pages - 1);
     const float step = rowHeight + spacing;
-    const float top = (per - 1) * step / 2;
+    const float colStep = columnWidth + spacing;
+    const float top = (std::max(1, rowsPerPage) - 1) * step / 2;
     std::vector<eng::GameObject*> rows;
     for (const auto& ch : go().children()) rows.push_back(ch.get());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int index = static_cast<int>(i);
+    const int n = static_cast<int>(rows.size());
+    for (int index = 0; index < n; ++index) {
         const bool shown = index / per == page;
-        rows[i]->localPosition = {0, top - (index % per) * step, 0};
-        if (rows[i]->activeSelf() != shown) rows[i]->setActive(shown);
+        const int at = index % per, r = at / cols, c = at % cols;
+        // The cells of this row of the page: a full row, or what is left.
+        const int rowStart = index - c;
+        const int inRow = std::min(cols, n - rowStart);
+        const float x = cols > 1 ? (c - (inRow - 1) / 2.f) * colStep : 0.f;
+        rows[static_cast<size_t>(index)]->localPosition = {x, top - r * step, 0};
+        if (rows[static_cast<size_t>(index)]->activeSelf() != shown) rows[static_cast<size_t>(index)]->setActive(shown);
     }
-    if (auto* b = prev.get()) b->interactable = page > 0;
-    if (auto* b = next.get()) b->interactable = page < pages - 1;
-    if (auto* t = pageText.get()) t->text = std::to_string(page + 1) + "/" + std::to_string(pages);
+    const bool paging = !hideSinglePage || pages > 1;
+    if (auto* b = prev.get()) {
+        b->interactable = page > 0;
+        if (b->go().activeSelf() != paging) b->go().setActive(paging);
+    }
+    if (auto* b = next.get()) {
+        b->interactable = page < pages - 1;
+        if (b->go().activeSelf() != paging) b->go().setActive(paging);
+    }
+    if (auto* t = pageText.get()) {
+        t->text = std::to_string(page + 1) + "/" + std::to_string(pages);
+        if (t->go().activeSelf() != paging) t->go().setActive(paging);
+    }
 }
 
 void PagedList::nextPage() {

@@ -33,11 +33,17 @@ void onClick(eng::Button* b, std::function<void()> fn);
 
 // Lays out the children of its object as a column of rows and shows one page
 // of them at a time, with optional previous / next buttons and a "2/5" label.
+// With more than one column a page is a grid, filled row by row, each row's
+// cells centred (so a short last row sits in the middle).
 class PagedList : public eng::ComponentOf<PagedList> {
 public:
     int rowsPerPage = 5;
     float rowHeight = 96;
     float spacing = 10;
+    int columns = 1;
+    float columnWidth = 0;  // the cells' width (with columns > 1)
+    // The buttons and the label are hidden while everything fits one page.
+    bool hideSinglePage = false;
     int page = 0;
     eng::Ref<eng::Button> prev, next;
     eng::Ref<eng::Text> pageText;
@@ -48,6 +54,7 @@ public:
     }
     void layout();
     int pageCount() const;
+    int perPage() const;
     void nextPage();
     void prevPage();
 };

@@ -280,6 +280,13 @@ std::shared_ptr<GameObject> makeItemTemplate() {
     text(badge, "Text", "shop_selected", {130, 34}, {14, 0, 0}, 20, Palette::text());
     badge->setActive(false);
     item->selectedBadge = badge;
+
+    // The same place on an item that is the player's to choose.
+    GameObject* owned = kit::panel(root.get(), "Owned", {170, 38}, {0, -88, 0}, Color::rgba8(0, 0, 0, 170),
+                                   Color::rgba8(120, 200, 130, 200), 14);
+    text(owned, "Text", "shop_owned", {160, 34}, {}, 20, Color::rgba8(170, 235, 180));
+    owned->setActive(false);
+    item->ownedBadge = owned;
     return root;
 }
 
@@ -346,12 +353,17 @@ GameObject* buildShop(GameObject* canvas) {
         *cats[i].field = content;
         contents[i] = content;
     }
+    std::array<eng::Button*, 4> tabs{};
     for (size_t i = 0; i < cats.size(); ++i) {
-        eng::Button* tab = textButton(panel, std::string("Tab_") + cats[i].content, cats[i].key, {270, 58},
-                                      {-435.f + 290.f * static_cast<float>(i), 232, 0},
-                                      i == 0 ? Palette::gold() : Palette::blue(), 22);
-        tabImages[i] = tab->go().getComponent<eng::Image>();
-        onClick(tab, [contents, tabImages, i] {
+        tabs[i] = textButton(panel, std::string("Tab_") + cats[i].content, cats[i].key, {270, 58},
+                             {-435.f + 290.f * static_cast<float>(i), 232, 0},
+                             i == 0 ? Palette::gold() : Palette::blue(), 22);
+        tabImages[i] = tabs[i]->go().getComponent<eng::Image>();
+    }
+    // Every tab's handler sees all four tabs: the lists are complete before
+    // the first handler takes its copy.
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        onClick(tabs[i], [contents, tabImages, i] {
             for (size_t k = 0; k < contents.size(); ++k) {
                 if (auto* c = contents[k].get()) c->setActive(k == i);
                 if (auto* img = tabImages[k].get()) img->color = k == i ? Palette::gold() : Palette::blue();

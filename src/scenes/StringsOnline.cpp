@@ -53,5 +53,12 @@ std::vector<LocalizationData> onlineStrings() {
          "अभी आपके किसी दोस्त को आमंत्रित नहीं किया जा सकता", "હમણાં તમારા કોઈ મિત્રને આમંત્રણ આપી શકાતું નથી"},
         {"social_send", "Send", "भेजें", "મોકલો"},
         {"social_cancel", "Cancel", "रद्द करें", "રદ કરો"},
+
+        // ---- more games (the exit panel's box) ----
+        {"more_games_offline", "You are offline. Our other games show here when you are connected to the internet.",
+         "आप ऑफ़लाइन हैं। इंटरनेट से जुड़ने पर हमारे दूसरे गेम यहाँ दिखेंगे।",
+         "તમે ઑફલાઇન છો. ઇન્ટરનેટ સાથે જોડાશો ત્યારે અમારી બીજી ગેમ્સ અહીં દેખાશે."},
+        {"more_games_none", "There are no other games to show right now.", "अभी दिखाने के लिए कोई दूसरा गेम नहीं है।",
+         "હમણાં બતાવવા માટે બીજી કોઈ ગેમ નથી."},
     };
 }

@@ -35,6 +35,8 @@ std::vector<LocalizationData> rewardStrings() {
         {"shop_backgrounds", "Backgrounds", "पृष्ठभूमि", "પૃષ્ઠભૂમિ"},
         {"shop_tables", "Tables", "टेबल", "ટેબલ"},
         {"shop_selected", "Selected", "चुना गया", "પસંદ કરેલું"},
+        {"shop_free", "Free", "मुफ़्त", "મફત"},
+        {"shop_owned", "Owned", "आपका है", "તમારું છે"},
         {"buy_title", "Buy this item?", "यह चीज़ खरीदें?", "આ વસ્તુ ખરીદો?"},
         {"buy_button", "Buy", "खरीदें", "ખરીદો"},
         {"buy_not_enough", "Not enough coins. Watch a video to earn 500 coins.",

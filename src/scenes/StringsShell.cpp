@@ -61,6 +61,17 @@ std::vector<LocalizationData> shellStrings() {
         {"house_advert_earned", "Reward earned!", "इनाम मिल गया!", "ઇનામ મળી ગયું!"},
         {"house_advert_close", "Close", "बंद करें", "બંધ કરો"},
         {"house_banner", "House banner", "हाउस बैनर", "હાઉસ બેનર"},
+        // The house adverts' offers: the game's own tables, shop and themes.
+        {"house_ad_tables_title", "Play at a table of 4", "4 खिलाड़ियों की टेबल पर खेलें", "4 ખેલાડીઓના ટેબલ પર રમો"},
+        {"house_ad_tables_body", "Choose 2, 3 or 4 seats and your stake on the menu.",
+         "मेनू पर 2, 3 या 4 सीटें और अपना दांव चुनें।", "મેનુ પર 2, 3 કે 4 બેઠકો અને તમારો દાવ પસંદ કરો."},
+        {"house_ad_shop_title", "New card faces in the Shop", "दुकान में पत्तों के नए रूप", "દુકાનમાં પત્તાંના નવા દેખાવ"},
+        {"house_ad_shop_body", "Card faces, card backs, backgrounds and tables for your coins.",
+         "आपके सिक्कों से पत्तों के रूप, पीठ, पृष्ठभूमि और टेबल।",
+         "તમારા સિક્કાથી પત્તાંના દેખાવ, પીઠ, પૃષ્ઠભૂમિ અને ટેબલ."},
+        {"house_ad_theme_title", "Play on a new table", "नई टेबल पर खेलें", "નવા ટેબલ પર રમો"},
+        {"house_ad_theme_body", "Pick a table in the Shop: every round is dealt on it.",
+         "दुकान में टेबल चुनें: हर राउंड उसी पर बाँटा जाएगा।", "દુકાનમાં ટેબલ પસંદ કરો: દરેક રાઉન્ડ તેના પર વહેંચાશે."},
 
         // ---- a second copy of the game on the same data folder ----
         {"already_running_title", "Already running", "गेम पहले से चल रहा है", "ગેમ પહેલેથી ચાલુ છે"},

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 
+#include "art/RewardArt.h"
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
 #include "engine/Http.h"
@@ -15,6 +16,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "online/UserProfileManager.h"
+#include "platform/HouseAdverts.h"
 #include "platform/Network.h"
 #include "platform/Settings.h"
 #include "platform/StoreLinks.h"
@@ -63,6 +65,15 @@ void AdManager::awake() {
         return;
     }
     instance = this;
+    // The house adverts offer the game's own tables, shop and themes.
+    platform::setHouseCreatives({
+        {"house_ad_tables_title", "Play at a table of 4", "house_ad_tables_body",
+         "Choose 2, 3 or 4 seats and your stake on the menu.", platform::houseAdvertPicture()},
+        {"house_ad_shop_title", "New card faces in the Shop", "house_ad_shop_body",
+         "Card faces, card backs, backgrounds and tables for your coins.", art::cardFacePreview(3)},
+        {"house_ad_theme_title", "Play on a new table", "house_ad_theme_body",
+         "Pick a table in the Shop: every round is dealt on it.", art::tablePreview(2)},
+    });
     platform::ads().grantConsent();
     // Only a log line: the interfaces are not listed when it would go nowhere.
     if (eng::Log::wanted() && !platform::networkReachable()) eng::Log::info("No internet Connection");

@@ -1,6 +1,9 @@
 // The more-games panel against the record server's list and icons, sharing
 // in the player's language, and the reminders' schedule.
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "core/Constants.h"
 #include "engine/Links.h"
@@ -11,10 +14,13 @@
 #include "online/ShareApp.h"
 #include "online/StorageHandler.h"
 #include "platform/ShareSheet.h"
+#include "rewards/MenuBehavior.h"
+#include "scenes/SceneKit.h"
 #include "platform/Toast.h"
 
 namespace {
 
+using eng::GameObject;
 using eng::Json;
 using onlinetest::framesUntil;
 
@@ -125,6 +131,115 @@ TEST_F(MoreGamesTest, ADownloadErrorIsRetriedAndOfflineNothingIsAsked) {
     }
     EXPECT_EQ(hitsOf("GET /moregames.json"), before);
     EXPECT_LT(most, 5) << "the panel's probes never pile up";
+}
+
+TEST_F(MoreGamesTest, TwelveAppsArePagedFourAtATimeInsideTheBox) {
+    onlinetest::writeFile(moreGamesFile, eng::toJsonText({{"Sheet1", sheet(12)}}));
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return rows().size() == 12; }));
+    frames(1);
+    ASSERT_NE(MenuBehavior::instance, nullptr);
+    MenuBehavior::instance->showTryMoreAppPopUp(true);
+    GameObject* apps = panel()->go().findChild("Apps");
+    ASSERT_NE(apps, nullptr);
+    GameObject* pageLabel = apps->findChild("Page");
+    auto pressArrow = [apps](const char* name) { apps->findChild(name)->getComponent<eng::Button>()->press(); };
+    std::set<std::string> seen;
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(kit::textOf(pageLabel)->text, std::to_string(page + 1) + "/3");
+        int shown = 0;
+        for (AppData* a : rows()) {
+            if (!a->go().activeInHierarchy()) continue;
+            ++shown;
+            seen.insert(a->appname);
+            // The whole row lies inside the box, so nothing runs past the panel.
+            const eng::Vec3 at = a->go().position() - apps->position();
+            EXPECT_LE(std::abs(at.x) + a->go().size.x / 2, apps->size.x / 2) << a->appname;
+            EXPECT_LE(std::abs(at.y) + a->go().size.y / 2, apps->size.y / 2) << a->appname;
+        }
+        EXPECT_EQ(shown, 4);
+        EXPECT_EQ(apps->findChild("PrevPage")->getComponent<eng::Button>()->interactable, page > 0);
+        EXPECT_EQ(apps->findChild("NextPage")->getComponent<eng::Button>()->interactable, page < 2);
+        pressArrow("NextPage");
+    }
+    EXPECT_EQ(seen.size(), 12u) << "every app is on one of the pages";
+    pressArrow("PrevPage");
+    EXPECT_EQ(kit::textOf(pageLabel)->text, "2/3");
+}
+
+TEST_F(MoreGamesTest, AFewAppsShowWithoutArrowsAndAnEmptyListSaysSo) {
+    onlinetest::writeFile(moreGamesFile, eng::toJsonText({{"Sheet1", sheet(3)}}));
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return rows().size() == 3; }));
+    frames(1);
+    GameObject* apps = panel()->go().findChild("Apps");
+    for (const char* name : {"PrevPage", "NextPage", "Page", "EmptyNote"})
+        EXPECT_FALSE(apps->findChild(name)->activeSelf()) << name;
+    for (AppData* a : rows()) EXPECT_TRUE(a->go().activeSelf()) << a->appname;
+
+    // A list holding only the game itself: online, but nothing to show.
+    MoreGames::isLoaded = false;
+    MoreGames::startLoading = true;
+    onlinetest::writeFile(moreGamesFile, R"({"Sheet1":[{"App_Name":"Indian Rummy","Package_Name":"com.example.rummy","Image":"/i.png"}]})");
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return MoreGames::isLoaded && eng::Http::pending() == 0; }));
+    frames(1);
+    apps = panel()->go().findChild("Apps");
+    GameObject* note = apps->findChild("EmptyNote");
+    EXPECT_TRUE(note->activeSelf());
+    EXPECT_EQ(kit::textOf(note)->text, "There are no other games to show right now.");
+}
+
+TEST_F(MoreGamesTest, TheExitWhileTheListDownloadsBuildsTheRowsOnce) {
+    // A list saved by an earlier run, and a download that this test holds
+    // back until the exit has listed the saved copy.
+    ASSERT_TRUE(StorageUtilities::StorageHandler::SaveData(sheet(3), "App_Data"));
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, asked = false;
+    httplib::Server slow;
+    slow.set_keep_alive_max_count(1);
+    const std::string fresh = eng::toJsonText({{"Sheet1", sheet(6)}});
+    slow.Get("/moregames.json", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(m);
+        asked = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+        res.set_content(fresh, "application/json");
+    });
+    const int port = slow.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { slow.listen_after_bind(); });
+    platform::setSetting("more_games_url", "http://127.0.0.1:" + std::to_string(port) + "/moregames.json");
+
+    startMenu();
+    ASSERT_TRUE(framesUntil([&] {
+        std::lock_guard lock(m);
+        return asked;
+    }));
+    ASSERT_NE(MenuBehavior::instance, nullptr);
+    MenuBehavior::instance->DoExit();  // online, with a saved list: the panel lists it
+    frames(3);
+    EXPECT_EQ(rows().size(), 3u);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(framesUntil([] { return eng::Http::pending() == 0; }));
+    frames(3);
+    EXPECT_EQ(rows().size(), 3u) << "the rows are built once";
+    // The fresh list is saved for the next panel.
+    auto saved = StorageUtilities::StorageHandler::LoadData("App_Data");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 7u);
+    slow.stop();
+    serving.join();
+    startMenu();
+    MenuBehavior::instance->DoExit();
+    frames(2);
+    EXPECT_EQ(rows().size(), 6u) << "the next exit lists the fresh copy";
 }
 
 TEST(AppDataNames, IconCacheNamesAreMadeByUsAndStayInTheirFolder) {

@@ -152,6 +152,55 @@ TEST_F(HouseAdvertsTest, AnInterstitialIsAFullScreenPanelThatClosesByItsButtonOr
     EXPECT_EQ(events->seen.back(), "closed AudienceNetwork");
 }
 
+TEST_F(HouseAdvertsTest, AFullScreenAdvertShowsTheGamesOwnOffersInTurnAndNoUnitOrNetwork) {
+    // Every text of a panel, in order.
+    auto texts = [](GameObject* panel) {
+        std::vector<std::string> out;
+        auto walk = [&out](auto& self, GameObject* g) -> void {
+            if (auto* t = g->getComponent<eng::Text>(); t && !t->text.empty()) out.push_back(t->text);
+            for (int i = 0; i < g->childCount(); ++i) self(self, g->child(i));
+        };
+        walk(walk, panel);
+        return out;
+    };
+    const eng::Sprite shopPicture = platform::ui::rounded(40, 30, 4);
+    platform::setHouseCreatives({{"", "Play at a table of 4", "", "Two, three or four seats.", nullptr},
+                                 {"", "New card faces in the Shop", "", "Spend your coins.", shopPicture}});
+    const struct {
+        AdKind kind;
+        AdNetworkId network;
+        const char* headline;
+        const char* body;
+    } shows[] = {{AdKind::Interstitial, AdNetworkId::AdMob, "Play at a table of 4", "Two, three or four seats."},
+                 {AdKind::Rewarded, AdNetworkId::AdMob, "New card faces in the Shop", "Spend your coins."},
+                 {AdKind::Interstitial, AdNetworkId::AudienceNetwork, "Play at a table of 4", "Two, three or four seats."}};
+    for (const auto& s : shows) {
+        SCOPED_TRACE(s.headline);
+        if (s.kind == AdKind::Interstitial) {
+            house->loadInterstitial(s.network);
+            run(2.1);
+            house->showInterstitial(s.network);
+        } else {
+            house->loadRewarded(s.network, AdPlacement::Default);
+            run(2.1);
+            house->showRewarded(s.network, AdPlacement::Default);
+        }
+        GameObject* panel = house->fullScreenPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->findChild("Headline")->getComponent<eng::Text>()->text, s.headline);
+        EXPECT_EQ(panel->findChild("Body")->getComponent<eng::Text>()->text, s.body);
+        const eng::Sprite picture = panel->findChild("Picture")->getComponent<eng::Image>()->sprite;
+        EXPECT_EQ(picture, std::string(s.body) == "Spend your coins." ? shopPicture : platform::houseAdvertPicture());
+        for (const std::string& t : texts(panel)) {
+            EXPECT_EQ(t.find("house-"), std::string::npos) << t;
+            EXPECT_EQ(t.find("AdMob"), std::string::npos) << t;
+            EXPECT_EQ(t.find("Audience"), std::string::npos) << t;
+            EXPECT_EQ(t.find("unit"), std::string::npos) << t;
+        }
+        ASSERT_TRUE(house->pressClose());
+    }
+}
+
 TEST_F(HouseAdvertsTest, ARewardedVideoRewardsOnlyWhenWatchedToItsEnd) {
     house->loadRewarded(AdNetworkId::AdMob, AdPlacement::Default);
     house->loadRewarded(AdNetworkId::AdMob, AdPlacement::Achievements);

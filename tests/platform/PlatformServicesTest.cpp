@@ -56,6 +56,27 @@ TEST_F(Services, ToastsAreRecordedShownNearTheBottomAndGoAfterTheirTime) {
     EXPECT_EQ(platform::toast().history().size(), 2u);
 }
 
+TEST_F(Services, AMessageAlreadyOnScreenIsNotStackedAgain) {
+    // The menu's back key says "click again" on every press: the second press
+    // opens the exit panel, and a second strip would sit over its buttons.
+    platform::showToast("Click Again To Exit Within 3 seconds");
+    run(1.5);
+    platform::showToast("Click Again To Exit Within 3 seconds");
+    run(0.1);
+    EXPECT_EQ(toastStrips(), 1);
+    EXPECT_EQ(platform::toast().history().size(), 2u) << "both calls are recorded";
+    run(1.5);  // past the first one's time: the strip stays for the second call's
+    EXPECT_EQ(toastStrips(), 1);
+    platform::showToast("Something else");
+    run(0.1);
+    EXPECT_EQ(toastStrips(), 2) << "other messages still stack";
+    run(2.1);
+    EXPECT_EQ(toastStrips(), 0);
+    platform::showToast("Click Again To Exit Within 3 seconds");  // gone, so shown again
+    run(0.1);
+    EXPECT_EQ(toastStrips(), 1);
+}
+
 TEST_F(Services, ToastsRunOutWhileTheGameIsPausedAndUseTheRightScript) {
     eng::Time::setTimeScale(0);
     platform::showToast("इनाम मिल गया!", platform::ToastLength::Long);

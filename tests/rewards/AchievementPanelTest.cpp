@@ -158,6 +158,37 @@ TEST_F(AchievementPanelTest, ClaimPaysOnceAndStaysClaimedAfterRebuild) {
     EXPECT_EQ(UserPrefs::Coins(), 12500);
 }
 
+TEST_F(AchievementPanelTest, TheClaimButtonLooksPressableOnlyWhileTheRewardWaits) {
+    // What the player sees of a claim button: pressable or not (the renderer
+    // dims what is not), its fill, its caption and the caption's colour.
+    auto look = [](AchievemetItem* r) {
+        eng::Button* b = r->claim.get();
+        const eng::Color fill = b->go().getComponent<eng::Image>()->color;
+        const eng::Text* caption = kit::textOf(&b->go());
+        std::ostringstream o;
+        o << (b->interactable ? "pressable " : "dimmed ") << fill.r << "," << fill.g << "," << fill.b << " "
+          << caption->text << " " << caption->color.r << "," << caption->color.g;
+        return o.str();
+    };
+    Prefs::setString("Bagman", R"({"progress":"5","isClaimed":"False"})");
+    build();
+    frames(1);
+    AchievemetItem* done = row(panel, "Bagman");
+    AchievemetItem* notYet = row(panel, "won250");
+    const std::string waiting = look(done), early = look(notYet);
+    EXPECT_EQ(waiting.rfind("pressable ", 0), 0u) << waiting;
+    EXPECT_EQ(early.rfind("dimmed ", 0), 0u) << early;
+    EXPECT_NE(waiting.substr(waiting.find(' ')), early.substr(early.find(' '))) << "not earned looks other than claimable";
+
+    ASSERT_TRUE(done->claim->press());
+    const std::string justClaimed = look(done);
+    EXPECT_EQ(justClaimed.rfind("dimmed ", 0), 0u) << justClaimed;
+    // At once as it will look when the panel is built again.
+    AchievementInterface::Increment("welcome");
+    frames(1);
+    EXPECT_EQ(look(row(panel, "Bagman")), justClaimed);
+}
+
 TEST_F(AchievementPanelTest, MalformedRecordIsLeftAsItIs) {
     Prefs::setString("won250", "{progress:12");
     eng::LogCapture log;

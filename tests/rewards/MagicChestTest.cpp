@@ -80,8 +80,15 @@ TEST_F(MagicChestTest, AFreshInstallCountsDownOneMinuteThenPaysFifty) {
     EXPECT_TRUE(chest->canCollect);  // full after 60 ticks
     EXPECT_FALSE(chest->TimerButon->activeSelf());
     EXPECT_TRUE(chest->collectButton->activeSelf());
-    EXPECT_FALSE(chest->closeWindowButton->activeSelf());
+    EXPECT_TRUE(chest->closeWindowButton->activeSelf()) << "a full chest's window can still be closed";
     EXPECT_EQ(kit::textOf(chest->collectButton->findChild("text"))->text, "50");
+    // Closed and opened again, the reward still waits.
+    chest->Panel->setActive(true);
+    chest->Panel->setActive(false);
+    wait(5);
+    chest->Panel->setActive(true);
+    EXPECT_TRUE(chest->canCollect);
+    EXPECT_TRUE(chest->collectButton->activeSelf());
 
     chest->OnCollectTreaure();
     chest->OnCollectTreaure();  // a second press pays nothing

@@ -47,6 +47,9 @@ protected:
         kit::label(tag, "Price", "", {}, {});
         t->PriceTag = tag;
         t->selectedBadge = GameObject::create("Selected", prefab.get());
+        GameObject* owned = GameObject::create("Owned", prefab.get());
+        kit::label(owned, "Text", "", {}, {});
+        t->ownedBadge = owned;
         shop->itemPrefab = prefab;
         for (int i = 0; i < 4; ++i) shop->CardFaces.push_back(item(i, Ti::CardFace, i == 0 ? 0 : 1000 * i));
         for (int i = 0; i < 6; ++i) shop->CardBack.push_back(item(i, Ti::CardBack, i < 2 ? 0 : 500 * i));
@@ -161,6 +164,38 @@ TEST_F(ThemeShopTest, PressingAnOwnedItemSelectsItAndEveryCategoryKeepsItsHighli
     shop->UpdateUI();
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(highlighted(shop->CardFaceContent.get(), i));
     EXPECT_EQ(UserPrefs::CardFace(), 9);
+}
+
+TEST_F(ThemeShopTest, EveryItemShowsItsPriceOrThatItIsFreeOwnedOrChosen) {
+    // What the bottom of an item says: exactly one of the price, "Free",
+    // "Owned" and the selected badge.
+    auto says = [this](GameObject* content, int i) -> std::string {
+        GameObject* b = button(content, i);
+        std::vector<std::string> shown;
+        if (b->findChild("PriceTag")->activeSelf()) shown.push_back("price");
+        if (b->findChild("Selected")->activeSelf()) shown.push_back("selected");
+        if (GameObject* o = b->findChild("Owned"); o->activeSelf()) shown.push_back(kit::textOf(o->findChild("Text"))->text);
+        return shown.size() == 1 ? shown[0] : "(" + std::to_string(shown.size()) + " labels)";
+    };
+    UserPrefs::Language("English");
+    UserPrefs::Coins(100000);
+    Prefs::setString("CardBack", "3,");
+    frames(1);
+    GameObject* backs = shop->CardBackContent.get();
+    const char* expected[] = {"selected", "Free", "price", "Owned", "price", "price"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(says(backs, i), expected[i]) << "card back " << i;
+
+    press(backs, 1);  // the second free back, chosen
+    EXPECT_EQ(says(backs, 1), "selected");
+    EXPECT_EQ(says(backs, 0), "Free");
+    press(backs, 4);  // bought: the rebuilt list shows it chosen, the others as they were
+    buyer->BuyItem();
+    frames(1);
+    backs = shop->CardBackContent.get();
+    const char* after[] = {"Free", "Free", "price", "Owned", "selected", "price"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(says(backs, i), after[i]) << "card back " << i;
+    press(backs, 0);
+    EXPECT_EQ(says(backs, 4), "Owned");
 }
 
 TEST_F(ThemeShopTest, TheTableDrawsTheChosenFaceSetAndBack) {

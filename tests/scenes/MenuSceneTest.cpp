@@ -321,8 +321,38 @@ TEST_F(MenuSceneTest, OfflineExitShowsTheCrossPromotionPopUp) {
     }
     EXPECT_EQ(group->alpha, 1.f);
     EXPECT_FALSE(eng::Engine::quitRequested());
+    // The box of apps says why it is empty.
+    GameObject* note = inMenu("TryMoreAppsPopUp")->findChild("EmptyNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->activeInHierarchy());
+    EXPECT_EQ(kit::textOf(note)->text, LocalizationManager::Lookup(stringTable(), "more_games_offline", "English"));
+    int strips = 0;
+    for (const auto& c : platform::overlayRoot()->children()) strips += c->name == "Toast" && !c->destroyed();
+    EXPECT_EQ(strips, 1) << "the back key's two presses leave one toast over the panel";
     click("TryMoreAppsPopUp", "Stay");
     EXPECT_EQ(group->alpha, 0.f);
+}
+
+TEST_F(MenuSceneTest, OneShopTabIsHighlightedWhicheverWasPressedBefore) {
+    UserPrefs::Language("English");
+    startMenu();
+    click("ShopButton");
+    GameObject* shop = inMenu("ShopPanel");
+    const char* contents[] = {"CardFaceContent", "CardBackContent", "BackContent", "TableContent"};
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to) {
+            click("ShopPanel", std::string("Tab_") + contents[from]);
+            click("ShopPanel", std::string("Tab_") + contents[to]);
+            // The shop closed and opened again shows the same.
+            click("ShopPanel", "Close");
+            click("ShopButton");
+            for (int k = 0; k < 4; ++k) {
+                const bool lit = shop->findChild(std::string("Tab_") + contents[k])->getComponent<eng::Image>()->color ==
+                                 kit::Palette::gold();
+                EXPECT_EQ(lit, k == to) << "tab " << k << " after " << from << " then " << to;
+                EXPECT_EQ(shop->findChild(contents[k])->activeSelf(), k == to);
+            }
+        }
 }
 
 TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVideoIsThere) {
