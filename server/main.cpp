@@ -1,9 +1,11 @@
 // rummy-server: the game's backend service.
 //
 //   rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...]
-//                [--data-dir DIR] [--threads N] [--more-games FILE] [--public-url URL] [--quiet]
+//                [--data-dir DIR] [--threads N] [--more-games FILE] [--public-url URL]
+//                [--social-url URL | --open-records] [--quiet]
 //       the player records under /plumdropv1, the more-games list and its icons
-//   rummy-server --social [--port P] [--host H] [--social-data FILE] [--quiet]
+//   rummy-server --social [--port P] [--host H] [--social-data FILE] [--token-seconds S]
+//                [--admin-key-file FILE] [--quiet]
 //       the social graph stand-in
 //
 // Prints "listening on http://HOST:PORT" on stdout once it accepts
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +29,7 @@
 #include "RecordService.h"
 #include "ServerLog.h"
 #include "SocialGraph.h"
+#include "TokenVerifier.h"
 #include "engine/Paths.h"
 
 #ifndef RUMMY_SERVER_DATA
@@ -39,8 +43,10 @@ constexpr int kSocialPort = 3334;
 
 const char* kUsage =
     "usage: rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...] [--data-dir DIR]\n"
-    "                    [--threads N] [--more-games FILE] [--public-url URL] [--quiet]\n"
-    "       rummy-server --social [--port P] [--host H] [--social-data FILE] [--quiet]\n"
+    "                    [--threads N] [--more-games FILE] [--public-url URL]\n"
+    "                    [--social-url URL | --open-records] [--quiet]\n"
+    "       rummy-server --social [--port P] [--host H] [--social-data FILE] [--token-seconds S]\n"
+    "                    [--admin-key-file FILE] [--quiet]\n"
     "\n"
     "  --port P          port to listen on (3333; 3334 with --social; 0 = any free port)\n"
     "  --host H          address to listen on (127.0.0.1)\n"
@@ -50,9 +56,15 @@ const char* kUsage =
     "  --threads N       request threads and database connections (32)\n"
     "  --more-games FILE the more-games list (" RUMMY_SERVER_DATA "/moregames.json)\n"
     "  --public-url URL  this server's address as clients see it, for the icon links\n"
-    "                    (http://HOST:PORT)\n"
+    "                    (http://HOST:PORT); requests must name it or HOST:PORT\n"
+    "  --social-url URL  the social service that tells whose an access token is\n"
+    "                    (http://127.0.0.1:3334, the stand-in)\n"
+    "  --open-records    take records without any token (tests and load tools only)\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (" RUMMY_SERVER_DATA "/social.json)\n"
+    "  --token-seconds S how long its access tokens live (3600)\n"
+    "  --admin-key-file F  a file whose first line is the key of GET /__requests\n"
+    "                    (at least 16 characters; without it the list is off)\n"
     "  --quiet           log only refusals and failures, not every request\n";
 
 struct Options {
@@ -65,6 +77,10 @@ struct Options {
     std::string moreGames = RUMMY_SERVER_DATA "/moregames.json";
     std::string publicUrl;
     std::string socialData = RUMMY_SERVER_DATA "/social.json";
+    std::string socialUrl = "http://127.0.0.1:3334";
+    bool openRecords = false;
+    int tokenSeconds = 3600;
+    std::string adminKeyFile;
     bool quiet = false;
 };
 
@@ -78,17 +94,20 @@ bool parseInt(const std::string& s, int lo, int hi, int& out) {
 std::string parse(int argc, char** argv, Options& o) {
     const std::map<std::string, std::string*> texts = {{"--host", &o.host},           {"--db", &o.db},
                                                         {"--data-dir", &o.dataDir},    {"--more-games", &o.moreGames},
-                                                        {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData}};
+                                                        {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData},
+                                                        {"--social-url", &o.socialUrl}, {"--admin-key-file", &o.adminKeyFile}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--social") {
             o.social = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--open-records") {
+            o.openRecords = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
-        } else if (a == "--port" || a == "--threads" || texts.count(a)) {
+        } else if (a == "--port" || a == "--threads" || a == "--token-seconds" || texts.count(a)) {
             if (i + 1 >= argc) return a + " needs a value";
             const std::string v = argv[++i];
             int n = 0;
@@ -98,6 +117,10 @@ std::string parse(int argc, char** argv, Options& o) {
             } else if (a == "--threads") {
                 if (!parseInt(v, 1, 256, n)) return "--threads takes a number from 1 to 256, not '" + v + "'";
                 o.threads = n;
+            } else if (a == "--token-seconds") {
+                if (!parseInt(v, 1, 86400 * 60, n))
+                    return "--token-seconds takes a number from 1 to 5184000, not '" + v + "'";
+                o.tokenSeconds = n;
             } else {
                 *texts.at(a) = v;
             }
@@ -108,6 +131,7 @@ std::string parse(int argc, char** argv, Options& o) {
     if (!o.publicUrl.empty() && o.publicUrl.rfind("http://", 0) != 0 && o.publicUrl.rfind("https://", 0) != 0)
         return "--public-url needs an http:// or https:// address";
     while (!o.publicUrl.empty() && o.publicUrl.back() == '/') o.publicUrl.pop_back();
+    if (std::string why; !rserver::TokenVerifier::usableUrl(o.socialUrl, why)) return "--social-url: " + why;
     return "";
 }
 
@@ -134,14 +158,32 @@ int main(int argc, char** argv) {
     std::unique_ptr<rserver::SocialGraph> graph;
     std::string what;
     if (o.social) {
-        graph = std::make_unique<rserver::SocialGraph>(o.socialData);
+        rserver::SocialGraph::Options so;
+        so.tokenSeconds = o.tokenSeconds;
+        if (!o.adminKeyFile.empty()) {
+            std::ifstream in(o.adminKeyFile);
+            std::getline(in, so.adminKey);
+            while (!so.adminKey.empty() && (so.adminKey.back() == '\r' || so.adminKey.back() == ' '))
+                so.adminKey.pop_back();
+            if (!in && so.adminKey.empty()) {
+                std::fprintf(stderr, "rummy-server: cannot read the admin key from %s\n", o.adminKeyFile.c_str());
+                return 2;
+            }
+            if (so.adminKey.size() < rserver::SocialGraph::kMinAdminKey) {
+                std::fprintf(stderr, "rummy-server: the admin key in %s is shorter than %zu characters\n",
+                             o.adminKeyFile.c_str(), rserver::SocialGraph::kMinAdminKey);
+                return 2;
+            }
+        }
+        graph = std::make_unique<rserver::SocialGraph>(o.socialData, so);
         std::string error;
         if (!graph->load(error)) {
             std::fprintf(stderr, "rummy-server: %s\n", error.c_str());
             return 1;
         }
         graph->install(runner.server());
-        what = "social graph stand-in, accounts from " + o.socialData;
+        what = "social graph stand-in, accounts from " + o.socialData +
+               (so.adminKey.empty() ? "" : "; the request list needs the admin key");
     } else {
         if (!o.dataDir.empty()) eng::Paths::setDataDir(o.dataDir);
         const std::string spec = o.db.empty() ? (eng::Paths::dataDir() / "players.sqlite").string() : o.db;
@@ -151,7 +193,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rummy-server: %s\n", e.what());
             return 1;
         }
-        rserver::installRecordRoutes(runner.server(), *store);
         what = "player records in " + store->describe();
     }
 
@@ -162,6 +203,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!o.social) {
+        // The record routes answer only requests that name this server.
+        rserver::RecordAccess access;
+        access.hosts = rserver::servedHosts(o.host, port, o.publicUrl);
+        access.open = o.openRecords;
+        if (!o.openRecords)
+            access.verifier = std::make_shared<rserver::TokenVerifier>(o.socialUrl);
+        rserver::installRecordRoutes(runner.server(), *store, std::move(access));
+        what += o.openRecords ? "; OPEN: records are taken without any token (--open-records)"
+                              : "; tokens checked with " + o.socialUrl;
         const std::string base = o.publicUrl.empty() ? "http://" + o.host + ":" + std::to_string(port) : o.publicUrl;
         rserver::installMoreGamesRoutes(runner.server(), {o.moreGames, base});
         what += "; more games from " + o.moreGames;

@@ -33,7 +33,8 @@ trap cleanup EXIT
 
 # Starts rummy-server with the given storage; sets SERVER_PID and PORT.
 start_server() {
-    "$SERVER" --port 0 --quiet --threads "$THREADS" --db "$1" >"$WORK/server.out" 2>"$WORK/server.err" &
+    # Open records: the load's many players have no social accounts.
+    "$SERVER" --port 0 --quiet --threads "$THREADS" --db "$1" --open-records >"$WORK/server.out" 2>"$WORK/server.err" &
     SERVER_PID=$!
     for _ in $(seq 100); do
         [[ -s $WORK/server.out ]] && break
