@@ -94,7 +94,7 @@ std::string trimmed(const std::string& s) {
 }
 
 std::string hostPart(const std::string& host) {
-    return host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
+    return !host.empty() && host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
 }
 
 // The checks every route makes before it reads the body: the server's own

@@ -419,6 +419,26 @@ TEST_P(RoutesTest, MalformedBodiesGetABadRequestAndALogLine) {
     EXPECT_EQ(post("/gameaddplayer", PlayerData{"VezovoRozaz", "A", "1001", ""}.toJson(), token)->body, "Registered");
 }
 
+TEST(RecordRoutes, TheServerAnswersToItsOwnNamesOnly) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char* host;
+        int port;
+        const char* publicUrl;
+        V names;
+    } cases[] = {
+        {"127.0.0.1", 3333, "", V{"127.0.0.1:3333", "localhost:3333", "[::1]:3333"}},
+        {"::1", 3333, "", V{"[::1]:3333", "127.0.0.1:3333", "localhost:3333"}},
+        {"0.0.0.0", 3333, "http://10.0.0.5:3333/", V{"0.0.0.0:3333", "127.0.0.1:3333", "localhost:3333", "[::1]:3333", "10.0.0.5:3333"}},
+        {"192.168.1.9", 8080, "https://Rummy.Example.com/base",
+         V{"192.168.1.9:8080", "rummy.example.com", "rummy.example.com:443"}},
+        {"192.168.1.9", 80, "http://rummy.example.com:80", V{"192.168.1.9:80", "192.168.1.9", "rummy.example.com:80", "rummy.example.com"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rserver::servedHosts(c.host, c.port, c.publicUrl), c.names) << c.host << " " << c.publicUrl;
+    EXPECT_EQ(rserver::mediaType(" Application/JSON ; charset=UTF-8"), "application/json");
+    EXPECT_EQ(rserver::mediaType(""), "");
+}
+
 // ---- a store that fails ----
 
 class BrokenStore : public rserver::PlayerStore {
