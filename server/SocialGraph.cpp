@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <tuple>
 #include <random>
 #include <sstream>
 
@@ -28,9 +31,35 @@ void graphError(httplib::Response& res, int status, const std::string& message, 
     res.set_content(dump({{"error", {{"message", message}, {"type", type}, {"code", code}}}}), "application/json");
 }
 
-void needToken(httplib::Response& res) {
-    graphError(res, 400, "An active access token must be used to query information about the current user.",
-               "OAuthException", 2500);
+// What the graph says to a request whose token is missing or no good.
+void refuseToken(httplib::Response& res, bool missing, bool expired) {
+    if (missing)
+        return graphError(res, 400, "An active access token must be used to query information about the current user.",
+                          "OAuthException", 2500);
+    graphError(res, 400,
+               expired ? "Error validating access token: Session has expired." : "Invalid OAuth access token.",
+               "OAuthException", 190);
+}
+
+// A JSON body must say so; false after answering 415.
+bool jsonBody(const httplib::Request& req, httplib::Response& res) {
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type == "application/json") return true;
+    graphError(res, 415, "The body must be sent as application/json.", "OAuthException", 1);
+    return false;
+}
+
+// Compares without stopping at the first difference; an empty secret
+// matches nothing.
+bool sameSecret(const std::string& given, const std::string& secret) {
+    if (secret.empty()) return false;
+    unsigned char diff = given.size() == secret.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i] ^ secret[i % secret.size()]);
+    return diff == 0;
 }
 
 std::string newToken() {
@@ -66,7 +95,11 @@ bool usableId(const std::string& id) {
 
 }  // namespace
 
-SocialGraph::SocialGraph(std::filesystem::path dataFile) : file_(std::move(dataFile)) {}
+SocialGraph::SocialGraph(std::filesystem::path dataFile, Options options)
+    : file_(std::move(dataFile)), options_(std::move(options)) {
+    options_.tokensPerAccount = std::max<size_t>(1, options_.tokensPerAccount);
+    options_.maxTokens = std::max<size_t>(1, options_.maxTokens);
+}
 
 bool SocialGraph::parse(const std::string& text, State& out, std::string& error) {
     const auto parsed = eng::parseJson(text, "the accounts file");
@@ -94,6 +127,13 @@ bool SocialGraph::parse(const std::string& text, State& out, std::string& error)
         }
         acc.name = a["name"].get<std::string>();
         if (a.contains("email") && a["email"].is_string()) acc.email = a["email"].get<std::string>();
+        if (a.contains("password")) {
+            if (!a["password"].is_string() || a["password"].get<std::string>().empty()) {
+                error = "the password of the account \"" + acc.id + "\" is not a non-empty text";
+                return false;
+            }
+            acc.password = a["password"].get<std::string>();
+        }
         if (a.contains("uses_game") && a["uses_game"].is_boolean()) acc.usesGame = a["uses_game"].get<bool>();
         if (a.contains("friends") && a["friends"].is_array())
             for (const auto& f : a["friends"])
@@ -143,16 +183,59 @@ void SocialGraph::reloadIfChanged() {
         logLine("social: kept the accounts read before: " + error);
 }
 
-std::string SocialGraph::userOf(const httplib::Request& req) const {
-    std::string token;
+std::string SocialGraph::tokenOf(const httplib::Request& req) {
     const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) == 0)
-        token = auth.substr(7);
-    else if (req.has_param("access_token"))
-        token = req.get_param_value("access_token");
-    if (token.empty()) return "";
+    if (auth.rfind("Bearer ", 0) == 0) return auth.substr(7);
+    if (req.has_param("access_token")) return req.get_param_value("access_token");
+    return "";
+}
+
+SocialGraph::Caller SocialGraph::callerOf(const httplib::Request& req, bool dropExpired) {
+    Caller c;
+    const std::string token = tokenOf(req);
+    if (token.empty()) return c;
     auto it = tokens_.find(token);
-    return it == tokens_.end() ? "" : it->second;
+    if (it == tokens_.end()) {
+        c.state = TokenState::Unknown;
+        return c;
+    }
+    if (it->second.expires <= now()) {
+        if (dropExpired) tokens_.erase(it);
+        c.state = TokenState::Expired;
+        return c;
+    }
+    c.state = TokenState::Valid;
+    c.user = it->second.user;
+    c.email = it->second.email;
+    return c;
+}
+
+void SocialGraph::makeRoom(const std::string& user) {
+    // Expired tokens go at every login; then the account's own oldest, and
+    // (the table full) the ones that expire first.
+    const auto t = now();
+    for (auto it = tokens_.begin(); it != tokens_.end();)
+        it = it->second.expires <= t ? tokens_.erase(it) : std::next(it);
+    auto first = [this](const std::string* of) {
+        auto best = tokens_.end();
+        size_t count = 0;
+        for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
+            if (of && it->second.user != *of) continue;
+            ++count;
+            if (best == tokens_.end() || std::tie(it->second.expires, it->second.serial) <
+                                             std::tie(best->second.expires, best->second.serial))
+                best = it;
+        }
+        return std::make_pair(best, count);
+    };
+    for (auto [it, n] = first(&user); n >= options_.tokensPerAccount; std::tie(it, n) = first(&user))
+        tokens_.erase(it);
+    while (tokens_.size() >= options_.maxTokens) tokens_.erase(first(nullptr).first);
+}
+
+size_t SocialGraph::tokenCount() const {
+    std::lock_guard lock(m_);
+    return tokens_.size();
 }
 
 bool SocialGraph::usesGame(const SocialAccount& a) const { return a.usesGame || joined_.count(a.id); }
@@ -166,7 +249,7 @@ void SocialGraph::record(const httplib::Request& req) {
         r.query += (r.query.empty() ? "" : "&") + k + "=" + v;
     }
     std::lock_guard lock(m_);
-    r.user = userOf(req);
+    r.user = callerOf(req, false).user;
     if (requests_.size() >= kMaxRecorded) requests_.erase(requests_.begin());
     requests_.push_back(std::move(r));
 }
@@ -181,10 +264,9 @@ std::vector<AppRequest> SocialGraph::appRequests() const {
     return appRequests_;
 }
 
-void SocialGraph::handleObject(const std::string& id, const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(m_);
-    const std::string user = userOf(req);
-    if (user.empty()) return needToken(res);
+void SocialGraph::handleObject(const std::string& id, const Caller& caller, const httplib::Request& req,
+                               httplib::Response& res) {
+    const std::string& user = caller.user;
     auto it = state_.accounts.find(id);
     if (it == state_.accounts.end())
         return graphError(res, 404,
@@ -198,7 +280,8 @@ void SocialGraph::handleObject(const std::string& id, const httplib::Request& re
         } else if (f == "name") {
             out["name"] = a.name;
         } else if (f == "email") {
-            if (a.id == user && !a.email.empty()) out["email"] = a.email;
+            // One's own, and only with the permission.
+            if (a.id == user && caller.email && !a.email.empty()) out["email"] = a.email;
         } else if (f == "friends") {
             if (a.id != user) continue;  // only one's own list
             Json data = Json::array();
@@ -217,13 +300,11 @@ void SocialGraph::handleObject(const std::string& id, const httplib::Request& re
 }
 
 void SocialGraph::handleMe(const httplib::Request& req, httplib::Response& res) {
-    std::string user;
-    {
-        std::lock_guard lock(m_);
-        user = userOf(req);
-    }
-    if (user.empty()) return needToken(res);
-    handleObject(user, req, res);
+    std::lock_guard lock(m_);
+    const Caller c = callerOf(req);
+    if (c.state != TokenState::Valid)
+        return refuseToken(res, c.state == TokenState::Missing, c.state == TokenState::Expired);
+    handleObject(c.user, c, req, res);
 }
 
 void SocialGraph::install(httplib::Server& server) {
@@ -241,22 +322,41 @@ void SocialGraph::install(httplib::Server& server) {
     });
 
     server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!jsonBody(req, res)) return;
         Json body = bodyJson(req.body, "a login body");
         if (body.is_discarded() || !body.is_object() || !body.contains("id") || !body["id"].is_string())
             return graphError(res, 400, "A login needs a JSON object with the account's \"id\".", "OAuthException", 1);
         const std::string id = body["id"].get<std::string>();
+        const std::string password =
+            body.contains("password") && body["password"].is_string() ? body["password"].get<std::string>() : "";
         std::lock_guard lock(m_);
-        if (!state_.accounts.count(id)) return graphError(res, 400, "There is no such account.", "OAuthException", 1);
+        auto acc = state_.accounts.find(id);
+        if (acc == state_.accounts.end() || acc->second.password.empty() || !sameSecret(password, acc->second.password)) {
+            logLine("social: refused a login to " + printable(id, 64) + " from " + req.remote_addr + ": " +
+                    (acc == state_.accounts.end()       ? "no such account"
+                     : acc->second.password.empty() ? "the account has no password"
+                     : password.empty()             ? "no password"
+                                                    : "wrong password"));
+            return graphError(res, 400, "The account or its password is wrong.", "OAuthException", 1);
+        }
         Json granted = Json::array(), declined = Json::array();
+        bool email = false;
         if (body.contains("permissions") && body["permissions"].is_array())
             for (const auto& p : body["permissions"])
-                if (p.is_string()) (kKnownPermissions.count(p.get<std::string>()) ? granted : declined).push_back(p);
+                if (p.is_string()) {
+                    const bool known = kKnownPermissions.count(p.get<std::string>()) > 0;
+                    (known ? granted : declined).push_back(p);
+                    email |= p.get<std::string>() == "email";
+                }
+        makeRoom(id);
         const std::string token = newToken();
-        tokens_[token] = id;
+        const auto life = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.tokenSeconds));
+        tokens_[token] = Token{id, email, now() + life, nextSerial_++};
         joined_.insert(id);
         logLine("social: " + printable(id) + " logged in");
         res.set_content(dump({{"access_token", token},
                               {"user_id", id},
+                              {"expires_in", static_cast<long long>(options_.tokenSeconds)},
                               {"granted_permissions", granted},
                               {"declined_permissions", declined}}),
                         "application/json");
@@ -264,13 +364,20 @@ void SocialGraph::install(httplib::Server& server) {
 
     server.Post("/logout", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(m_);
-        if (userOf(req).empty()) return needToken(res);
-        const std::string auth = req.get_header_value("Authorization");
-        tokens_.erase(auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : req.get_param_value("access_token"));
+        const Caller c = callerOf(req);
+        if (c.state != TokenState::Valid)
+            return refuseToken(res, c.state == TokenState::Missing, c.state == TokenState::Expired);
+        tokens_.erase(tokenOf(req));
         res.set_content(R"({"success":true})", "application/json");
     });
 
-    server.Get("/__requests", [this](const httplib::Request&, httplib::Response& res) {
+    server.Get("/__requests", [this](const httplib::Request& req, httplib::Response& res) {
+        if (options_.adminKey.empty())
+            return graphError(res, 404, "The request list is off (no admin key was set).", "GraphMethodException", 100);
+        if (!sameSecret(req.get_header_value("X-Admin-Key"), options_.adminKey)) {
+            logLine("social: refused the request list to " + req.remote_addr + ": wrong or missing admin key");
+            return graphError(res, 403, "The request list needs the admin key.", "OAuthException", 200);
+        }
         Json out = Json::array();
         for (const auto& r : requests())
             out.push_back({{"method", r.method}, {"path", r.path}, {"query", r.query}, {"user", r.user}});
@@ -281,8 +388,10 @@ void SocialGraph::install(httplib::Server& server) {
 
     server.Get("/me/invitable_friends", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(m_);
-        const std::string user = userOf(req);
-        if (user.empty()) return needToken(res);
+        const Caller c = callerOf(req);
+        if (c.state != TokenState::Valid)
+            return refuseToken(res, c.state == TokenState::Missing, c.state == TokenState::Expired);
+        const std::string& user = c.user;
         Json data = Json::array();
         for (const std::string& fid : state_.accounts.at(user).friends) {
             const SocialAccount& fr = state_.accounts.at(fid);
@@ -292,10 +401,13 @@ void SocialGraph::install(httplib::Server& server) {
     });
 
     server.Post("/me/apprequests", [this](const httplib::Request& req, httplib::Response& res) {
-        Json body = bodyJson(req.body, "a game request body");
         std::lock_guard lock(m_);
-        const std::string user = userOf(req);
-        if (user.empty()) return needToken(res);
+        const Caller c = callerOf(req);
+        if (c.state != TokenState::Valid)
+            return refuseToken(res, c.state == TokenState::Missing, c.state == TokenState::Expired);
+        const std::string& user = c.user;
+        if (!jsonBody(req, res)) return;
+        Json body = bodyJson(req.body, "a game request body");
         if (body.is_discarded() || !body.is_object() || !body.contains("to") || !body["to"].is_array() ||
             body["to"].empty())
             return graphError(res, 400, "(#100) A request needs an array \"to\" of recipients.", "OAuthException", 100);
@@ -315,6 +427,7 @@ void SocialGraph::install(httplib::Server& server) {
         Json to = Json::array();
         for (const auto& t : r.to) to.push_back(t);
         res.set_content(dump({{"request", r.id}, {"to", to}}), "application/json");
+        if (appRequests_.size() >= kMaxRecorded) appRequests_.erase(appRequests_.begin());
         appRequests_.push_back(std::move(r));
     });
 
@@ -344,7 +457,11 @@ void SocialGraph::install(httplib::Server& server) {
     });
 
     server.Get(R"(/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        handleObject(req.matches[1], req, res);
+        std::lock_guard lock(m_);
+        const Caller c = callerOf(req);
+        if (c.state != TokenState::Valid)
+            return refuseToken(res, c.state == TokenState::Missing, c.state == TokenState::Expired);
+        handleObject(req.matches[1], c, req, res);
     });
 }
 

@@ -1,9 +1,11 @@
 // rummy-server: the game's backend service.
 //
 //   rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...]
-//                [--data-dir DIR] [--threads N] [--more-games FILE] [--public-url URL] [--quiet]
+//                [--data-dir DIR] [--threads N] [--more-games FILE] [--public-url URL]
+//                [--social-url URL | --open-records] [--quiet]
 //       the player records under /plumdropv1, the more-games list and its icons
-//   rummy-server --social [--port P] [--host H] [--social-data FILE] [--quiet]
+//   rummy-server --social [--port P] [--host H] [--social-data FILE] [--token-seconds S]
+//                [--admin-key-file FILE] [--quiet]
 //       the social graph stand-in
 //   both take the limits of what one client may cost: --request-timeout S,
 //   --rate-limit N, --rate-burst N, --max-connections N, --client-connections N
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +36,7 @@
 #include "ServerLog.h"
 #include "ServerPictures.h"
 #include "SocialGraph.h"
+#include "TokenVerifier.h"
 #include "engine/Paths.h"
 
 #ifndef RUMMY_SERVER_DATA
@@ -46,8 +50,10 @@ constexpr int kSocialPort = 3334;
 
 const char* kUsage =
     "usage: rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...] [--data-dir DIR]\n"
-    "                    [--threads N] [--more-games FILE] [--public-url URL] [--quiet]\n"
-    "       rummy-server --social [--port P] [--host H] [--social-data FILE] [--quiet]\n"
+    "                    [--threads N] [--more-games FILE] [--public-url URL]\n"
+    "                    [--social-url URL | --open-records] [--quiet]\n"
+    "       rummy-server --social [--port P] [--host H] [--social-data FILE] [--token-seconds S]\n"
+    "                    [--admin-key-file FILE] [--quiet]\n"
     "\n"
     "  --port P          port to listen on (3333; 3334 with --social; 0 = any free port)\n"
     "  --host H          address to listen on (127.0.0.1)\n"
@@ -57,9 +63,15 @@ const char* kUsage =
     "  --threads N       request threads and database connections (32)\n"
     "  --more-games FILE the more-games list (" RUMMY_SERVER_DATA "/moregames.json)\n"
     "  --public-url URL  this server's address as clients see it, for the icon links\n"
-    "                    (http://HOST:PORT)\n"
+    "                    (http://HOST:PORT); requests must name it or HOST:PORT\n"
+    "  --social-url URL  the social service that tells whose an access token is\n"
+    "                    (http://127.0.0.1:3334, the stand-in)\n"
+    "  --open-records    take records without any token (tests and load tools only)\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (" RUMMY_SERVER_DATA "/social.json)\n"
+    "  --token-seconds S how long its access tokens live (3600)\n"
+    "  --admin-key-file F  a file whose first line is the key of GET /__requests\n"
+    "                    (at least 16 characters; without it the list is off)\n"
     "  --quiet           log only refusals and failures, not every request\n"
     "\n"
     "  Limits of what one client may cost (both modes):\n"
@@ -79,6 +91,10 @@ struct Options {
     std::string moreGames = RUMMY_SERVER_DATA "/moregames.json";
     std::string publicUrl;
     std::string socialData = RUMMY_SERVER_DATA "/social.json";
+    std::string socialUrl = "http://127.0.0.1:3334";
+    bool openRecords = false;
+    int tokenSeconds = 3600;
+    std::string adminKeyFile;
     bool quiet = false;
     rserver::HttpLimits limits;
     std::vector<std::string> given;  // the options named on the command line
@@ -143,12 +159,14 @@ bool usableUrl(const std::string& url) {
 std::string parse(int argc, char** argv, Options& o) {
     const std::map<std::string, std::string*> texts = {{"--host", &o.host},           {"--db", &o.db},
                                                         {"--data-dir", &o.dataDir},    {"--more-games", &o.moreGames},
-                                                        {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData}};
+                                                        {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData},
+                                                        {"--social-url", &o.socialUrl}, {"--admin-key-file", &o.adminKeyFile}};
     struct Number {
         int lo, hi;
         std::function<void(int)> set;
     };
     const std::map<std::string, Number> numbers = {
+        {"--token-seconds", {1, 86400 * 60, [&o](int n) { o.tokenSeconds = n; }}},
         {"--request-timeout", {1, 3600, [&o](int n) { o.limits.requestSeconds = n; }}},
         {"--rate-limit", {0, 1000000, [&o](int n) { o.limits.clientRate = n; }}},
         {"--rate-burst", {1, 1000000, [&o](int n) { o.limits.clientBurst = n; }}},
@@ -160,6 +178,8 @@ std::string parse(int argc, char** argv, Options& o) {
             o.social = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--open-records") {
+            o.openRecords = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -195,9 +215,10 @@ std::string parse(int argc, char** argv, Options& o) {
     while (!o.publicUrl.empty() && o.publicUrl.back() == '/') o.publicUrl.pop_back();
     for (const std::string& a : o.given) {
         const bool recordOnly = a == "--db" || a == "--data-dir" || a == "--more-games" ||
-                                a == "--public-url";
+                                a == "--public-url" || a == "--social-url";
+        const bool socialOnly = a == "--social-data" || a == "--token-seconds" || a == "--admin-key-file";
         if (o.social && recordOnly) return a + " is for the record server, not for --social";
-        if (!o.social && a == "--social-data") return "--social-data goes with --social";
+        if (!o.social && socialOnly) return a + " goes with --social";
     }
     if (!o.dataDir.empty()) {
         std::error_code ec;
@@ -210,6 +231,7 @@ std::string parse(int argc, char** argv, Options& o) {
     if (std::string why = rserver::unusableDataPath(o.social ? o.socialData : o.moreGames); !why.empty())
         return (o.social ? "--social-data: " : "--more-games: ") + why;
     if (std::string why = rserver::checkLimits(o.limits); !why.empty()) return why;
+    if (std::string why; !rserver::TokenVerifier::usableUrl(o.socialUrl, why)) return "--social-url: " + why;
     return "";
 }
 
@@ -236,14 +258,32 @@ int main(int argc, char** argv) {
     std::unique_ptr<rserver::SocialGraph> graph;
     std::string what;
     if (o.social) {
-        graph = std::make_unique<rserver::SocialGraph>(o.socialData);
+        rserver::SocialGraph::Options so;
+        so.tokenSeconds = o.tokenSeconds;
+        if (!o.adminKeyFile.empty()) {
+            std::ifstream in(o.adminKeyFile);
+            std::getline(in, so.adminKey);
+            while (!so.adminKey.empty() && (so.adminKey.back() == '\r' || so.adminKey.back() == ' '))
+                so.adminKey.pop_back();
+            if (!in && so.adminKey.empty()) {
+                std::fprintf(stderr, "rummy-server: cannot read the admin key from %s\n", o.adminKeyFile.c_str());
+                return 2;
+            }
+            if (so.adminKey.size() < rserver::SocialGraph::kMinAdminKey) {
+                std::fprintf(stderr, "rummy-server: the admin key in %s is shorter than %zu characters\n",
+                             o.adminKeyFile.c_str(), rserver::SocialGraph::kMinAdminKey);
+                return 2;
+            }
+        }
+        graph = std::make_unique<rserver::SocialGraph>(o.socialData, so);
         std::string error;
         if (!graph->load(error)) {
             std::fprintf(stderr, "rummy-server: %s\n", error.c_str());
             return 1;
         }
         graph->install(runner.server());
-        what = "social graph stand-in, accounts from " + o.socialData;
+        what = "social graph stand-in, accounts from " + o.socialData +
+               (so.adminKey.empty() ? "" : "; the request list needs the admin key");
     } else {
         if (!o.dataDir.empty()) eng::Paths::setDataDir(o.dataDir);
         const std::string spec = o.db.empty() ? (eng::Paths::dataDir() / "players.sqlite").string() : o.db;
@@ -253,7 +293,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rummy-server: %s\n", e.what());
             return 1;
         }
-        rserver::installRecordRoutes(runner.server(), *store);
         what = "player records in " + store->describe();
     }
 
@@ -264,6 +303,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!o.social) {
+        // The record routes answer only requests that name this server.
+        rserver::RecordAccess access;
+        access.hosts = rserver::servedHosts(o.host, port, o.publicUrl);
+        access.open = o.openRecords;
+        if (!o.openRecords)
+            access.verifier = std::make_shared<rserver::TokenVerifier>(o.socialUrl);
+        rserver::installRecordRoutes(runner.server(), *store, std::move(access));
+        what += o.openRecords ? "; OPEN: records are taken without any token (--open-records)"
+                              : "; tokens checked with " + o.socialUrl;
         const std::string base = o.publicUrl.empty() ? "http://" + o.host + ":" + std::to_string(port) : o.publicUrl;
         rserver::installMoreGamesRoutes(runner.server(), {o.moreGames, base});
         rserver::drawIconsAhead(rserver::kDefaultIconSize);

@@ -33,8 +33,9 @@ trap cleanup EXIT
 
 # Starts rummy-server with the given storage; sets SERVER_PID and PORT.
 start_server() {
-    # One address makes all the requests here: no per-client rate limit.
-    "$SERVER" --port 0 --quiet --threads "$THREADS" --rate-limit 0 --db "$1" >"$WORK/server.out" 2>"$WORK/server.err" &
+    # One address makes all the requests, and the load's many players have no
+    # social accounts: no per-client rate limit, open records.
+    "$SERVER" --port 0 --quiet --threads "$THREADS" --rate-limit 0 --db "$1" --open-records >"$WORK/server.out" 2>"$WORK/server.err" &
     SERVER_PID=$!
     for _ in $(seq 100); do
         [[ -s $WORK/server.out ]] && break

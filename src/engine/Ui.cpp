@@ -150,7 +150,10 @@ void InputField::showText() {
     Text* tc = textComponent.get();
     if (!tc) return;
     const bool editing = focused();
-    std::string shown = text;
+    std::string shown = masked ? std::string() : text;
+    if (masked)
+        for (unsigned char c : text)
+            if ((c & 0xC0) != 0x80) shown += "\u2022";  // one bullet per code point
     const float room = tc->go().size.x - (editing ? 6.f : 0.f);
     if (editing) {
         // Scrolled to the end: the first characters go until the rest fits.

@@ -141,6 +141,7 @@ public:
     std::string text;
     Ref<Text> textComponent;  // shows text
     size_t characterLimit = 0;  // 0 = none
+    bool masked = false;        // shows a bullet per character, never the text (passwords)
     Ref<GameObject> caret;        // a thin bar; shown while focused
     Ref<GameObject> limitNotice;  // shown when the limit refused a character
     float noticeSeconds = 2.5f;

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "platform/Settings.h"
+#include "platform/SocialSdk.h"
 
 namespace {
 
@@ -45,9 +46,16 @@ std::string PlayerData::toJson() const {
 
 std::string getPlayerBody(const std::string& fbid) { return eng::toJsonText(eng::Json{{"FBID", fbid}}); }
 
+eng::HttpHeaders recordHeaders() {
+    eng::HttpHeaders h{{"Content-Type", "application/json"}};
+    const std::string token = platform::socialSdk().accessToken();
+    if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
+    return h;
+}
+
 eng::Co postJson(std::string url, std::string body, std::shared_ptr<eng::HttpResponse> out) {
     auto answered = std::make_shared<bool>(false);
-    eng::Http::post(url, std::move(body), {{"Content-Type", "application/json"}},
+    eng::Http::post(url, std::move(body), recordHeaders(),
                     [out, answered](const eng::HttpResponse& r) {
                         *out = r;
                         *answered = true;

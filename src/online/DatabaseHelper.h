@@ -7,6 +7,11 @@
 // Wire format: POST, "Content-Type: application/json", compact UTF-8 JSON.
 //   add, update: {"GAME","NAME","FBID","EMAIL"} in that order, every value a string
 //   get:         {"FBID"}
+// Every request carries the social login's access token as
+// "Authorization: Bearer TOKEN" while the player is logged in (the server
+// lets an account touch only its own record); logged out, none is sent and
+// the server refuses the request. The token is read from the social SDK at
+// the moment of sending and is never logged or kept here.
 #include <memory>
 #include <string>
 
@@ -40,7 +45,11 @@ struct PlayerData {
 // {"FBID":fbid}, compact.
 std::string getPlayerBody(const std::string& fbid);
 
-// Sends one POST and waits for its answer (into *out).
+// The headers of a record request: the content type, and the access token
+// while logged in.
+eng::HttpHeaders recordHeaders();
+
+// Sends one POST with recordHeaders() and waits for its answer (into *out).
 eng::Co postJson(std::string url, std::string body, std::shared_ptr<eng::HttpResponse> out);
 
 class AddDataHelper : public eng::ComponentOf<AddDataHelper> {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Http.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
@@ -101,9 +102,11 @@ struct LocalSocialSdk::Impl {
     Callback panelDone;
     std::vector<std::string> permissions;
     std::string message, title;
-    eng::Ref<eng::GameObject> panel, list, pager;
-    eng::Ref<eng::Text> status, pageText;
-    eng::Ref<eng::Button> send;
+    eng::Ref<eng::GameObject> panel, card, list, pager, passwordStep;
+    eng::Ref<eng::Text> hint, status, pageText;
+    eng::Ref<eng::Button> send, cancel;
+    eng::Ref<eng::InputField> passwordField;
+    std::string chosenId;  // the account whose password is asked
     std::vector<Row> rows;
     int page = 0;
     bool busy = false;  // the panel waits for an answer
@@ -132,25 +135,27 @@ struct LocalSocialSdk::Impl {
         rows.clear();
         page = 0;
         busy = true;
+        chosenId.clear();
         eng::GameObject* root = overlayRoot();
         eng::GameObject* p = nullptr;
         {
             eng::LifecycleBatch batch;
             p = ui::rect(root, k == Kind::Login ? "SocialLogin" : "SocialRequest",
                          {eng::kDesignWidth * 2, eng::kDesignHeight * 2}, {}, eng::Color::rgba8(0, 0, 0, 170), true);
-            eng::GameObject* card = ui::rect(p, "Panel", {760, 600}, {}, kCard, true, 20);
-            eng::GameObject* band = ui::rect(card, "Band", {760, 70}, {0, 265, 0}, kBlue, false, 20);
+            eng::GameObject* cd = ui::rect(p, "Panel", {760, 600}, {}, kCard, true, 20);
+            card = cd;
+            eng::GameObject* band = ui::rect(cd, "Band", {760, 70}, {0, 265, 0}, kBlue, false, 20);
             ui::text(band, "Title", titleKey, titleText, {700, 56}, {}, 30, eng::Color::white());
-            ui::text(card, "Hint", hintKey, hintText, {700, 40}, {0, 200, 0}, 22, kGold);
-            eng::GameObject* l = eng::GameObject::create("List", card);
+            hint = ui::text(cd, "Hint", hintKey, hintText, {700, 40}, {0, 200, 0}, 22, kGold)->getComponent<eng::Text>();
+            eng::GameObject* l = eng::GameObject::create("List", cd);
             l->size = {660, kRowsPerPage * kRowHeight};
             l->localPosition = {0, 10, 0};
             list = l;
-            auto* st = ui::text(card, "Status", "social_loading", "Loading...", {660, 44}, {0, 10, 0}, 24,
+            auto* st = ui::text(cd, "Status", "social_loading", "Loading...", {660, 44}, {0, 10, 0}, 24,
                                 eng::Color::white());
             status = st->getComponent<eng::Text>();
 
-            eng::GameObject* pg = eng::GameObject::create("Pager", card);
+            eng::GameObject* pg = eng::GameObject::create("Pager", cd);
             pg->size = {300, 50};
             pg->localPosition = {0, -190, 0};
             pager = pg;
@@ -168,13 +173,14 @@ struct LocalSocialSdk::Impl {
             pg->setActive(false);
 
             const bool request = k == Kind::Request;
-            auto* cancel = ui::button(card, "Cancel", "social_cancel", "Cancel", {220, 64},
-                                      {request ? 130.f : 0.f, -255, 0}, kRed);
-            cancel->onClick.addListener([this, w] {
+            auto* cn = ui::button(cd, "Cancel", "social_cancel", "Cancel", {220, 64},
+                                  {request ? 130.f : 0.f, -255, 0}, kRed);
+            cn->onClick.addListener([this, w] {
                 if (!w.expired()) closePanel(cancelledResult());
             });
+            cancel = cn;
             if (request) {
-                send = ui::button(card, "Send", "social_send", "Send", {220, 64}, {-130, -255, 0}, kGreen);
+                send = ui::button(cd, "Send", "social_send", "Send", {220, 64}, {-130, -255, 0}, kGreen);
                 send->interactable = false;
                 send->onClick.addListener([this, w] {
                     if (!w.expired()) sendChosen();
@@ -200,6 +206,8 @@ struct LocalSocialSdk::Impl {
         kind = Kind::None;
         ++generation;
         busy = false;
+        chosenId.clear();
+        if (auto* f = passwordField.get()) f->text.clear();
         if (auto* p = panel.get()) eng::GameObject::destroy(p);
         panel = nullptr;
         rows.clear();
@@ -329,17 +337,93 @@ struct LocalSocialSdk::Impl {
                        }));
     }
 
+    // Choosing an account asks for its password on the same panel.
     void choose(const std::string& id) {
-        if (kind != Kind::Login || busy) return;
-        busy = true;
-        for (auto& r : rows)
+        if (kind != Kind::Login || busy || !chosenId.empty()) return;
+        std::string name;
+        for (auto& r : rows) {
+            if (r.id == id) name = r.name;
             if (auto* o = r.obj.get()) o->setActive(false);
+        }
         if (auto* pg = pager.get()) pg->setActive(false);
+        if (auto* st = status.get()) st->go().setActive(false);
+        chosenId = id;
+        if (auto* h = hint.get()) {
+            auto [text, font] = translate("social_password_hint", "Type the password of this account");
+            h->text = text;
+            h->font = font;
+        }
+        eng::GameObject* cd = card.get();
+        if (!cd) return;
+        std::weak_ptr<bool> w = alive;
+        eng::InputField* f = nullptr;
+        {
+            eng::LifecycleBatch batch;
+            eng::GameObject* step = eng::GameObject::create("PasswordStep", cd);
+            step->size = {660, 300};
+            step->localPosition = {0, 20, 0};
+            eng::GameObject* who = ui::rect(step, "Account", {620, kRowHeight - 8}, {0, 110, 0}, kRow, false, 10);
+            auto* whoText = ui::text(who, "Name", "", name, {580, 44}, {}, 24, eng::Color::white());
+            auto* wt = whoText->getComponent<eng::Text>();
+            wt->richText = false;
+            wt->wrap = false;
+            wt->font = ui::fontFor(name);
+            auto* label = ui::text(step, "PasswordLabel", "social_password", "Password", {520, 36}, {0, 50, 0}, 22,
+                                   eng::Color::white());
+            label->getComponent<eng::Text>()->align = eng::TextAlign::Left;
+            eng::GameObject* box =
+                ui::rect(step, "PasswordField", {520, 60}, {0, 0, 0}, eng::Color::rgba8(245, 240, 228), true, 10);
+            auto* shown = ui::text(box, "Text", "", "", {490, 52}, {}, 26, eng::Color::rgba8(30, 30, 30));
+            auto* st = shown->getComponent<eng::Text>();
+            st->align = eng::TextAlign::Left;
+            st->wrap = false;
+            st->font = eng::FontFace::Latin;
+            eng::GameObject* caret = ui::rect(box, "Caret", {3, 30}, {}, eng::Color::rgba8(30, 30, 30), false);
+            caret->setActive(false);
+            f = box->addComponent<eng::InputField>();
+            f->textComponent = st;
+            f->caret = caret;
+            f->masked = true;
+            f->characterLimit = 128;
+            f->onEndEdit.push_back([this, w](const std::string&) {
+                if (!w.expired() && eng::Input::GetKeyDown(eng::Input::KeyEnter)) submitPassword();
+            });
+            auto* login = ui::button(cd, "LogIn", "social_login_button", "Log in", {220, 64}, {-130, -255, 0}, kGreen);
+            login->onClick.addListener([this, w] {
+                if (!w.expired()) submitPassword();
+            });
+            passwordStep = step;
+        }
+        passwordField = f;
+        if (auto* cn = cancel.get()) cn->go().localPosition = {130, -255, 0};
+        if (auto* stt = status.get()) stt->go().localPosition = {0, -110, 0};
+        eng::Input::setFocusedInput(f);
+    }
+
+    void submitPassword() {
+        eng::InputField* f = passwordField.get();
+        if (kind != Kind::Login || busy || chosenId.empty() || !f) return;
+        const std::string password = f->text;
+        if (f->focused()) eng::Input::setFocusedInput(nullptr);
+        f->setText("");  // not kept on the panel
+        if (password.empty()) {
+            showStatus("social_wrong_password", "The account or its password is wrong");
+            eng::Input::setFocusedInput(f);
+            return;
+        }
+        busy = true;
         showStatus("social_logging_in", "Logging in...");
-        eng::Json body = {{"id", id}, {"permissions", permissions}, {"app_id", socialAppId()}};
+        eng::Json body = {{"id", chosenId}, {"password", password}, {"permissions", permissions}, {"app_id", socialAppId()}};
         eng::Http::post(baseUrl() + "/login", eng::toJsonText(body), {{"Content-Type", "application/json"}},
                         forPanel([this](const eng::HttpResponse& r) {
                             busy = false;
+                            if (!r.ok && r.status >= 400 && r.status < 500) {
+                                // The account or the password is wrong: try again, or cancel.
+                                eng::Log::info("Social: the login was refused: " + graphErrorText(r));
+                                showStatus("social_wrong_password", "The account or its password is wrong");
+                                if (auto* fld = passwordField.get()) eng::Input::setFocusedInput(fld);
+                                return;
+                            }
                             if (!r.ok) {
                                 closePanel(failure("Login failed: " + graphErrorText(r)));
                                 return;
@@ -454,6 +538,8 @@ bool LocalSocialSdk::isLoggedIn() const { return !impl_->token.empty(); }
 
 std::string LocalSocialSdk::userId() const { return isLoggedIn() ? impl_->user : ""; }
 
+std::string LocalSocialSdk::accessToken() const { return impl_->token; }
+
 void LocalSocialSdk::logInWithReadPermissions(const std::vector<std::string>& permissions, Callback done) {
     if (impl_->kind != Impl::Kind::None) {
         impl_->answerLater(std::move(done), failure("Another screen of the SDK is open"));
@@ -543,13 +629,23 @@ std::vector<std::string> LocalSocialSdk::listedIds() const {
 }
 
 bool LocalSocialSdk::chooseAccount(const std::string& id) {
-    if (!loginPanelShown() || impl_->busy) return false;
+    if (!loginPanelShown() || impl_->busy || !impl_->chosenId.empty()) return false;
     for (const auto& r : impl_->rows)
         if (r.id == id) {
             impl_->choose(id);
             return true;
         }
     return false;
+}
+
+bool LocalSocialSdk::passwordAsked() const { return loginPanelShown() && !impl_->chosenId.empty(); }
+
+bool LocalSocialSdk::enterPassword(const std::string& password) {
+    eng::InputField* f = impl_->passwordField.get();
+    if (!passwordAsked() || impl_->busy || !f) return false;
+    f->setText(password);
+    impl_->submitPassword();
+    return true;
 }
 
 bool LocalSocialSdk::setRecipient(const std::string& id, bool on) {

@@ -4,9 +4,12 @@
 // own screens as panels on the overlay layer:
 //
 // - Login: the panel lists the stand-in's accounts (GET /accounts); picking
-//   one logs in with the asked permissions (POST /login). The access token
-//   is kept in memory only: never logged, never saved, so every run starts
-//   logged out. Closing the panel answers "cancelled".
+//   one asks for its password in a masked field, and "Log in" (or Enter)
+//   logs in with it and the asked permissions (POST /login). A refused
+//   password says so on the panel and asks again. The password is never
+//   logged and leaves the field once sent. The access token is kept in
+//   memory only: never logged, never saved, so every run starts logged out.
+//   Closing the panel answers "cancelled".
 // - Game requests: the dialog lists the friends the filter allows
 //   ("app_non_users": friends who do not use the game yet), each with a
 //   check box; "Send" posts the request (POST /me/apprequests) and answers
@@ -38,6 +41,7 @@ public:
     void activateApp() override;
     bool isLoggedIn() const override;
     std::string userId() const override;
+    std::string accessToken() const override;
     void logInWithReadPermissions(const std::vector<std::string>& permissions, Callback done) override;
     void logOut() override;
     void api(const std::string& query, Callback done) override;
@@ -52,7 +56,11 @@ public:
     bool requestDialogShown() const;
     // The ids listed by the open panel (accounts, or friends), once loaded.
     std::vector<std::string> listedIds() const;
+    // Picks an account of the login panel: its password is asked next.
     bool chooseAccount(const std::string& id);
+    bool passwordAsked() const;
+    // Types the password and presses "Log in".
+    bool enterPassword(const std::string& password);
     bool setRecipient(const std::string& id, bool on);
     bool sendRequest();
     bool cancelPanel();

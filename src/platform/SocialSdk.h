@@ -9,7 +9,9 @@
 // picture.
 //
 // The access token stays inside the SDK: it is never part of an answer, a
-// log line or a saved value.
+// log line or a saved value. accessToken() hands it to the game's own
+// backend requests, which send it as "Authorization: Bearer ..." and nowhere
+// else.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +45,8 @@ public:
     virtual bool isLoggedIn() const = 0;
     // The logged-in account's id ("" when logged out).
     virtual std::string userId() const = 0;
+    // The current access token, kept in memory ("" when logged out).
+    virtual std::string accessToken() const = 0;
     virtual void logInWithReadPermissions(const std::vector<std::string>& permissions, Callback done) = 0;
     virtual void logOut() = 0;
     // A graph GET: query is a path with an optional query string, with or

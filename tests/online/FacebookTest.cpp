@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Time.h"
+#include "online/DatabaseHelper.h"
 #include "online/FriendsData.h"
 #include "online/OnlineFixture.h"
 #include "platform/Toast.h"
@@ -88,6 +89,42 @@ TEST_F(FacebookTest, LoggingInSavesTheProfileRegistersThePlayerAndSwapsTheButton
     EXPECT_EQ(store->get("1000001").size(), 1u);
 }
 
+TEST_F(FacebookTest, TheRecordRequestsCarryTheLoginsTokenAndReachOnlyThePlayersOwnRecord) {
+    store->add({"VezovoRozaz", "Ravi Kumar", "1000002", "ravi@example.com"});
+    startMenu();
+    eng::LogCapture log;
+    // Logged out: the request goes without a token and is refused.
+    eng::Prefs::setString("fbID", "1000001");
+    UpdateDataHelper::instance->UpdatePlayer();
+    ASSERT_TRUE(framesUntil([&] { return log.contains("HTTP status 401"); }));
+    EXPECT_TRUE(store->get("1000001").empty());
+
+    loginAs("1000001");
+    ASSERT_TRUE(framesUntil([&] { return log.contains("User Registered"); }));
+    eng::Prefs::setString("playerName", "Asha P.");
+    UpdateDataHelper::instance->UpdatePlayer();
+    ASSERT_TRUE(framesUntil([&] { return log.contains("Result: Updated"); }));
+    EXPECT_EQ(store->get("1000001")[0].name, "Asha P.");
+    GetDataHelper::instance->GetPlayerAllData("1000001");
+    ASSERT_TRUE(framesUntil([&] { return log.contains("Got PLayer All Data"); }));
+    EXPECT_TRUE(log.contains("asha@example.com")) << "the player reads their own record";
+
+    // Another player's record: refused, and Ravi's e-mail never arrives.
+    log.clear();
+    GetDataHelper::instance->GetPlayerAllData("1000002");
+    ASSERT_TRUE(framesUntil([&] { return log.contains("HTTP status 403"); }));
+    EXPECT_FALSE(log.contains("ravi@example.com"));
+    eng::Prefs::setString("fbID", "1000002");
+    UpdateDataHelper::instance->UpdatePlayer();
+    ASSERT_TRUE(framesUntil([&] { return log.count("HTTP status 403") == 2; }));
+    EXPECT_EQ(store->get("1000002")[0].name, "Ravi Kumar") << "never overwritten by another account";
+
+    // Logged out again, the token is gone from the requests too.
+    fb().FacebookLogout();
+    GetDataHelper::instance->GetPlayerAllData("1000001");
+    ASSERT_TRUE(framesUntil([&] { return log.contains("HTTP status 401"); }));
+}
+
 TEST_F(FacebookTest, TwoInvitedFriendsOneJoinsTheBadgeShowsAndCollectingPaysOnce) {
     startMenu();
     loginAs("1000001");
@@ -144,6 +181,7 @@ TEST_F(FacebookTest, InvitingWhileLoggedOutLogsInFirstThenOpensTheDialogOnce) {
     EXPECT_TRUE(fb().userTryInvite);
     ASSERT_TRUE(framesUntil([] { return sdk().loginPanelShown() && !sdk().listedIds().empty(); }));
     ASSERT_TRUE(sdk().chooseAccount("1000001"));
+    ASSERT_TRUE(sdk().enterPassword(passwordOf("1000001")));
     ASSERT_TRUE(framesUntil([] { return sdk().requestDialogShown() && !sdk().listedIds().empty(); }));
     EXPECT_FALSE(fb().userTryInvite);
     // Friends who use the game are not offered.
@@ -236,6 +274,7 @@ public:
     void activateApp() override {}
     bool isLoggedIn() const override { return loggedIn; }
     std::string userId() const override { return "1000001"; }
+    std::string accessToken() const override { return loggedIn ? "scripted-token" : ""; }
     void logInWithReadPermissions(const std::vector<std::string>&, Callback done) override {
         loggedIn = true;
         done(result("{}"));

@@ -19,6 +19,7 @@
 #include "RecordService.h"
 #include "ServerLog.h"
 #include "SocialGraph.h"
+#include "TokenVerifier.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -40,14 +41,15 @@
 namespace onlinetest {
 
 // The stand-in's accounts: Asha's friends are Ravi, Priya and Meera (who do
-// not use the game) and Vikram (who does, uninvited).
+// not use the game) and Vikram (who does, uninvited). Each one's password is
+// "pw-" and its id.
 inline const char* kAccounts = R"({"accounts": [
-  {"id": "1000001", "name": "Asha Patel", "email": "asha@example.com", "uses_game": false,
+  {"id": "1000001", "name": "Asha Patel", "email": "asha@example.com", "password": "pw-1000001", "uses_game": false,
    "friends": ["1000002", "1000003", "1000004", "1000005"]},
-  {"id": "1000002", "name": "Ravi Kumar", "email": "ravi@example.com", "uses_game": false},
-  {"id": "1000003", "name": "Priya Shah", "email": "priya@example.com", "uses_game": false},
-  {"id": "1000004", "name": "Vikram Singh", "email": "vikram@example.com", "uses_game": true},
-  {"id": "1000005", "name": "Meera Joshi", "email": "meera@example.com", "uses_game": false}
+  {"id": "1000002", "name": "Ravi Kumar", "email": "ravi@example.com", "password": "pw-1000002", "uses_game": false},
+  {"id": "1000003", "name": "Priya Shah", "email": "priya@example.com", "password": "pw-1000003", "uses_game": false},
+  {"id": "1000004", "name": "Vikram Singh", "email": "vikram@example.com", "password": "pw-1000004", "uses_game": true},
+  {"id": "1000005", "name": "Meera Joshi", "email": "meera@example.com", "password": "pw-1000005", "uses_game": false}
 ]})";
 
 inline void writeFile(const std::filesystem::path& p, const std::string& text) {
@@ -75,19 +77,6 @@ protected:
 
         serverDir = dir / "server";
         std::filesystem::create_directories(serverDir);
-        store = rserver::openSqliteStore((serverDir / "players.sqlite").string(), 2);
-        rserver::installRecordRoutes(records.server(), *store);
-        moreGamesFile = serverDir / "moregames.json";
-        writeFile(moreGamesFile, R"({"Sheet1":[]})");
-        const int recordPort = records.bind("127.0.0.1", 0);
-        ASSERT_GT(recordPort, 0);
-        recordUrl = "http://127.0.0.1:" + std::to_string(recordPort);
-        rserver::installMoreGamesRoutes(records.server(), {moreGamesFile.string(), recordUrl});
-        records.server().set_logger([this](const httplib::Request& req, const httplib::Response&) {
-            std::lock_guard lock(hitsMutex);
-            hits.push_back(req.method + " " + req.path);
-        });
-        records.serve();
 
         socialFile = serverDir / "social.json";
         writeFile(socialFile, kAccounts);
@@ -97,11 +86,30 @@ protected:
         graph->install(social.server());
         const int socialPort = social.start("127.0.0.1", 0);
         ASSERT_GT(socialPort, 0);
+        socialUrl = "http://127.0.0.1:" + std::to_string(socialPort);
+
+        // The record server asks the stand-in whose a token is.
+        store = rserver::openSqliteStore((serverDir / "players.sqlite").string(), 2);
+        moreGamesFile = serverDir / "moregames.json";
+        writeFile(moreGamesFile, R"({"Sheet1":[]})");
+        const int recordPort = records.bind("127.0.0.1", 0);
+        ASSERT_GT(recordPort, 0);
+        recordUrl = "http://127.0.0.1:" + std::to_string(recordPort);
+        rserver::RecordAccess access;
+        access.hosts = rserver::servedHosts("127.0.0.1", recordPort);
+        access.verifier = std::make_shared<rserver::TokenVerifier>(socialUrl);
+        rserver::installRecordRoutes(records.server(), *store, std::move(access));
+        rserver::installMoreGamesRoutes(records.server(), {moreGamesFile.string(), recordUrl});
+        records.server().set_logger([this](const httplib::Request& req, const httplib::Response&) {
+            std::lock_guard lock(hitsMutex);
+            hits.push_back(req.method + " " + req.path);
+        });
+        records.serve();
 
         platform::setSetting("probe_url", "http://127.0.0.1:9/");
         platform::setSetting("backend_url", recordUrl);
         platform::setSetting("more_games_url", recordUrl + "/moregames.json");
-        platform::setSetting("social_url", "http://127.0.0.1:" + std::to_string(socialPort));
+        platform::setSetting("social_url", socialUrl);
         UserPrefs::Language("English");
     }
 
@@ -124,6 +132,8 @@ protected:
     static platform::LocalSocialSdk& sdk() { return dynamic_cast<platform::LocalSocialSdk&>(platform::socialSdk()); }
     static FacebookManager& fb() { return *FacebookManager::instance; }
 
+    static std::string passwordOf(const std::string& id) { return "pw-" + id; }
+
     // Logs in through the SDK's login panel, as the player would.
     void loginAs(const std::string& id) {
         ASSERT_NE(FacebookManager::instance, nullptr);
@@ -132,6 +142,7 @@ protected:
         ASSERT_TRUE(framesUntil([] { return sdk().loginPanelShown() && !sdk().listedIds().empty(); }));
         EXPECT_EQ(eng::Time::timeScale(), 0.f) << "the game stands still under the SDK's screen";
         ASSERT_TRUE(sdk().chooseAccount(id));
+        ASSERT_TRUE(sdk().enterPassword(passwordOf(id)));
         ASSERT_TRUE(framesUntil([] { return !sdk().loginPanelShown(); }));
         ASSERT_TRUE(sdk().isLoggedIn());
         EXPECT_EQ(eng::Time::timeScale(), 1.f);
@@ -159,7 +170,7 @@ protected:
     }
 
     std::filesystem::path serverDir, moreGamesFile, socialFile;
-    std::string recordUrl;
+    std::string recordUrl, socialUrl;
     std::unique_ptr<rserver::PlayerStore> store;
     rserver::HttpRunner records{16};
     std::unique_ptr<rserver::SocialGraph> graph;

@@ -19,6 +19,7 @@ namespace {
 
 struct Recorded {
     std::string path, body, contentType;
+    bool authorization = false;  // an Authorization header came
 };
 
 class PlayerRecordTest : public menutest::MenuFixture {
@@ -28,7 +29,7 @@ protected:
         shelltest::addHttpPumpOnce();
         auto answer = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_);
-            requests_.push_back({req.path, req.body, req.get_header_value("Content-Type")});
+            requests_.push_back({req.path, req.body, req.get_header_value("Content-Type"), req.has_header("Authorization")});
             res.status = status_;
             res.set_content(reply_, "text/plain");
         };
@@ -93,6 +94,7 @@ TEST_F(PlayerRecordTest, AddSendsTheSavedProfileAndLogsWhatTheServerSaid) {
     EXPECT_EQ(r.path, "/base/plumdropv1/gameaddplayer");
     EXPECT_EQ(r.contentType, "application/json");
     EXPECT_EQ(r.body, R"({"GAME":"VezovoRozaz","NAME":"","FBID":"","EMAIL":""})");
+    EXPECT_FALSE(r.authorization) << "logged out: no token to send";
     EXPECT_TRUE(log.contains("<color=green> AddNewPlayer: is called  </color>"));
     EXPECT_TRUE(log.contains("Result: Registered"));
 

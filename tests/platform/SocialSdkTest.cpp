@@ -20,6 +20,7 @@ using platform::LocalSocialSdk;
 using platform::SocialResult;
 
 constexpr const char* kToken = "secret-token-3f9a";
+constexpr const char* kPassword = "pass-7c1e";
 
 class SocialSdkTest : public platformtest::PlatformTest {
 protected:
@@ -30,6 +31,7 @@ protected:
         auto handle = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_);
             seen_.push_back(req.method + " " + req.path + " " + req.get_header_value("Authorization"));
+            if (req.path == "/login") loginBodies_.push_back(req.body);
             auto it = replies_.find(req.method + " " + req.path);
             if (it == replies_.end()) {
                 res.status = 404;
@@ -78,6 +80,8 @@ protected:
         if (!got) {
             EXPECT_TRUE(covered_) << "the login panel covers the game";
             EXPECT_TRUE(sdk_->chooseAccount(id));
+            EXPECT_TRUE(sdk_->passwordAsked());
+            EXPECT_TRUE(sdk_->enterPassword(kPassword));
             EXPECT_TRUE(shelltest::framesUntil([&] { return got.has_value(); }));
         }
         return got.value_or(SocialResult{});
@@ -88,6 +92,7 @@ protected:
     std::mutex m_;
     std::map<std::string, std::pair<int, std::string>> replies_;
     std::vector<std::string> seen_;
+    std::vector<std::string> loginBodies_;
     std::unique_ptr<LocalSocialSdk> sdk_;
     bool covered_ = false;
 };
@@ -139,7 +144,7 @@ TEST_F(SocialSdkTest, LoginAnswersThatCannotBeUsedFailTheLogin) {
                  {"GET /accounts", 503, R"({"error":{"message":"down for a while"}})", "down for a while"},
                  {"POST /login", 200, R"({"user_id":"1"})", "no access token"},
                  {"POST /login", 200, R"({"access_token":"","user_id":"1"})", "no access token"},
-                 {"POST /login", 400, R"({"error":{"message":"There is no such account."}})", "no such account"}};
+                 {"POST /login", 503, R"({"error":{"message":"try later"}})", "try later"}};
     for (const auto& c : cases) {
         resetReplies();
         reply(c.route, c.status, c.body);
@@ -167,6 +172,64 @@ TEST_F(SocialSdkTest, LoginAnswersThatCannotBeUsedFailTheLogin) {
     EXPECT_TRUE(got->cancelled);
     EXPECT_TRUE(got->error.empty());
     EXPECT_FALSE(sdk_->isLoggedIn());
+}
+
+TEST_F(SocialSdkTest, TheLoginAsksForThePasswordMaskedAndAsksAgainWhenItIsRefused) {
+    eng::LogCapture log;
+    std::optional<SocialResult> got;
+    sdk_->logInWithReadPermissions({"public_profile", "email"}, [&](const SocialResult& r) { got = r; });
+    ASSERT_TRUE(shelltest::framesUntil([&] { return !sdk_->listedIds().empty(); }));
+    EXPECT_FALSE(sdk_->passwordAsked());
+    ASSERT_TRUE(sdk_->chooseAccount("1"));
+    ASSERT_TRUE(sdk_->passwordAsked());
+    EXPECT_FALSE(sdk_->chooseAccount("2")) << "one account at a time";
+    {
+        std::lock_guard lock(m_);
+        EXPECT_TRUE(loginBodies_.empty()) << "nothing is sent before the password";
+    }
+
+    // Typed, the field shows one bullet per character, never the text.
+    eng::InputField* field = nullptr;
+    for (auto* f : platform::overlayRoot()->getComponentsInChildren<eng::InputField>()) field = f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->focused()) << "the field takes the keyboard";
+    field->setText("pässword");
+    ASSERT_TRUE(field->textComponent);
+    EXPECT_EQ(field->textComponent->text, "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+
+    // A refused password: said on the panel, asked again; the panel stays.
+    reply("POST /login", 400, R"({"error":{"message":"The account or its password is wrong.","code":1}})");
+    ASSERT_TRUE(sdk_->enterPassword("wrong-one"));
+    ASSERT_TRUE(shelltest::framesUntil([&] {
+        for (auto* t : platform::overlayRoot()->getComponentsInChildren<eng::Text>())
+            if (t->text == "The account or its password is wrong" && t->go().activeInHierarchy()) return true;
+        return false;
+    }));
+    EXPECT_FALSE(got) << "the player may try again";
+    EXPECT_TRUE(sdk_->passwordAsked());
+    EXPECT_EQ(field->text, "") << "a sent password leaves the field";
+
+    resetReplies();
+    ASSERT_TRUE(sdk_->enterPassword(kPassword));
+    ASSERT_TRUE(shelltest::framesUntil([&] { return got.has_value(); }));
+    EXPECT_TRUE(got->error.empty()) << got->error;
+    EXPECT_TRUE(sdk_->isLoggedIn());
+    EXPECT_EQ(sdk_->accessToken(), kToken);
+    {
+        std::lock_guard lock(m_);
+        ASSERT_EQ(loginBodies_.size(), 2u);
+        const auto body = eng::parseJsonObject(loginBodies_.back());
+        ASSERT_TRUE(body);
+        EXPECT_EQ((*body)["id"], "1");
+        EXPECT_EQ((*body)["password"], kPassword);
+        EXPECT_EQ((*body)["permissions"], eng::Json({"public_profile", "email"}));
+    }
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+        EXPECT_EQ(line.find("wrong-one"), std::string::npos) << line;
+    }
+    sdk_->logOut();
+    EXPECT_EQ(sdk_->accessToken(), "") << "gone with the logout";
 }
 
 TEST_F(SocialSdkTest, MalformedGraphAnswersComeBackAsErrors) {

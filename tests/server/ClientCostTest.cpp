@@ -151,11 +151,16 @@ protected:
         ASSERT_FALSE(dir_.empty());
         store_ = rserver::openSqliteStore((dir_ / "players.sqlite").string(), 2);
         runner_ = std::make_unique<rserver::HttpRunner>(threads, rserver::kMaxRecordBody, limits);
-        rserver::installRecordRoutes(runner_->server(), *store_);
+        port_ = runner_->bind("127.0.0.1", 0);
+        ASSERT_GT(port_, 0);
+        // What one client may cost is the front's, whoever the client is: open records.
+        rserver::RecordAccess access;
+        access.open = true;
+        access.hosts = rserver::servedHosts("127.0.0.1", port_);
+        rserver::installRecordRoutes(runner_->server(), *store_, std::move(access));
         writeFile(dir_ / "more.json", R"({"Sheet1":[]})");
         rserver::installMoreGamesRoutes(runner_->server(), {(dir_ / "more.json").string(), "http://127.0.0.1:1"});
-        port_ = runner_->start("127.0.0.1", 0);
-        ASSERT_GT(port_, 0);
+        runner_->serve();
     }
     void TearDown() override {
         if (runner_) runner_->stop();
@@ -614,7 +619,7 @@ TEST(ServerCommandLine, NonsenseIsRefusedWithTheReason) {
 TEST(ServerProgram, ADeepBodyIsRefusedAndTheServerGoesOn) {
     const auto dir = servertest::makeTempDir("rummy-deep");
     servertest::ServerProcess server;
-    ASSERT_TRUE(server.start({"--db", (dir / "p.sqlite").string(), "--request-timeout", "2"}));
+    ASSERT_TRUE(server.start({"--db", (dir / "p.sqlite").string(), "--request-timeout", "2", "--open-records"}));
     httplib::Client c("127.0.0.1", server.port());
     c.set_read_timeout(5);
     auto r = c.Post("/plumdropv1/gameaddplayer", deep(100000), "application/json");

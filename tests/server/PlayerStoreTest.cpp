@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "ServerLog.h"
 #include "engine/Json.h"
 #include "online/DatabaseHelper.h"
+#include "server/LoopbackSocial.h"
 #include "server/ServerTestSupport.h"
 
 using rserver::AddOutcome;
@@ -52,6 +54,10 @@ protected:
 };
 
 std::string engineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+void writeTextFile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::Values("SQLite", "PostgreSQL"), engineName);
 
@@ -127,25 +133,46 @@ TEST_P(EngineTest, LoginsFromTwoServersAtOnceLeaveOneRecord) {
 
 // ---- the routes, on a real server on a loopback port ----
 
+// The record routes, with the social stand-in telling whose a token is.
 class RoutesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        social_ = std::make_unique<servertest::LoopbackSocial>(dir_, kTokenSeconds);
         store_ = open();
-        rserver::installRecordRoutes(runner_.server(), *store_);
-        port_ = runner_.start("127.0.0.1", 0);
+        rserver::TokenVerifier::Options vo;
+        vo.socialUrl = social_->url();
+        vo.validSeconds = kValidSeconds;
+        vo.refusedSeconds = 5;
+        vo.capacity = kCapacity;
+        vo.now = [s = social_.get()] { return s->now(); };
+        verifier_ = std::make_shared<rserver::TokenVerifier>(vo);
+        port_ = runner_.bind("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
+        rserver::RecordAccess access;
+        access.verifier = verifier_;
+        access.hosts = rserver::servedHosts("127.0.0.1", port_);
+        rserver::installRecordRoutes(runner_.server(), *store_, std::move(access));
+        runner_.serve();
     }
     void TearDown() override {
         runner_.stop();
+        social_.reset();
         EngineTest::TearDown();
     }
-    httplib::Result post(const std::string& route, const std::string& body) {
+    httplib::Result post(const std::string& route, const std::string& body, const std::string& token,
+                         httplib::Headers headers = {}, const char* type = "application/json") {
         httplib::Client c("127.0.0.1", port_);
-        return c.Post((std::string(rserver::kBasePath) + route).c_str(), body, "application/json");
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        return c.Post((std::string(rserver::kBasePath) + route).c_str(), headers, body, type);
     }
 
+    static constexpr double kTokenSeconds = 600;
+    static constexpr double kValidSeconds = 30;
+    static constexpr size_t kCapacity = 16;
+    std::unique_ptr<servertest::LoopbackSocial> social_;
+    std::shared_ptr<rserver::TokenVerifier> verifier_;
     std::unique_ptr<rserver::PlayerStore> store_;
     rserver::HttpRunner runner_{4};
     int port_ = 0;
@@ -155,31 +182,187 @@ INSTANTIATE_TEST_SUITE_P(Engines, RoutesTest, ::testing::Values("SQLite", "Postg
 
 TEST_P(RoutesTest, TheGamesRequestsGetTheAnswersItKnows) {
     PlayerData player;
-    player.NAME = "Asha \"the Ace\"";
-    player.FBID = "10\\01";
-    player.EMAIL = "asha@example.com";
-    auto r = post("/gameaddplayer", player.toJson());
+    player.NAME = "Odd \"the Ace\"";
+    player.FBID = "10\"0\\1";
+    player.EMAIL = "odd@example.com";
+    const std::string token = social_->login(player.FBID);
+    ASSERT_FALSE(token.empty());
+    auto r = post("/gameaddplayer", player.toJson(), token);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->body, "Registered");
-    r = post("/gameaddplayer", player.toJson());
+    r = post("/gameaddplayer", player.toJson(), token);
     EXPECT_EQ(r->body, "Exist");
 
-    r = post("/gamegetplayer", getPlayerBody(player.FBID));
+    r = post("/gamegetplayer", getPlayerBody(player.FBID), token);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(r->body, R"([{"GAME":"VezovoRozaz","NAME":"Asha \"the Ace\"","FBID":"10\\01","EMAIL":"asha@example.com"}])");
-    r = post("/gamegetplayer", getPlayerBody("nobody"));
-    EXPECT_EQ(r->body, "[]");
+    EXPECT_EQ(r->body, R"([{"GAME":"VezovoRozaz","NAME":"Odd \"the Ace\"","FBID":"10\"0\\1","EMAIL":"odd@example.com"}])");
 
-    player.NAME = "Asha";
-    r = post("/gameupdateplayer", player.toJson());
+    player.NAME = "Odd";
+    r = post("/gameupdateplayer", player.toJson(), token);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->body, "Updated");
-    player.FBID = "unknown";
-    r = post("/gameupdateplayer", player.toJson());
+    r = post("/gameupdateplayer", PlayerData{"OtherGame", "Odd", player.FBID, ""}.toJson(), token);
     EXPECT_EQ(r->status, 404);
     EXPECT_EQ(r->body, "Not Found");
+    // A player with no record yet reads an empty list.
+    EXPECT_EQ(post("/gamegetplayer", getPlayerBody("1001"), social_->login("1001"))->body, "[]");
+    EXPECT_EQ(social_->meRequests(), 2) << "one check per token, then the kept answer";
+}
+
+TEST_P(RoutesTest, WithoutAValidTokenNothingIsReadOrWrittenAndNoEmailLeaves) {
+    const std::string asha = social_->login("1001"), ravi = social_->login("1002");
+    const PlayerData ashaRecord{"VezovoRozaz", "Asha", "1001", "asha@example.com"};
+    ASSERT_EQ(post("/gameaddplayer", ashaRecord.toJson(), asha)->body, "Registered");
+    const std::string loggedOut = social_->login("1001");
+    social_->logout(loggedOut);
+
+    const PlayerData overwrite{"VezovoRozaz", "Mallory", "1001", "mallory@example.com"};
+    const struct {
+        const char* what;
+        httplib::Headers headers;
+        int status;
+    } callers[] = {
+        {"no Authorization", {}, 401},
+        {"another scheme", {{"Authorization", "Basic MTAwMTpwdy0xMDAx"}}, 401},
+        {"an empty bearer", {{"Authorization", "Bearer "}}, 401},
+        {"a made-up token", {{"Authorization", "Bearer 0123456789abcdef0123456789abcdef01234567"}}, 401},
+        {"a logged-out token", {{"Authorization", "Bearer " + loggedOut}}, 401},
+        {"a token with a tab in it", {{"Authorization", "Bearer " + asha + "\tx"}}, 401},
+        {"the token of another account", {{"Authorization", "Bearer " + ravi}}, 403},
+    };
+    for (const auto& c : callers) {
+        for (const auto& [route, body] : std::vector<std::pair<std::string, std::string>>{
+                 {"/gameaddplayer", overwrite.toJson()},
+                 {"/gameupdateplayer", overwrite.toJson()},
+                 {"/gamegetplayer", getPlayerBody("1001")}}) {
+            auto r = post(route, body, "", c.headers);
+            ASSERT_TRUE(r) << c.what << " " << route;
+            EXPECT_EQ(r->status, c.status) << c.what << " " << route;
+            EXPECT_EQ(r->body, c.status == 401 ? "Unauthorized" : "Forbidden") << c.what << " " << route;
+            EXPECT_EQ(r->body.find("asha@example.com"), std::string::npos) << c.what << " " << route;
+            if (c.status == 401) {
+                EXPECT_EQ(r->get_header_value("WWW-Authenticate").rfind("Bearer realm=", 0), 0u) << c.what;
+            }
+        }
+    }
+    // Ravi may not register a record under Asha's id either, even a new one.
+    EXPECT_EQ(post("/gameaddplayer", PlayerData{"OtherGame", "R", "1001", ""}.toJson(), ravi)->status, 403);
+    ASSERT_EQ(store_->get("1001").size(), 1u);
+    EXPECT_EQ(store_->get("1001")[0], (PlayerRecord{"VezovoRozaz", "Asha", "1001", "asha@example.com"}))
+        << "nothing refused was written";
+    // Ravi's own record is his to write and read.
+    EXPECT_EQ(post("/gameaddplayer", PlayerData{"VezovoRozaz", "Ravi", "1002", "ravi@example.com"}.toJson(), ravi)->body,
+              "Registered");
+    EXPECT_EQ(post("/gamegetplayer", getPlayerBody("1002"), ravi)->body,
+              R"([{"GAME":"VezovoRozaz","NAME":"Ravi","FBID":"1002","EMAIL":"ravi@example.com"}])");
+}
+
+TEST_P(RoutesTest, ExpiredTokensAreRefusedOnceTheKeptAnswerRunsOut) {
+    const std::string early = social_->login("1001");
+    const PlayerData asha{"VezovoRozaz", "Asha", "1001", "asha@example.com"};
+    ASSERT_EQ(post("/gameaddplayer", asha.toJson(), early)->body, "Registered");
+
+    // A token that has expired at the service before its first use.
+    const std::string late = social_->login("1002");
+    social_->advance(kTokenSeconds + 1);
+    EXPECT_EQ(post("/gamegetplayer", getPlayerBody("1002"), late)->status, 401);
+
+    // The one checked before: kept for validSeconds, then asked again.
+    social_->advance(kValidSeconds);
+    auto r = post("/gamegetplayer", getPlayerBody("1001"), early);
+    EXPECT_EQ(r->status, 401);
+    EXPECT_EQ(r->get_header_value("WWW-Authenticate"), R"(Bearer realm="plumdropv1", error="invalid_token")");
+    EXPECT_EQ(r->body.find("asha@example.com"), std::string::npos);
+    EXPECT_EQ(post("/gameupdateplayer", asha.toJson(), early)->status, 401);
+
+    // A new login works again.
+    EXPECT_EQ(post("/gameupdateplayer", asha.toJson(), social_->login("1001"))->body, "Updated");
+}
+
+TEST_P(RoutesTest, ForeignHostsAndOtherBodyTypesAreRefusedBeforeAnyToken) {
+    const std::string token = social_->login("1001");
+    const std::string record = PlayerData{"VezovoRozaz", "Asha", "1001", "asha@example.com"}.toJson();
+    const int before = social_->meRequests();
+    const struct {
+        const char* host;
+        const char* type;
+        int status;
+    } cases[] = {
+        {"evil.example", "application/json", 421},
+        {"127.0.0.1:1", "application/json", 421},
+        {"rebind.example:0", "application/json", 421},
+        {nullptr, "text/plain", 415},
+        {nullptr, "application/x-www-form-urlencoded", 415},
+        {nullptr, "text/html; charset=utf-8", 415},
+        {nullptr, "application/jsonp", 415},
+    };
+    for (const auto& c : cases) {
+        httplib::Headers h;
+        if (c.host) h.emplace("Host", c.host);
+        for (const char* route : {"/gameaddplayer", "/gamegetplayer"}) {
+            auto r = post(route, std::string(route) == "/gameaddplayer" ? record : getPlayerBody("1001"), token, h, c.type);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, c.status) << (c.host ? c.host : "") << " " << c.type << " " << route;
+        }
+    }
+    // A form post in multipart shape, as a web page's form would send it.
+    {
+        httplib::Client c("127.0.0.1", port_);
+        const httplib::MultipartFormDataItems form = {{"FBID", "1001", "", ""}};
+        auto r = c.Post("/plumdropv1/gamegetplayer", {{"Authorization", "Bearer " + token}}, form);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 415);
+    }
+    EXPECT_EQ(social_->meRequests(), before) << "refused before the token was looked at";
+    EXPECT_TRUE(store_->get("1001").empty());
+
+    // A request without any Host (HTTP/1.0) is refused too.
+    {
+        const std::string body = getPlayerBody("1001");
+        const std::string raw = "POST /plumdropv1/gamegetplayer HTTP/1.0\r\nContent-Type: application/json\r\n"
+                                "Authorization: Bearer " + token + "\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
+        EXPECT_EQ(servertest::rawExchange(port_, raw).substr(0, 12), "HTTP/1.1 400");
+    }
+    // The names the server is reached by, in any case, and a charset, are fine.
+    httplib::Headers local{{"Host", "LocalHost:" + std::to_string(port_)}};
+    EXPECT_EQ(post("/gameaddplayer", record, token, local, "Application/JSON; charset=utf-8")->body, "Registered");
+}
+
+TEST_P(RoutesTest, TheKeptAnswersAreBoundedAndAnUnreachableServiceIsNeverKept) {
+    // Many made-up tokens: each is asked once, the table stays within its size.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(post("/gamegetplayer", getPlayerBody("1001"), "made-up-" + std::to_string(i))->status, 401);
+    EXPECT_LE(verifier_->cached(), kCapacity);
+    const int asked = social_->meRequests();
+    EXPECT_EQ(post("/gamegetplayer", getPlayerBody("1001"), "made-up-39")->status, 401);
+    EXPECT_EQ(social_->meRequests(), asked) << "a refusal is kept for a while too";
+
+    // With the service gone, nothing is accepted and nothing is kept.
+    const std::string token = social_->login("1001");
+    auto nowhere =
+        std::make_shared<rserver::TokenVerifier>("http://127.0.0.1:" + std::to_string(shelltest::closedPort()));
+    rserver::HttpRunner other(2);
+    const int otherPort = other.bind("127.0.0.1", 0);
+    rserver::RecordAccess access;
+    access.verifier = nowhere;
+    access.hosts = rserver::servedHosts("127.0.0.1", otherPort);
+    rserver::installRecordRoutes(other.server(), *store_, std::move(access));
+    other.serve();
+    httplib::Client c("127.0.0.1", otherPort);
+    auto r = c.Post("/plumdropv1/gamegetplayer", {{"Authorization", "Bearer " + token}}, getPlayerBody("1001"),
+                    "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->body, "Error");
+    EXPECT_EQ(nowhere->cached(), 0u);
+    other.stop();
+
+    // Routes with neither a verifier nor the open switch cannot be made.
+    rserver::HttpRunner unused(1);
+    EXPECT_THROW(rserver::installRecordRoutes(unused.server(), *store_, rserver::RecordAccess{}), std::invalid_argument);
 }
 
 TEST_P(RoutesTest, MalformedBodiesGetABadRequestAndALogLine) {
@@ -210,6 +393,7 @@ TEST_P(RoutesTest, MalformedBodiesGetABadRequestAndALogLine) {
         {"/gamegetplayer", R"({"FBID":["1"]})", "FBID is not a string"},
         {"/gamegetplayer", R"({"fbid":"1"})", "FBID is missing"},
     };
+    const std::string token = social_->login("1001");
     auto logged = [&](const char* why) {
         std::lock_guard lock(m);
         for (const auto& l : lines)
@@ -221,20 +405,40 @@ TEST_P(RoutesTest, MalformedBodiesGetABadRequestAndALogLine) {
             std::lock_guard lock(m);
             lines.clear();
         }
-        auto r = post(c.route, c.body);
+        auto r = post(c.route, c.body, token);
         ASSERT_TRUE(r) << c.body;
         EXPECT_EQ(r->status, 400) << c.body;
         EXPECT_NE(r->body.find(c.why), std::string::npos) << c.body << " -> " << r->body;
         EXPECT_TRUE(logged(c.why)) << c.body;
     }
-    auto big = post("/gameaddplayer", std::string(5000, ' '));
+    auto big = post("/gameaddplayer", std::string(5000, ' '), token);
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413) << "bodies are limited in size";
     EXPECT_EQ(big->body, "Payload Too Large: the body is larger than 4096 bytes");
     EXPECT_TRUE(logged("larger than 4096 bytes")) << "refused like every other body";
     EXPECT_TRUE(store_->get("1").empty()) << "nothing refused was stored";
     // The server keeps answering.
-    EXPECT_EQ(post("/gameaddplayer", PlayerData{"VezovoRozaz", "A", "1", ""}.toJson())->body, "Registered");
+    EXPECT_EQ(post("/gameaddplayer", PlayerData{"VezovoRozaz", "A", "1001", ""}.toJson(), token)->body, "Registered");
+}
+
+TEST(RecordRoutes, TheServerAnswersToItsOwnNamesOnly) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char* host;
+        int port;
+        const char* publicUrl;
+        V names;
+    } cases[] = {
+        {"127.0.0.1", 3333, "", V{"127.0.0.1:3333", "localhost:3333", "[::1]:3333"}},
+        {"::1", 3333, "", V{"[::1]:3333", "127.0.0.1:3333", "localhost:3333"}},
+        {"0.0.0.0", 3333, "http://10.0.0.5:3333/", V{"0.0.0.0:3333", "127.0.0.1:3333", "localhost:3333", "[::1]:3333", "10.0.0.5:3333"}},
+        {"192.168.1.9", 8080, "https://Rummy.Example.com/base",
+         V{"192.168.1.9:8080", "rummy.example.com", "rummy.example.com:443"}},
+        {"192.168.1.9", 80, "http://rummy.example.com:80", V{"192.168.1.9:80", "192.168.1.9", "rummy.example.com:80", "rummy.example.com"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rserver::servedHosts(c.host, c.port, c.publicUrl), c.names) << c.host << " " << c.publicUrl;
+    EXPECT_EQ(rserver::mediaType(" Application/JSON ; charset=UTF-8"), "application/json");
+    EXPECT_EQ(rserver::mediaType(""), "");
 }
 
 // ---- a store that fails ----
@@ -258,9 +462,14 @@ TEST(RecordRoutes, AFailingStoreAnswersErrorAndLogsWhy) {
     });
     BrokenStore store;
     rserver::HttpRunner runner(2);
-    rserver::installRecordRoutes(runner.server(), store);
-    const int port = runner.start("127.0.0.1", 0);
+    const int port = runner.bind("127.0.0.1", 0);
     ASSERT_GT(port, 0);
+    // Open routes: the store's failure is what is tried here.
+    rserver::RecordAccess open;
+    open.open = true;
+    open.hosts = rserver::servedHosts("127.0.0.1", port);
+    rserver::installRecordRoutes(runner.server(), store, std::move(open));
+    runner.serve();
     httplib::Client c("127.0.0.1", port);
     const std::string record = PlayerData{"VezovoRozaz", "A", "1", ""}.toJson();
     for (const auto& [route, body] : std::vector<std::pair<std::string, std::string>>{
@@ -281,7 +490,8 @@ TEST(RecordRoutes, AFailingStoreAnswersErrorAndLogsWhy) {
 
 TEST_P(EngineTest, AServerKilledWhileWritingLosesNoAcknowledgedRecord) {
     servertest::ServerProcess server;
-    ASSERT_TRUE(server.start({"--db", spec_, "--threads", "8"}));
+    // Open routes: many writers with ids of their own, no accounts needed.
+    ASSERT_TRUE(server.start({"--db", spec_, "--threads", "8", "--open-records"}));
     std::mutex m;
     std::vector<std::string> acknowledged;
     std::atomic<bool> stop{false};
@@ -322,13 +532,72 @@ TEST_P(EngineTest, AServerKilledWhileWritingLosesNoAcknowledgedRecord) {
 
     // A new server on the same database carries on.
     servertest::ServerProcess again;
-    ASSERT_TRUE(again.start({"--db", spec_}));
+    ASSERT_TRUE(again.start({"--db", spec_, "--open-records"}));
     httplib::Client c("127.0.0.1", again.port());
     auto r = c.Post("/plumdropv1/gameaddplayer", PlayerData{"VezovoRozaz", "W", acknowledged.front(), ""}.toJson(),
                     "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->body, "Exist");
     EXPECT_EQ(again.stop(), 0) << "SIGTERM stops the server cleanly";
+}
+
+// ---- the two programs together ----
+
+TEST_P(EngineTest, TheServerProgramAsksTheSocialServiceItIsGivenWhoseATokenIs) {
+    writeTextFile(dir_ / "social.json", servertest::kLoopbackAccounts);
+    writeTextFile(dir_ / "admin.key", "k3y-0f-the-l0cal-admin\n");
+    servertest::ServerProcess social;
+    ASSERT_TRUE(social.start({"--social", "--social-data", (dir_ / "social.json").string(), "--admin-key-file",
+                              (dir_ / "admin.key").string(), "--token-seconds", "60"}));
+    servertest::ServerProcess records;
+    ASSERT_TRUE(records.start({"--db", spec_, "--social-url", "http://127.0.0.1:" + std::to_string(social.port())}));
+
+    httplib::Client sc("127.0.0.1", social.port());
+    auto login = [&](const std::string& id, const std::string& password) {
+        auto r = sc.Post("/login", eng::toJsonText(eng::Json{{"id", id}, {"password", password}, {"permissions", {"email"}}}),
+                         "application/json");
+        auto j = r ? eng::parseJsonObject(r->body) : std::nullopt;
+        return r && r->status == 200 && j ? (*j)["access_token"].get<std::string>() : std::string();
+    };
+    EXPECT_EQ(login("1001", "pw-1002"), "") << "another account's password";
+    const std::string asha = login("1001", "pw-1001");
+    ASSERT_FALSE(asha.empty());
+
+    httplib::Client rc("127.0.0.1", records.port());
+    const std::string record = PlayerData{"VezovoRozaz", "Asha", "1001", "asha@example.com"}.toJson();
+    EXPECT_EQ(rc.Post("/plumdropv1/gameaddplayer", record, "application/json")->status, 401);
+    auto added = rc.Post("/plumdropv1/gameaddplayer", {{"Authorization", "Bearer " + asha}}, record, "application/json");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->body, "Registered");
+    EXPECT_EQ(rc.Post("/plumdropv1/gamegetplayer", {{"Authorization", "Bearer " + login("1002", "pw-1002")}},
+                      getPlayerBody("1001"), "application/json")
+                  ->status,
+              403);
+
+    // The request list is the admin's, and it never shows a token.
+    EXPECT_EQ(sc.Get("/__requests")->status, 403);
+    EXPECT_EQ(sc.Get("/__requests", {{"X-Admin-Key", "k3y-0f-the-l0cal-admin-not"}})->status, 403);
+    auto listed = sc.Get("/__requests", {{"X-Admin-Key", "k3y-0f-the-l0cal-admin"}});
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    EXPECT_NE(listed->body.find("\"/me\""), std::string::npos) << "the record server's check";
+    EXPECT_EQ(listed->body.find(asha), std::string::npos);
+    EXPECT_EQ(records.stop(), 0);
+    EXPECT_EQ(social.stop(), 0);
+
+    // Settings that cannot work stop the program at once.
+    writeTextFile(dir_ / "short.key", "short\n");
+    const auto out = dir_ / "refused.log";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--social", "--admin-key-file", (dir_ / "short.key").string()},
+             {"--social", "--admin-key-file", (dir_ / "missing.key").string()},
+             {"--social", "--token-seconds", "0"},
+             {"--social-url", "ftp://127.0.0.1:1"},
+             {"--social-url", "http://"}}) {
+        std::vector<std::string> argv = {RUMMY_SERVER_BIN, "--port", "0"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(servertest::run(argv, out), 2) << args.back();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 
@@ -16,11 +17,13 @@ namespace {
 
 using eng::Json;
 
+// Each password is "pw-" and the id; Sam has none and cannot log in.
 const char* kAccounts = R"({"accounts": [
-  {"id": "1", "name": "Asha", "email": "asha@example.com", "uses_game": false, "friends": ["2", "3"]},
-  {"id": "2", "name": "Ravi", "email": "ravi@example.com", "uses_game": false},
-  {"id": "3", "name": "Vikram", "email": "vikram@example.com", "uses_game": true},
-  {"id": "4", "name": "Neha", "email": "neha@example.com", "friends": ["2"]}
+  {"id": "1", "name": "Asha", "email": "asha@example.com", "password": "pw-1", "uses_game": false, "friends": ["2", "3"]},
+  {"id": "2", "name": "Ravi", "email": "ravi@example.com", "password": "pw-2", "uses_game": false},
+  {"id": "3", "name": "Vikram", "email": "vikram@example.com", "password": "pw-3", "uses_game": true},
+  {"id": "4", "name": "Neha", "email": "neha@example.com", "password": "pw-4", "friends": ["2"]},
+  {"id": "5", "name": "Sam", "email": "sam@example.com"}
 ]})";
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {
@@ -34,27 +37,42 @@ protected:
         dir_ = servertest::makeTempDir("rummy-social");
         file_ = dir_ / "social.json";
         writeFile(file_, kAccounts);
-        graph_ = std::make_unique<rserver::SocialGraph>(file_);
+        restart({});
+    }
+    // A stand-in with these options (the clock is the test's).
+    void restart(rserver::SocialGraph::Options o) {
+        if (runner_) runner_->stop();
+        runner_ = std::make_unique<rserver::HttpRunner>(4);
+        o.now = [this] { return base_ + std::chrono::seconds(offset_.load()); };
+        tokenSeconds_ = static_cast<int>(o.tokenSeconds);
+        graph_ = std::make_unique<rserver::SocialGraph>(file_, o);
         std::string error;
         ASSERT_TRUE(graph_->load(error)) << error;
-        graph_->install(runner_.server());
-        port_ = runner_.start("127.0.0.1", 0);
+        graph_->install(runner_->server());
+        port_ = runner_->start("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
     }
     void TearDown() override {
-        runner_.stop();
+        runner_->stop();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
 
     httplib::Client client() { return httplib::Client("127.0.0.1", port_); }
 
+    httplib::Result postLogin(const std::string& id, const std::string& password, const std::string& permissions,
+                              const char* type = "application/json") {
+        return client().Post("/login",
+                             R"({"id":")" + id + R"(","password":")" + password + R"(","permissions":)" + permissions + "}",
+                             type);
+    }
+
     std::string login(const std::string& id) {
-        auto r = client().Post("/login", R"({"id":")" + id + R"(","permissions":["public_profile","email","user_friends","publish"]})",
-                               "application/json");
+        auto r = postLogin(id, "pw-" + id, R"(["public_profile","email","user_friends","publish"])");
         EXPECT_TRUE(r && r->status == 200);
         auto j = Json::parse(r->body);
         EXPECT_EQ(j["user_id"], id);
+        EXPECT_EQ(j["expires_in"], tokenSeconds_);
         EXPECT_EQ(j["granted_permissions"], Json({"public_profile", "email", "user_friends"}));
         EXPECT_EQ(j["declined_permissions"], Json({"publish"}));
         return j["access_token"].get<std::string>();
@@ -71,15 +89,19 @@ protected:
     }
 
     std::filesystem::path dir_, file_;
+    std::unique_ptr<rserver::HttpRunner> runner_;
     std::unique_ptr<rserver::SocialGraph> graph_;
-    rserver::HttpRunner runner_{4};
     int port_ = 0;
+    std::chrono::steady_clock::time_point base_ = std::chrono::steady_clock::now();
+    std::atomic<long long> offset_{0};  // seconds the test's clock has moved on
+    int tokenSeconds_ = 0;
 };
 
 TEST_F(SocialStandIn, TheGraphAnswersTheGamesRequestsInItsShapes) {
     auto accounts = get("/accounts", "");
     EXPECT_EQ(accounts.second, Json::parse(R"([{"id":"1","name":"Asha"},{"id":"2","name":"Ravi"},
-                                               {"id":"3","name":"Vikram"},{"id":"4","name":"Neha"}])"));
+                                               {"id":"3","name":"Vikram"},{"id":"4","name":"Neha"},
+                                               {"id":"5","name":"Sam"}])"));
     const std::string token = login("1");
     EXPECT_EQ(token.size(), 40u);
 
@@ -136,8 +158,6 @@ TEST_F(SocialStandIn, RequestsNeedAValidTokenAndAreRecordedWithoutIt) {
         withUser |= r.user == "1";
     }
     EXPECT_TRUE(withUser);
-    auto listed = client().Get("/__requests");
-    EXPECT_EQ(listed->body.find(token), std::string::npos);
 }
 
 TEST_F(SocialStandIn, AFriendJoinsTheGameWhenTheFileSaysSoOrWhenTheyLogIn) {
@@ -176,6 +196,92 @@ TEST_F(SocialStandIn, GameRequestsGoOnlyToFriends) {
     EXPECT_EQ(graph_->appRequests()[0].message, "Play!");
 }
 
+TEST_F(SocialStandIn, ALoginNeedsTheAccountsOwnPassword) {
+    const struct {
+        const char* id;
+        const char* password;
+        int status;
+    } cases[] = {{"1", "pw-1", 200}, {"1", "pw-2", 400}, {"1", "", 400},      {"1", "PW-1", 400},
+                 {"1", "pw-1 ", 400}, {"5", "", 400},    {"5", "pw-5", 400}, {"9", "pw-9", 400}};
+    for (const auto& c : cases) {
+        auto r = postLogin(c.id, c.password, R"(["public_profile"])");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.id << " " << c.password;
+        if (c.status != 200) {
+            EXPECT_EQ(Json::parse(r->body)["error"]["message"], "The account or its password is wrong.");
+            EXPECT_EQ(r->body.find("access_token"), std::string::npos);
+        }
+    }
+    auto noPassword = client().Post("/login", R"({"id":"1"})", "application/json");
+    EXPECT_EQ(noPassword->status, 400);
+    // A login posted as a form or as text (a web page's cross-site post) is refused.
+    EXPECT_EQ(postLogin("1", "pw-1", "[]", "text/plain")->status, 415);
+    EXPECT_EQ(postLogin("1", "pw-1", "[]", "application/x-www-form-urlencoded")->status, 415);
+    EXPECT_EQ(graph_->tokenCount(), 1u);
+}
+
+TEST_F(SocialStandIn, TheEmailIsGivenOnlyWithItsPermission) {
+    auto r = postLogin("1", "pw-1", R"(["public_profile","user_friends"])");
+    ASSERT_EQ(r->status, 200);
+    const std::string token = Json::parse(r->body)["access_token"].get<std::string>();
+    EXPECT_EQ(get("/me?fields=id,name,email", token).second, Json::parse(R"({"id":"1","name":"Asha"})"));
+    EXPECT_EQ(get("/1?fields=email", token).second, Json::parse(R"({"id":"1"})"));
+    const std::string withEmail = login("1");
+    EXPECT_EQ(get("/me?fields=email", withEmail).second["email"], "asha@example.com");
+    EXPECT_EQ(get("/2?fields=email", withEmail).second, Json::parse(R"({"id":"2"})")) << "never another's";
+}
+
+TEST_F(SocialStandIn, TokensExpireAndTheTableStaysBounded) {
+    rserver::SocialGraph::Options o;
+    o.tokenSeconds = 60;
+    o.tokensPerAccount = 3;
+    o.maxTokens = 5;
+    restart(o);
+    std::vector<std::string> asha;
+    for (int i = 0; i < 5; ++i) asha.push_back(login("1"));
+    EXPECT_EQ(graph_->tokenCount(), 3u) << "an account keeps its newest tokens";
+    for (int i = 0; i < 5; ++i) {
+        auto [status, body] = get("/me", asha[i]);
+        EXPECT_EQ(status, i < 2 ? 400 : 200) << i;
+        if (i < 2) {
+            EXPECT_EQ(body["error"]["code"], 190);
+        }
+    }
+    // Other accounts share the table; it never holds more than its size.
+    for (const char* id : {"2", "3", "4", "2", "3", "4"}) {
+        login(id);
+        EXPECT_LE(graph_->tokenCount(), 5u);
+    }
+    const std::string fresh = login("4");
+    EXPECT_EQ(get("/me", fresh).first, 200) << "the newest token always fits";
+
+    offset_ += 61;
+    auto [status, body] = get("/me", fresh);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(body["error"]["code"], 190);
+    EXPECT_EQ(body["error"]["message"], "Error validating access token: Session has expired.");
+    EXPECT_EQ(get("/me", fresh).second["error"]["message"], "Invalid OAuth access token.") << "dropped when found expired";
+    login("1");
+    EXPECT_EQ(graph_->tokenCount(), 1u) << "a full table sweeps out the expired tokens";
+}
+
+TEST_F(SocialStandIn, TheRequestListNeedsTheAdminKeySetAtStart) {
+    EXPECT_EQ(client().Get("/__requests")->status, 404) << "off without a key";
+    rserver::SocialGraph::Options o;
+    o.adminKey = "an-admin-key-of-the-test";
+    restart(o);
+    const std::string token = login("1");
+    get("/me", token);
+    EXPECT_EQ(client().Get("/__requests")->status, 403);
+    EXPECT_EQ(client().Get("/__requests", {{"X-Admin-Key", "an-admin-key-of-the-tes"}})->status, 403);
+    EXPECT_EQ(client().Get("/__requests", {{"Authorization", "Bearer " + token}})->status, 403) << "no player's token";
+    auto listed = client().Get("/__requests", {{"X-Admin-Key", "an-admin-key-of-the-test"}});
+    ASSERT_EQ(listed->status, 200);
+    EXPECT_NE(listed->body.find(R"("user":"1")"), std::string::npos);
+    EXPECT_EQ(listed->body.find(token), std::string::npos) << "tokens are never recorded";
+    EXPECT_EQ(listed->body.find("pw-1"), std::string::npos) << "nor passwords";
+}
+
 TEST(SocialStandInFile, AccountsFilesThatCannotBeUsedAreRefused) {
     const auto dir = servertest::makeTempDir("rummy-social");
     const struct {
@@ -184,7 +290,9 @@ TEST(SocialStandInFile, AccountsFilesThatCannotBeUsedAreRefused) {
     } cases[] = {{"[]", "array \"accounts\""},
                  {R"({"accounts":[{"id":"1"}]})", "\"id\" and \"name\""},
                  {R"({"accounts":[{"id":"1/2","name":"A"}]})", "cannot be part of a path"},
-                 {R"({"accounts":[{"id":"1","name":"A"},{"id":"1","name":"B"}]})", "listed twice"}};
+                 {R"({"accounts":[{"id":"1","name":"A"},{"id":"1","name":"B"}]})", "listed twice"},
+                 {R"({"accounts":[{"id":"1","name":"A","password":""}]})", "password"},
+                 {R"({"accounts":[{"id":"1","name":"A","password":7}]})", "password"}};
     for (const auto& c : cases) {
         writeFile(dir / "s.json", c.text);
         rserver::SocialGraph g(dir / "s.json");
