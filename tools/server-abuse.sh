@@ -32,9 +32,14 @@ cleanup() {
 trap cleanup EXIT
 echo '{"Sheet1":[{"App_Name":"Ludo","Package_Name":"com.example.ludo","Image":"/icons/normal-client.png"}]}' >"$WORK/more.json"
 
+# The normal client adds players without social accounts: open records,
+# where the server has identity checks at all.
+OPEN=()
+"$SERVER" --help | grep -q -- --open-records && OPEN=(--open-records)
+
 start_server() {
     : >"$WORK/server.out"
-    "$SERVER" --port 0 --quiet --db "$WORK/players-$1.sqlite" --more-games "$WORK/more.json" \
+    "$SERVER" --port 0 --quiet --db "$WORK/players-$1.sqlite" --more-games "$WORK/more.json" "${OPEN[@]}" \
         >"$WORK/server.out" 2>"$WORK/server-$1.err" &
     SERVER_PID=$!
     for _ in $(seq 200); do

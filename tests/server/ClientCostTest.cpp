@@ -388,7 +388,7 @@ TEST_F(FrontTest, KeptAlivePipelinedAndContinuedRequestsAreAnsweredInOrder) {
 TEST(SocialFront, DeepAndLargeBodiesAreRefusedAndTheStandInGoesOn) {
     rserver::setLogQuiet(true);
     const auto dir = servertest::makeTempDir("rummy-social-front");
-    writeFile(dir / "social.json", R"({"accounts":[{"id":"1","name":"Asha","friends":[]}]})");
+    writeFile(dir / "social.json", R"({"accounts":[{"id":"1","name":"Asha","password":"asha-test","friends":[]}]})");
     rserver::SocialGraph graph(dir / "social.json");
     std::string error;
     ASSERT_TRUE(graph.load(error)) << error;
@@ -405,7 +405,7 @@ TEST(SocialFront, DeepAndLargeBodiesAreRefusedAndTheStandInGoesOn) {
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->status, 400);
     EXPECT_EQ(eng::Json::parse(nested->body)["error"]["type"], "OAuthException");
-    auto login = c.Post("/login", R"({"id":"1","permissions":["public_profile"]})", "application/json");
+    auto login = c.Post("/login", R"({"id":"1","password":"asha-test","permissions":["public_profile"]})", "application/json");
     ASSERT_TRUE(login);
     EXPECT_EQ(login->status, 200);
     runner.stop();
