@@ -115,15 +115,15 @@ GameObject* popup(GameObject* parent, const std::string& name, const std::string
 // (a table of a smaller stake) or a rewarded video for coins; the close mark
 // goes back to the board.
 GameObject* notEnoughCoinsPopup(GameObject* parent) {
-    constexpr float kW = 660, kH = 330;
+    constexpr float kW = 660, kH = 390;
     GameObject* root = kit::node(parent, "WarningPopup", {eng::kDesignWidth, eng::kDesignHeight});
     kit::blocker(root, "Dim");
     GameObject* box = kit::panel(root, "Panel", {kW, kH}, {0, 0, 0}, Palette::panel());
-    localize(kit::label(box, "Title", "Not enough coins", {460, 50}, {0, 115, 0}, 34, Palette::gold()),
+    localize(kit::label(box, "Title", "Not enough coins", {460, 50}, {0, 145, 0}, 34, Palette::gold()),
              "game_not_enough_title");
     GameObject* msg = kit::label(box, "Message",
                                  "You need 80 times the stake in coins to play another round at this table.",
-                                 {580, 110}, {0, 28, 0}, 26, Palette::text());
+                                 {580, 150}, {0, 38, 0}, 26, Palette::text());
     localize(msg, "game_not_enough_text");
     if (auto* t = textOn(msg)) t->wrap = true;
     eng::Button* close =
@@ -132,7 +132,7 @@ GameObject* notEnoughCoinsPopup(GameObject* parent) {
     // The rewarded video, as the menu's notice offers it: the offer while a
     // video is ready, "no video" while none is.
     const Vec2 kVideo{380, 72};
-    eng::Button* video = kit::button(box, "EarnCoinsButton", "", kVideo, {-115, -105, 0}, Palette::blue());
+    eng::Button* video = kit::button(box, "EarnCoinsButton", "", kVideo, {-115, -130, 0}, Palette::blue());
     const float kIcon = 50, kIconX = -kVideo.x / 2 + kIcon / 2 + 12;
     kit::picture(&video->go(), "Icon", art::videoIcon(), {kIcon, kIcon}, {kIconX, 0, 0}, Color::white(), false);
     const Vec2 textSize{kVideo.x - kIcon - 36, kVideo.y - 8};
@@ -152,7 +152,7 @@ GameObject* notEnoughCoinsPopup(GameObject* parent) {
     watch->noVideoCaption = none;
     video->onClick.addListener(watch, &RewardedVideoButton::OnClick);
 
-    eng::Button* menu = kit::button(box, "MenuButton", "Menu", {190, 64}, {205, -105, 0}, Palette::green(), 28);
+    eng::Button* menu = kit::button(box, "MenuButton", "Menu", {190, 64}, {205, -130, 0}, Palette::green(), 28);
     localize(&menu->go(), "game_go_menu");
 
     eng::Ref<GameObject> rootRef(root);
