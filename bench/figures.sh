@@ -26,6 +26,8 @@ HERE=$(pwd)/bench
 PY=/usr/bin/python3
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
+# A tool's runs: links go to a recorder, the probe to a closed local port.
+export RUMMY_UNDER_TEST=1 RUMMY_LINK_OPENER="record:$TMP/links" RUMMY_PROBE_URL=http://127.0.0.1:9/
 
 median() { sort -g | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else print "?"}'; }
 
@@ -95,12 +97,14 @@ for B in "${BUILDS[@]}"; do
     fi
     if [ -z "${SKIP_OFFLINE:-}" ]; then
         # A private network where the name server takes the questions and
-        # never answers, as on a machine whose network has gone.
+        # never answers, as on a machine whose network has gone. The probe
+        # names a host there (a reserved name that no public server knows);
+        # nothing can leave the namespace, so the run goes as a player's.
         OFF=$(unshare -rn bash -c "ip link set lo up; ip addr add 10.255.255.53/32 dev lo
             $PY -c 'import socket
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((\"10.255.255.53\", 53))
 while True: s.recvfrom(4096)' & DNS=\$!; sleep 0.3
-            /usr/bin/time -f '%e s wall, %U s CPU' '$B/rummy' --headless --data-dir '$D' --scene Game --seats 4 --frames 1000 2>&1 >/dev/null | tail -1
+            /usr/bin/time -f '%e s wall, %U s CPU' env -u RUMMY_UNDER_TEST RUMMY_PROBE_URL=http://probe.invalid/ '$B/rummy' --headless --data-dir '$D' --scene Game --seats 4 --frames 1000 2>&1 >/dev/null | tail -1
             kill \$DNS" 2>/dev/null)
         row offline "$B" "${OFF:-?}"
     fi

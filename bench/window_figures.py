@@ -60,7 +60,10 @@ def launch(build, args, script_lines):
     script = os.path.join(data, "input.txt")
     with open(script, "w") as f:
         f.write("\n".join(script_lines) + "\n")
-    env = dict(os.environ, SDL_RENDER_DRIVER=os.environ.get("SDL_RENDER_DRIVER", ""), SDL_AUDIODRIVER="dummy")
+    # A tool's run: links go to a recorder, the probe to a closed local port.
+    env = dict(os.environ, SDL_RENDER_DRIVER=os.environ.get("SDL_RENDER_DRIVER", ""), SDL_AUDIODRIVER="dummy",
+               RUMMY_UNDER_TEST="1", RUMMY_LINK_OPENER="record:" + os.path.join(data, "links"),
+               RUMMY_PROBE_URL="http://127.0.0.1:9/")
     if not env["SDL_RENDER_DRIVER"]:
         del env["SDL_RENDER_DRIVER"]  # the program chooses, as a user's would
     p = subprocess.Popen([os.path.join(build, "rummy"), "--data-dir", data, "--seed", "7",

@@ -25,6 +25,7 @@
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "human/User.h"
+#include "platform/Settings.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     eng::Prefs::open(dir / "prefs.sqlite");
     Dealer::noOfPlayer = seats;
     eng::Random::seed(seed);
+    // Nothing leaves the machine: the probe goes to a closed local port.
+    platform::setSetting("probe_url", "http://127.0.0.1:9/");
     eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(); });
     eng::SceneManager::loadSceneNow("Game");
 

@@ -422,6 +422,20 @@ void Bot::syncDisplay() {
     if (!inOrder)
         for (BotCardGroup* g : groups_.shown)
             if (GameObject* v = g->view.get(); v && !g->isRemoved()) v->setAsLastSibling();
+    // A view left without cards leaves the row, stripe and all: the view of
+    // a group that was recycled before a pass like this one saw it removed
+    // keeps nothing to show once its cards have gone to their groups' views.
+    for (const auto& ch : hand->children()) {
+        GameObject* v = ch.get();
+        if (v->destroyed() || !v->activeSelf() || v->getComponent<Card>()) continue;
+        bool holdsACard = false;
+        for (const auto& c : v->children())
+            if (!c->destroyed() && c->getComponent<Card>()) {
+                holdsACard = true;
+                break;
+            }
+        if (!holdsACard) v->setActive(false);
+    }
     flushLayout();
 }
 

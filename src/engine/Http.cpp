@@ -433,6 +433,7 @@ bool Http::waiting(uint64_t id) { return state().waiting.count(id) > 0; }
 void Http::shutdown() { state().stop(); }
 
 void Http::setOffline(bool offline) { state().offline = offline; }
+bool Http::offline() { return state().offline; }
 
 void Http::setTimeouts(long connectMs, long totalMs) {
     State& s = state();

@@ -55,6 +55,7 @@ public:
     // transfer is made and no worker is started. For runs that must not use
     // the network, such as simulations; off by default.
     static void setOffline(bool offline);
+    static bool offline();
     // Limits for requests started from now on, in milliseconds (0 = none).
     // Defaults: 10 s to connect, 30 s in all.
     static void setTimeouts(long connectMs, long totalMs);

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -20,7 +22,7 @@ namespace eng {
 namespace {
 
 std::function<bool(const std::string&)> g_testOpener;
-std::string g_program = "xdg-open";
+bool g_realOpenerAllowed = false;
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -65,8 +67,24 @@ void reapLater(pid_t pid) {
     }
 }
 
-bool launch(const std::string& address) {
-    std::string program = g_program;
+bool record(const std::string& file, const std::string& address) {
+    std::FILE* f = std::fopen(file.c_str(), "a");
+    bool ok = f && std::fprintf(f, "%s\n", address.c_str()) > 0;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) Log::warning("Could not record link " + urlForLog(address) + " in " + file + ": " + std::strerror(errno));
+    return ok;
+}
+
+bool launch(const std::string& address, const std::string& opener) {
+    if (!g_realOpenerAllowed) {
+        std::fprintf(stderr,
+                     "rummy: the link %s reached the real link opener (%s) in a run that must not open links: "
+                     "set RUMMY_LINK_OPENER=record:FILE (tests, tools and benchmarks record them)\n",
+                     urlForLog(address).c_str(), opener.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
+    std::string program = opener;
     std::string arg = address;
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = 0;
@@ -102,17 +120,21 @@ std::optional<std::string> resolveLink(const std::string& url) {
     return std::nullopt;
 }
 
-bool openLink(const std::string& url) {
+bool openLink(const std::string& url, const std::string& opener) {
     const auto address = resolveLink(url);
     if (!address) {
         Log::warning("Refused to open link \"" + urlForLog(url) + "\": only web and store links are opened");
         return false;
     }
     if (g_testOpener) return g_testOpener(*address);
-    return launch(*address);
+    const std::string_view prefix = kLinkRecorderPrefix;
+    if (std::string_view(opener).substr(0, prefix.size()) == prefix)
+        return record(opener.substr(prefix.size()), *address);
+    return launch(*address, opener.empty() ? "xdg-open" : opener);
 }
 
-void setLinkOpenerProgram(std::string program) { g_program = program.empty() ? "xdg-open" : std::move(program); }
+void allowRealLinkOpener(bool allowed) { g_realOpenerAllowed = allowed; }
+bool realLinkOpenerAllowed() { return g_realOpenerAllowed; }
 
 void setLinkOpenerForTests(std::function<bool(const std::string&)> opener) { g_testOpener = std::move(opener); }
 

@@ -5,10 +5,10 @@
 #include "art/OnlineIcons.h"
 #include "engine/Http.h"
 #include "engine/ImageCodec.h"
-#include "engine/Links.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "platform/Overlay.h"
+#include "platform/StoreLinks.h"
 #include "scenes/SceneKit.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +116,7 @@ void AppData::OnClick() {
                           "\": not a package identifier");
         return;
     }
-    eng::openLink("market://details?id=" + packageName);
+    platform::openLink("market://details?id=" + packageName);
 }
 
 std::shared_ptr<eng::GameObject> AppData::makeRowTemplate() {

@@ -1,10 +1,13 @@
 #include "platform/Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "engine/Http.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
 #include "render/Options.h"
@@ -49,6 +52,12 @@ const std::vector<SettingInfo> kSettings = {
      "the game's store page, sent with a shared invitation", false},
     {"font_dir", "RUMMY_FONT_DIR", "", "", "a folder searched for the game's fonts before the system's font folders",
      false},
+    {"link_opener", "RUMMY_LINK_OPENER", "--link-opener", "xdg-open",
+     "program that opens web and store links; record:FILE appends each link to FILE instead (tests, tools)", false},
+    {"under_test", "RUMMY_UNDER_TEST", "", "0",
+     "marks a run of tests, tools or benchmarks: a link that reaches the real opener, or a probe off the loopback, "
+     "then stops the program",
+     true},
 };
 
 std::map<std::string, std::string, std::less<>>& overrides() {
@@ -88,6 +97,9 @@ std::string checkValue(const SettingInfo& s, const std::string& v) {
     } else if (key == "ad_load_delay" || key == "ad_show_seconds") {
         double d = 0;
         if (!parseNonNegative(v, d)) return std::string(s.option) + " needs a number of seconds, not '" + v + "'";
+    } else if (key == "link_opener") {
+        if (v.empty() || v == eng::kLinkRecorderPrefix)
+            return std::string(s.option) + " needs a program or record:FILE, not '" + v + "'";
     } else if (key == "picker") {
         if (v != "auto" && v != "chooser" && v != "ingame")
             return std::string(s.option) + " takes auto, chooser or ingame, not '" + v + "'";
@@ -99,10 +111,45 @@ std::string checkValue(const SettingInfo& s, const std::string& v) {
 const char* valueName(const SettingInfo& s) {
     const std::string key = s.key;
     return key.find("url") != std::string::npos    ? "URL"
+           : key == "link_opener"                  ? "OPENER"
            : key.find("link") != std::string::npos ? "LINK"
            : key == "picker"                       ? "MODE"
            : key.rfind("ad_", 0) == 0              ? "SECONDS"
                                                    : "VALUE";
+}
+
+bool g_playerRun = false;
+
+// Whether a web address names this machine's loopback (127.0.0.0/8, ::1 or
+// localhost).
+bool onLoopback(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    std::string host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+    if (!host.empty() && host.front() == '[') {
+        const size_t close = host.find(']');
+        if (close == std::string::npos) return false;
+        host = host.substr(1, close - 1);
+        return host == "::1";
+    }
+    host = host.substr(0, host.find(':'));
+    for (char& c : host)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (host == "localhost") return true;
+    // 127.a.b.c, each part a decimal number below 256.
+    int parts = 0;
+    size_t i = 0;
+    while (i <= host.size()) {
+        const size_t dot = std::min(host.find('.', i), host.size());
+        const std::string part = host.substr(i, dot - i);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (std::stoi(part) > 255 || (parts == 0 && part != "127")) return false;
+        ++parts;
+        i = dot + 1;
+    }
+    return parts == 4;
 }
 
 // Registers the options when this file is part of the program; the explicit
@@ -225,5 +272,28 @@ std::string audienceInterstitialUnit() { return setting("audience_interstitial")
 std::string audienceBannerUnit() { return setting("audience_banner"); }
 std::string playStoreLink() { return setting("playstore_link"); }
 std::string fontDir() { return setting("font_dir"); }
+std::string linkOpener() { return setting("link_opener"); }
+bool underTest() { return settingFlag("under_test"); }
+
+void startPlayerRun() {
+    if (underTest()) return;
+    g_playerRun = true;
+    eng::allowRealLinkOpener(true);
+}
+
+bool playerRun() { return g_playerRun; }
+
+bool isLoopbackAddress(const std::string& url) { return onLoopback(url); }
+
+std::string checkedProbeUrl() {
+    std::string url = probeUrl();
+    if (g_playerRun || eng::Http::offline() || onLoopback(url)) return url;
+    std::fprintf(stderr,
+                 "rummy: the connectivity probe would fetch %s, off the loopback, in a run that must stay on it: "
+                 "set RUMMY_PROBE_URL=http://127.0.0.1:PORT/ (tests, tools and benchmarks)\n",
+                 eng::urlForLog(url).c_str());
+    std::fflush(stderr);
+    std::abort();
+}
 
 }  // namespace platform

@@ -81,5 +81,25 @@ std::string audienceBannerUnit();
 
 std::string playStoreLink();    // the game's store page as a web address (shared invitations)
 std::string fontDir();          // a folder searched first for fonts ("" = none)
+std::string linkOpener();       // eng::openLink's opener: a program, or record:FILE
+bool underTest();               // the run is marked as one of tests, tools or benchmarks
+
+// A player's run of the game. The game's own program starts one as it
+// starts, unless the run is marked as a test (RUMMY_UNDER_TEST); nothing
+// else does, so test programs, tools and benchmarks never run as one. Only
+// a player's run may hand a link to the real opener (eng::allowRealLinkOpener)
+// and send the connectivity probe off the loopback; anywhere else either one
+// is a wire forgotten and stops the program with a line on stderr.
+void startPlayerRun();
+bool playerRun();
+
+// Whether an http(s) address names this machine's loopback (127.0.0.0/8,
+// [::1], localhost).
+bool isLoopbackAddress(const std::string& url);
+
+// probeUrl() for a probe about to be sent. Outside a player's run an address
+// off the loopback (the public default among them) writes one line to stderr
+// and aborts, unless the web is switched off (eng::Http::setOffline).
+std::string checkedProbeUrl();
 
 }  // namespace platform

@@ -12,8 +12,10 @@ std::unique_ptr<StoreLinks>& slotOfLinks() {
 }
 }  // namespace
 
-bool BrowserStoreLinks::openRatePage() { return eng::openLink(rateLink()); }
-bool BrowserStoreLinks::openOtherApps() { return eng::openLink(otherAppsLink()); }
+bool openLink(const std::string& url) { return eng::openLink(url, linkOpener()); }
+
+bool BrowserStoreLinks::openRatePage() { return openLink(rateLink()); }
+bool BrowserStoreLinks::openOtherApps() { return openLink(otherAppsLink()); }
 
 StoreLinks& storeLinks() {
     auto& impl = slotOfLinks();

@@ -2,6 +2,7 @@
 // Store links: the app's own store page (rate us) and the store's list of
 // the maker's apps. The addresses are settings (platform/Settings.h).
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -12,7 +13,11 @@ public:
     virtual bool openOtherApps() = 0;
 };
 
-// Opens the links with the desktop's browser (eng::openLink).
+// Opens a web or store link with the opener the link_opener setting names
+// (eng::openLink; a recorder in tests, tools and benchmarks).
+bool openLink(const std::string& url);
+
+// Opens the links with the desktop's browser (openLink above).
 class BrowserStoreLinks : public StoreLinks {
 public:
     bool openRatePage() override;

@@ -6,6 +6,7 @@
 
 #include "art/Avatars.h"
 #include "art/CardArt.h"
+#include "art/RewardArt.h"
 #include "art/TableArt.h"
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
@@ -25,6 +26,8 @@
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/LocalizedText.h"
+#include "shell/RewardedVideoButton.h"
+#include "shell/SceneController.h"
 #include "shell/SoundManager.h"
 #include "shell/TableShell.h"
 #include "shell/TurnPrompt.h"
@@ -104,6 +107,62 @@ GameObject* popup(GameObject* parent, const std::string& name, const std::string
     eng::Ref<GameObject> rootRef(root);
     close->onClick.addListener([rootRef] {
         if (GameObject* r = rootRef.get()) r->setActive(false);
+    });
+    return root;
+}
+
+// Too few coins for the next round at this table. The way on is the menu
+// (a table of a smaller stake) or a rewarded video for coins; the close mark
+// goes back to the board.
+GameObject* notEnoughCoinsPopup(GameObject* parent) {
+    constexpr float kW = 660, kH = 390;
+    GameObject* root = kit::node(parent, "WarningPopup", {eng::kDesignWidth, eng::kDesignHeight});
+    kit::blocker(root, "Dim");
+    GameObject* box = kit::panel(root, "Panel", {kW, kH}, {0, 0, 0}, Palette::panel());
+    localize(kit::label(box, "Title", "Not enough coins", {460, 50}, {0, 145, 0}, 34, Palette::gold()),
+             "game_not_enough_title");
+    GameObject* msg = kit::label(box, "Message",
+                                 "You need 80 times the stake in coins to play another round at this table.",
+                                 {580, 150}, {0, 38, 0}, 26, Palette::text());
+    localize(msg, "game_not_enough_text");
+    if (auto* t = textOn(msg)) t->wrap = true;
+    eng::Button* close =
+        kit::button(box, "CloseButton", "X", {56, 56}, {kW / 2 - 40, kH / 2 - 40, 0}, Palette::red(), 26);
+
+    // The rewarded video, as the menu's notice offers it: the offer while a
+    // video is ready, "no video" while none is.
+    const Vec2 kVideo{380, 72};
+    eng::Button* video = kit::button(box, "EarnCoinsButton", "", kVideo, {-115, -130, 0}, Palette::blue());
+    const float kIcon = 50, kIconX = -kVideo.x / 2 + kIcon / 2 + 12;
+    kit::picture(&video->go(), "Icon", art::videoIcon(), {kIcon, kIcon}, {kIconX, 0, 0}, Color::white(), false);
+    const Vec2 textSize{kVideo.x - kIcon - 36, kVideo.y - 8};
+    const Vec3 textPos{kIconX + kIcon / 2 + 8 + textSize.x / 2, 0, 0};
+    GameObject* offer =
+        kit::label(&video->go(), "Offer", "Earn coins: watch a video (+500)", textSize, textPos, 20, Palette::text());
+    GameObject* none =
+        kit::label(&video->go(), "NoVideo", "No video available", textSize, textPos, 20, Color::rgba8(255, 225, 225));
+    localize(offer, "menu_earn_coins");
+    localize(none, "video_none");
+    for (GameObject* g : {offer, none})
+        if (auto* t = textOn(g)) t->wrap = true;
+    none->setActive(false);
+    auto* watch = video->go().addComponent<RewardedVideoButton>();
+    watch->rewardKind = 2;
+    watch->readyCaption = offer;
+    watch->noVideoCaption = none;
+    video->onClick.addListener(watch, &RewardedVideoButton::OnClick);
+
+    eng::Button* menu = kit::button(box, "MenuButton", "Menu", {190, 64}, {205, -130, 0}, Palette::green(), 28);
+    localize(&menu->go(), "game_go_menu");
+
+    eng::Ref<GameObject> rootRef(root);
+    close->onClick.addListener([rootRef] {
+        if (GameObject* r = rootRef.get()) r->setActive(false);
+    });
+    menu->onClick.addListener([rootRef] {
+        if (GameObject* r = rootRef.get()) r->setActive(false);
+        if (!SceneController::LoadOnInstance(SceneController::MAINMENU))
+            eng::SceneManager::loadScene(SceneController::MAINMENU);
     });
     return root;
 }
@@ -394,9 +453,7 @@ void buildGameScene() {
     if (history) history->scoreBoard = scoreBoard;
 
     // Popups, above everything.
-    GameObject* warning = popup(canvas, "WarningPopup", "Not enough coins",
-                                "You need 80 times the stake in coins to play another round at this table.",
-                                "game_not_enough_title", "game_not_enough_text");
+    GameObject* warning = notEnoughCoinsPopup(canvas);
     GameObject* rateUs = popup(canvas, "RateUsPopup", "Enjoying the game?", "Please rate us in the store!",
                                "game_rate_title", "game_rate_text");
     {

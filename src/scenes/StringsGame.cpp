@@ -67,6 +67,7 @@ std::vector<LocalizationData> gameStrings() {
         {"game_rate_now", "Rate Us", "रेटिंग दें", "રેટિંગ આપો"},
         {"game_later", "Later", "बाद में", "પછી"},
         {"game_ok", "OK", "ठीक है", "બરાબર"},
+        {"game_go_menu", "Menu", "मेनू", "મેનૂ"},
 
         // ---- score board ----
         {"game_round_result", "Round Result", "राउंड का नतीजा", "રાઉન્ડનું પરિણામ"},

@@ -170,7 +170,7 @@ void AdManager::probe(std::function<void(bool)> action) {
     }
     probeWaiters.push_back(std::move(action));
     if (probeInFlight) return;
-    probeInFlight = eng::Http::get(platform::probeUrl(), [](const eng::HttpResponse& r) {
+    probeInFlight = eng::Http::get(platform::checkedProbeUrl(), [](const eng::HttpResponse& r) {
         probeInFlight = 0;
         ProbeBackoff& b = backoff();
         if (r.ok) {

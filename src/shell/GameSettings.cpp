@@ -68,7 +68,9 @@ eng::Sprite closeSprite() {
 }  // namespace
 
 void GameSettings::awake() {
-    if (auto* img = settinButtonImage.get()) img->sprite = slideIn ? slideInImg : slideOutImg;
+    // The panel of a new table rests out, as its animation does.
+    slideIn = false;
+    if (auto* img = settinButtonImage.get()) img->sprite = slideOutImg;
     if (auto* o = Overlay.get()) o->setActive(false);
     if (auto* e = exit.get()) e->setActive(false);
 }

@@ -10,8 +10,9 @@
 
 class GameSettings : public eng::ComponentOf<GameSettings> {
 public:
-    // True while the panel is slid in; shared by every table and kept
-    // across scene loads.
+    // True while the panel is slid in. Every table starts with the panel
+    // out (a panel left in when the last table was left, through its own
+    // exit button, is not carried into the next one).
     static inline bool slideIn = false;
 
     eng::Ref<eng::Animator> animator;          // bool parameter "SlideIn"
@@ -21,7 +22,7 @@ public:
     eng::Ref<eng::Text> warningText;           // the exit question (rich text)
     eng::Ref<eng::GameObject> exit;            // the exit confirmation panel
 
-    void awake() override;   // button picture by slideIn; Overlay and exit hidden
+    void awake() override;   // panel out: slideIn false, its button picture; Overlay and exit hidden
     void requiredReferences(eng::RequiredRefs& r) override;
     void update() override;  // back key: opens the exit question once
 

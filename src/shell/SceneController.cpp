@@ -8,6 +8,7 @@
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -92,10 +93,16 @@ bool SceneController::LoadOnInstance(const std::string& name) {
 
 eng::Co SceneController::LoadSceneWithName(std::string levelName) {
     if (auto* l = loadingScreen.get()) l->setActive(true);
+    // The loading screen stands in front of everything until the new scene
+    // is there, for keys as for the pointer: the scene it covers must not
+    // open its quit question under it (that pauses the game clock the wait
+    // below runs on, and nobody could answer it).
+    eng::Input::claimBackKey(this, [] {});
     co_await eng::WaitForSeconds(kLoadSeconds);
     eng::SceneManager::loadScene(levelName);
     isLoading = true;
     co_await eng::WaitUntil([this] { return !isLoading; });
+    eng::Input::releaseBackKey(this);
     if (auto* l = loadingScreen.get()) l->setActive(false);
 }
 

@@ -3,6 +3,7 @@
 #include "human/User.h"
 #include "shell/LocalizationManager.h"
 #include "table/BoardManager.h"
+#include "table/Dealer.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ std::string TurnPrompt::currentLine() {
     BoardManager* bm = BoardManager::instance;
     User* u = User::instance;
     if (!bm || !u) return {};
+    // Nothing to say while the deal is still under way.
+    if (const Dealer* d = Dealer::instance; d && !d->dealDone) return {};
     if (bm->isDecalred) {
         if (bm->winner == u->playerID) return LocalizationManager::GetOr("game_you_declared", "You declared!");
         const std::string name = bm->seatName(bm->winner);
@@ -38,7 +41,8 @@ TurnPrompt::State TurnPrompt::currentState() {
     BoardManager* bm = BoardManager::instance;
     User* u = User::instance;
     if (!bm || !u) return {};
-    return {bm->isDecalred, bm->winner, bm->isDecalred ? bm->seatName(bm->winner) : std::string(), u->declared,
+    const Dealer* d = Dealer::instance;
+    return {!d || d->dealDone, bm->isDecalred, bm->winner, bm->isDecalred ? bm->seatName(bm->winner) : std::string(), u->declared,
             u->dropped(), u->dropPoints, bm->currentTurn, u->canDrawCard, u->canDiscardCard, u->playerID};
 }
 

@@ -4,10 +4,12 @@
 // card" until the discard, and once a seat has declared, who declared (with
 // the hint to press Declare when the human still has to show the hand);
 // after the human's drop, that the others play on.
-// Hidden otherwise. It reads the table's state once a frame, so it follows
-// every way a turn moves on; the line itself (a look-up in the string table
-// of the saved language) is made again only when that state has moved or
-// the language has changed (LocalizationManager::OnChangeFonts).
+// Hidden otherwise, and while the deal is still under way (until the wild
+// joker's indicator lies in its place). It reads the table's state once a
+// frame, so it follows every way a turn moves on; the line itself (a
+// look-up in the string table of the saved language) is made again only
+// when that state has moved or the language has changed
+// (LocalizationManager::OnChangeFonts).
 #include <string>
 #include <tuple>
 
@@ -31,7 +33,7 @@ public:
 
 private:
     // What the line depends on, besides the language.
-    using State = std::tuple<bool, int, std::string, bool, bool, int, int, bool, bool, int>;
+    using State = std::tuple<bool, bool, int, std::string, bool, bool, int, int, bool, bool, int>;
     static State currentState();
     State shown_{};
     std::string line_;

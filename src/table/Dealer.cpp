@@ -63,6 +63,7 @@ void Dealer::showCount(int n) {
 }
 
 void Dealer::DistributeToAll() {
+    dealDone = false;
     deck = std::make_unique<Deck>(deckCount);
     showCount(deck->getDeckCount());
     startCoroutine(dealCards());
@@ -88,6 +89,7 @@ eng::Co Dealer::dealCards() {
     co_await eng::WaitForSeconds(0.5);
     co_await dealToWaste();
     co_await choosJoker();
+    dealDone = true;
 }
 
 eng::Co Dealer::showAnimation(int playerID) {
@@ -176,6 +178,7 @@ eng::Co Dealer::choosJoker() {
     eng::Ref<GameObject> flyRef(flying);
     MoveObject* mo = MoveObject::instance.get();
     Card* ind = joker.get();
+    eng::Routine toRest;  // the indicator's flight to its resting place
     if (flying && mo && ind) {
         startCoroutine(mo->Rotation(flyRef, {0, -180, 0}, 0.4f));
         co_await mo->TranslateTo2(flyRef, ind->go().position(), 0.45f, MoveObject::MoveType::Time);
@@ -201,7 +204,7 @@ eng::Co Dealer::choosJoker() {
             eng::Ref<GameObject> jRef(j->gameObject());
             startCoroutine(mo->Rotation(jRef, jokerTrans->localEulerAngles(), 0.4f));
             play(Enums::Sound::CardFlick);
-            startCoroutine(mo->TranslateTo2(jRef, jokerTrans->position(), 0.45f, MoveObject::MoveType::Time));
+            toRest = startCoroutine(mo->TranslateTo2(jRef, jokerTrans->position(), 0.45f, MoveObject::MoveType::Time));
         } else {
             play(Enums::Sound::CardFlick);
         }
@@ -209,6 +212,8 @@ eng::Co Dealer::choosJoker() {
     OnJokerSelected->raise(cv);
     if (deck) deck->setJoker(*cv);
     co_await eng::WaitForEndOfFrame{};
+    // The cut ends when the indicator lies in its place.
+    if (!toRest.done()) co_await toRest;
 }
 
 void Dealer::restoreStockCards() {

@@ -38,6 +38,11 @@ public:
     eng::Ref<Card> joker;                     // the face-up wild-joker indicator
     eng::Ref<eng::GameObject> jokerTrans;     // the indicator's resting place
     std::vector<eng::Ref<Card>> deckObjects;  // only CreateStockDeck fills it
+    // False from DistributeToAll until the deal's last flight has ended: the
+    // thirteen rounds, the first waste card and the wild joker's indicator
+    // come to rest beside the stock. (The turns start with the thirteenth
+    // round already, see OnCardDealt.)
+    bool dealDone = false;
 
     Dealer() = default;
     Dealer(const Dealer& o);
@@ -57,6 +62,7 @@ public:
 
     eng::Co dealCards();
     eng::Co dealToWaste();
+    // Cuts the wild joker; ends once its indicator lies in its place.
     eng::Co choosJoker();
     eng::Co showAnimation(int playerID);
     // A face-down flying card under deckTransform (click and drag off).

@@ -209,6 +209,52 @@ TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
     EXPECT_EQ(onScreen(), model);
 }
 
+// Moves card into the group `into` at the end of a frame, after the frame's
+// display pass, and has the emptied group recycled in the next frame before
+// its display pass: as a turn's routines may.
+eng::Co moveAfterTheDisplayPass(Bot* bot, BotCardGroup* into, Card* card) {
+    co_await eng::WaitForEndOfFrame{};
+    into->addCard(card);
+    co_await eng::NextFrame{};
+    bot->displayGroups();
+}
+
+// Every row of the hand holds cards, and its stripe lies under them: no
+// stripe is left where no card is, even of a group recycled before the
+// display saw it removed (the score board shows such a hand revealed).
+TEST_F(HandBuildingTest, AGroupRecycledBeforeTheDisplaySawItLeavesNoStripeBehind) {
+    table->arrange(cards("3S 2C 4S 7C QC 5S 4D 8D KD 9S 3H 6H JH"), std::nullopt);
+    eng::Engine::frame(1.0 / 15);
+    BotCardGroup* nine = groupOf("9S");
+    ASSERT_EQ(nine->group.size(), 1u);
+    eng::Ref<eng::GameObject> emptied = nine->view;
+    ASSERT_TRUE(emptied && emptied->activeSelf());
+    bot->startCoroutine(moveAfterTheDisplayPass(bot, groupOf("3S"), cardOf("9S")));
+    eng::Engine::runFrames(3, 1.0 / 15);
+    ASSERT_TRUE(nine->isRemoved());
+    EXPECT_FALSE(emptied->activeSelf()) << "the emptied group's row is still in the hand";
+
+    bot->revealHand();
+    eng::Engine::runFrames(2, 1.0 / 15);
+    int rows = 0;
+    for (const auto& row : bot->handCard->children()) {
+        if (!row->activeSelf() || row->getComponent<Card>()) continue;
+        ++rows;
+        float lo = 1e9f, hi = -1e9f;
+        for (const auto& c : row->children())
+            if (c->getComponent<Card>()) {
+                lo = std::min(lo, c->localPosition.x - c->size.x / 2);
+                hi = std::max(hi, c->localPosition.x + c->size.x / 2);
+            }
+        ASSERT_LT(lo, hi) << "a row without cards";
+        const eng::GameObject* stripe = row->findChild("Stripe");
+        ASSERT_NE(stripe, nullptr);
+        EXPECT_NEAR(stripe->localPosition.x - stripe->size.x / 2, lo, 0.5f);
+        EXPECT_NEAR(stripe->localPosition.x + stripe->size.x / 2, hi, 0.5f);
+    }
+    EXPECT_EQ(rows, static_cast<int>(bot->displayGroups().size()));
+}
+
 TEST_F(HandBuildingTest, TheHiddenHandIsLaidOutWhenItChangesAndEveryFrameOnceRevealed) {
     // Where a fresh layout of every row (its groups first) puts each object.
     auto laidOut = [&] {

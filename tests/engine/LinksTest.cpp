@@ -1,4 +1,6 @@
-// Which links get opened, and as what address. Nothing is launched here.
+// Which links get opened, as what address and by which opener: the recorder
+// of tests, the real opener only where a player's run allows it (a stand-in
+// program here), and a loud stop where it does not.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -45,7 +47,7 @@ TEST_F(LinksTest, WebAndStoreLinksOpenAsWebAddresses) {
     };
     for (const auto& c : cases) {
         opened.clear();
-        EXPECT_TRUE(eng::openLink(c.link)) << c.link;
+        EXPECT_TRUE(eng::openLink(c.link, "xdg-open")) << c.link;
         ASSERT_EQ(opened.size(), 1u) << c.link;
         EXPECT_EQ(opened[0], c.address);
     }
@@ -57,7 +59,7 @@ TEST_F(LinksTest, EverythingElseIsRefusedWithALogLine) {
                              "market://launch?id=x", "market://", "ftp://example.com/", "data:text/html,hi",
                              "smb://host/share", "mailto:a@b.c", "intent://scan/#Intent;scheme=zxing;end"}) {
         eng::LogCapture log;
-        EXPECT_FALSE(eng::openLink(link)) << link;
+        EXPECT_FALSE(eng::openLink(link, "xdg-open")) << link;
         EXPECT_TRUE(log.contains("Refused to open link")) << link;
     }
     EXPECT_TRUE(opened.empty());
@@ -65,7 +67,7 @@ TEST_F(LinksTest, EverythingElseIsRefusedWithALogLine) {
 
 TEST_F(LinksTest, OpenerFailureIsReported) {
     openerResult = false;
-    EXPECT_FALSE(eng::openLink("https://example.com"));
+    EXPECT_FALSE(eng::openLink("https://example.com", "xdg-open"));
     EXPECT_EQ(opened.size(), 1u);
 }
 
@@ -82,11 +84,11 @@ TEST(OpenLinkLaunch, PassesTheAddressAsOneArgumentWithoutAShell) {
           << "mv \"" << out.string() << ".tmp\" \"" << out.string() << "\"\n";
     }
     fs::permissions(script, fs::perms::owner_all);
-    eng::setLinkOpenerProgram(script.string());
+    eng::allowRealLinkOpener(true);
 
     // Characters a shell would act on must reach the opener untouched.
     const std::string link = "https://example.com/a?b=1&c=$(touch${IFS}x);d|e`f`";
-    EXPECT_TRUE(eng::openLink(link));
+    EXPECT_TRUE(eng::openLink(link, script.string()));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_TRUE(fs::exists(out));
@@ -97,14 +99,47 @@ TEST(OpenLinkLaunch, PassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_EQ(count, "1");
     EXPECT_EQ(arg, link);
 
-    eng::setLinkOpenerProgram((dir / "missing-opener").string());
     eng::LogCapture log;
-    EXPECT_FALSE(eng::openLink("https://example.com"));
+    EXPECT_FALSE(eng::openLink("https://example.com", (dir / "missing-opener").string()));
     EXPECT_TRUE(log.contains("Could not open link"));
 
-    eng::setLinkOpenerProgram("");
+    eng::allowRealLinkOpener(false);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// The recorder of tests, tools and benchmarks: one line per address, nothing
+// launched; a file it cannot write is said and the link counts as not opened.
+TEST(OpenLinkRecorder, AppendsEachAddressAndLaunchesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("links-record-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string recorder = std::string(eng::kLinkRecorderPrefix) + (dir / "links").string();
+    ASSERT_FALSE(eng::realLinkOpenerAllowed()) << "a test program never allows the real opener";
+    EXPECT_TRUE(eng::openLink("market://details?id=com.maker.game", recorder));
+    EXPECT_TRUE(eng::openLink("https://example.com/x", recorder));
+    EXPECT_FALSE(eng::openLink("javascript:alert(1)", recorder));
+    std::ifstream in(dir / "links");
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(all.str(), "https://play.google.com/store/apps/details?id=com.maker.game\nhttps://example.com/x\n");
+
+    eng::LogCapture log;
+    EXPECT_FALSE(eng::openLink("https://example.com", std::string(eng::kLinkRecorderPrefix) + (dir / "no/such/dir").string()));
+    EXPECT_TRUE(log.contains("Could not record link"));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Outside a player's run (this test program, a tool, a benchmark, a run
+// marked as a test) a link that reaches the real opener stops the process
+// with a line that says what to set: a recorder forgotten fails its test.
+TEST(OpenLinkRecorderDeathTest, TheRealOpenerStopsARunThatMayNotOpenLinks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_FALSE(eng::realLinkOpenerAllowed());
+    EXPECT_DEATH(eng::openLink("https://example.com/page", "xdg-open"),
+                 "https://example.com/page reached the real link opener \\(xdg-open\\).*RUMMY_LINK_OPENER=record:FILE");
+    EXPECT_DEATH(eng::openLink("market://details?id=a.b", ""), "reached the real link opener");
 }
 
 TEST(ResolveLink, MatchesWhatOpenLinkWouldOpen) {

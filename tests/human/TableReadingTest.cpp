@@ -82,6 +82,7 @@ protected:
         if (*language) UserPrefs::Language(language);
         load(seats);
         ASSERT_TRUE(runToHumanTurn());
+        ASSERT_TRUE(runUntil([] { return Dealer::instance->dealDone; }, 3));
     }
     void drawFromStock() {
         ASSERT_TRUE(press(user()->newCardButton));
@@ -198,6 +199,29 @@ TEST_F(TableReadingTest, ThePromptSaysWhatTheTableWaitsForInThePlayersLanguage) 
     EXPECT_EQ(TurnPrompt::currentLine(), bot->playerName + " ने डिक्लेयर किया!");
     board()->winner = user()->playerID;
     EXPECT_EQ(TurnPrompt::currentLine(), "आपने डिक्लेयर किया!");
+}
+
+// The first turn starts with the last round of the deal; the prompt waits
+// until the wild joker's indicator lies in its place beside the stock.
+TEST_F(TableReadingTest, TheFirstPromptWaitsForTheEndOfTheDeal) {
+    UserPrefs::Language("English");
+    load(2);
+    ASSERT_TRUE(runToHumanTurn());
+    frame();
+    Dealer* d = dealer();
+    const auto fromRest = [d] { return (d->joker->go().position() - d->jokerTrans->position()).length(); };
+    ASSERT_FALSE(d->dealDone);
+    ASSERT_GT(fromRest(), 5.f) << "the indicator is on its way";
+    EXPECT_EQ(TurnPrompt::currentLine(), "");
+    EXPECT_EQ(eng::GameObject::find("TurnPrompt"), nullptr) << "hidden while the deal goes on";
+
+    ASSERT_TRUE(runUntil([d] { return d->dealDone; }, 3));
+    EXPECT_LT(fromRest(), 0.5f) << "the deal ends with the indicator in its place";
+    frame();
+    EXPECT_EQ(TurnPrompt::currentLine(), "Your turn: draw a card");
+    eng::GameObject* plate = eng::GameObject::find("TurnPrompt");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(captionOf(plate)->text, "Your turn: draw a card");
 }
 
 TEST_F(TableReadingTest, ThePromptShownFollowsTheTurnAndALanguageChangeWithoutReadingTheSettingsEveryFrame) {

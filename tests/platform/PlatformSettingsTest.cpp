@@ -2,16 +2,22 @@
 // command-line options.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 
+#include "engine/Http.h"
+#include "engine/Links.h"
 #include "engine/Log.h"
 #include "platform/Settings.h"
+#include "platform/StoreLinks.h"
 #include "render/Options.h"
 
 namespace {
@@ -103,6 +109,101 @@ TEST_F(SettingsTest, NothingElseReadsOurVariables) {
     EXPECT_GT(files, 100) << "the source tree was not found at " << root;
 }
 
+// The runs of the game that tests and benchmarks start are marked as theirs:
+// the mark, a recorder for links and a loopback probe, in every script that
+// runs the game program and in the test programs' environment. (Test, tool
+// and benchmark programs themselves never run as a player's.)
+TEST_F(SettingsTest, EveryScriptThatRunsTheGameMarksItsRun) {
+    namespace fs = std::filesystem;
+    const fs::path root = RUMMY_SOURCE_DIR;
+    const std::regex runsTheGame(R"((/rummy|\$rummy|"rummy")(["' )]|$))");
+    const std::regex marks[] = {std::regex(R"(RUMMY_UNDER_TEST="?1)"), std::regex(R"(RUMMY_LINK_OPENER="?record:)"),
+                                std::regex(R"(RUMMY_PROBE_URL="?http://127\.0\.0\.1)")};
+    const auto text = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    int scripts = 0;
+    for (const char* top : {"tests", "bench", "tools", "scripts"})
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".sh" && ext != ".py" && !ext.empty())) continue;
+            const std::string body = text(e.path());
+            if (!std::regex_search(body, runsTheGame)) continue;
+            ++scripts;
+            for (const auto& m : marks)
+                EXPECT_TRUE(std::regex_search(body, m))
+                    << fs::relative(e.path(), root).string() << " runs the game without marking the run as a test";
+        }
+    EXPECT_GE(scripts, 3) << "the smoke test and the figures were not found under " << root;
+
+    const std::string cmake = text(root / "CMakeLists.txt");
+    const size_t at = cmake.find("gtest_discover_tests(");
+    ASSERT_NE(at, std::string::npos);
+    const std::string environment = cmake.substr(at, cmake.find('\n', at) - at);
+    for (const auto& m : marks) EXPECT_TRUE(std::regex_search(environment, m)) << environment;
+}
+
+// Links follow the link_opener setting; the recorder takes them.
+TEST_F(SettingsTest, TheLinkOpenerSettingNamesTheRecorder) {
+    namespace fs = std::filesystem;
+    EXPECT_EQ(platform::linkOpener(), "xdg-open");
+    const fs::path file = fs::path(::testing::TempDir()) / ("settings-links-" + std::to_string(::getpid()));
+    fs::remove(file);
+    ::setenv("RUMMY_LINK_OPENER", ("record:" + file.string()).c_str(), 1);
+    EXPECT_TRUE(platform::storeLinks().openRatePage());
+    EXPECT_TRUE(platform::openLink("market://details?id=org.example.more"));
+    std::ifstream in(file);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "https://play.google.com/store/apps/details?id=" + platform::packageId());
+    EXPECT_EQ(second, "https://play.google.com/store/apps/details?id=org.example.more");
+    fs::remove(file);
+}
+
+// A run marked as a test never becomes a player's: the real opener stays
+// shut and the probe stays on the loopback.
+TEST_F(SettingsTest, ARunMarkedAsATestIsNoPlayersRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv("RUMMY_UNDER_TEST", "1", 1);
+    platform::startPlayerRun();
+    EXPECT_FALSE(platform::playerRun());
+    EXPECT_FALSE(eng::realLinkOpenerAllowed());
+    ::setenv("RUMMY_LINK_OPENER", "xdg-open", 1);
+    EXPECT_DEATH(platform::storeLinks().openOtherApps(), "reached the real link opener");
+
+    // The public default, or any address off the loopback, stops the probe.
+    EXPECT_DEATH(platform::checkedProbeUrl(), "connectivity probe would fetch https://www.google.com/");
+    ::setenv("RUMMY_PROBE_URL", "http://192.0.2.7:80/", 1);
+    EXPECT_DEATH(platform::checkedProbeUrl(), "RUMMY_PROBE_URL=http://127.0.0.1:PORT/");
+    ::setenv("RUMMY_PROBE_URL", "http://127.0.0.1:9/", 1);
+    EXPECT_EQ(platform::checkedProbeUrl(), "http://127.0.0.1:9/");
+    // With the web switched off nothing is sent, wherever the address points.
+    ::unsetenv("RUMMY_PROBE_URL");
+    eng::Http::setOffline(true);
+    EXPECT_EQ(platform::checkedProbeUrl(), "https://www.google.com/");
+    eng::Http::setOffline(false);
+}
+
+TEST_F(SettingsTest, LoopbackAddresses) {
+    const struct {
+        const char* url;
+        bool loopback;
+    } cases[] = {{"http://127.0.0.1:9/", true},        {"http://127.1.2.3/x", true},
+                 {"https://localhost:8443/", true},    {"http://LOCALHOST", true},
+                 {"http://[::1]:3333/p", true},        {"http://user@127.0.0.1/", true},
+                 {"https://www.google.com/", false},   {"http://128.0.0.1/", false},
+                 {"http://127.0.0.1.example.com/", false}, {"http://127.0.0.256/", false},
+                 {"http://10.0.0.1/", false},          {"http://[::2]/", false},
+                 {"http://localhost.example/", false}, {"http://example.com/127.0.0.1", false},
+                 {"http://127.0.0.1@example.com/", false}, {"127.0.0.1", false},
+                 {"http://[::1", false},               {"http://127.0.0/", false}};
+    for (const auto& c : cases) EXPECT_EQ(platform::isLoopbackAddress(c.url), c.loopback) << c.url;
+}
+
 TEST_F(SettingsTest, SwitchesAndNumbers) {
     const struct {
         const char* value;
@@ -163,7 +264,8 @@ TEST_F(SettingsTest, BadOptionValuesAreRefusedAndLeaveTheSettingAlone) {
                  {"--rate-link", "javascript:alert(1)", "rate_link"},
                  {"--other-apps-link", "market://nowhere", "other_apps_link"},
                  {"--ad-delay", "-3", "ad_load_delay"},
-                 {"--picker", "fast", "picker"}};
+                 {"--picker", "fast", "picker"},
+                 {"--link-opener", "record:", "link_opener"}};
     for (const auto& c : cases) {
         const std::string before = platform::setting(c.key);
         auto parsed = app::parseOptions({c.option, c.value}, app::registeredOptions());

@@ -182,23 +182,35 @@ TEST_F(GameSettingsTest, TheQuestionIsAskedInThePlayersLanguage) {
     EXPECT_EQ(settings->warningText->text, "શું તમે ખરેખર રમત છોડવા માંગો છો!");
 }
 
-TEST_F(GameSettingsTest, ToggleSlidesThePanelAndKeepsItsStateForTheNextTable) {
+TEST_F(GameSettingsTest, ToggleSlidesThePanelAndEveryTableStartsWithItOut) {
     ASSERT_TRUE(button("SettingsButton")->press());
     EXPECT_TRUE(GameSettings::slideIn);
     EXPECT_TRUE(settings->animator->getBool("SlideIn"));
     EXPECT_TRUE(settings->Overlay->activeSelf());
     EXPECT_EQ(settings->settinButtonImage->sprite, settings->slideInImg);
 
-    // The next round's table shows the matching button picture.
+    // Left through the panel's own exit while it is in: the next table's
+    // panel rests out, its button shows the gear, and the first press
+    // slides it in.
+    ASSERT_TRUE(button("ExitButton")->press());
+    ASSERT_TRUE(exitPanelButton("YesButton")->press());
+    ASSERT_TRUE(Engine::runUntil([] { return SceneManager::activeSceneName() == "MainMenu"; }, 3));
     SceneManager::loadSceneNow("Game");
     Engine::frame(kStep);
-    EXPECT_EQ(settings->settinButtonImage->sprite, settings->slideInImg);
-    EXPECT_FALSE(settings->Overlay->activeSelf());
-
-    // The state carried over is inverted by the next press.
-    settings->Toggle();
     EXPECT_FALSE(GameSettings::slideIn);
+    EXPECT_FALSE(settings->animator->getBool("SlideIn"));
+    EXPECT_EQ(settings->settinButtonImage->sprite, settings->slideOutImg);
     EXPECT_FALSE(settings->Overlay->activeSelf());
+    ASSERT_TRUE(button("SettingsButton")->press());
+    EXPECT_TRUE(GameSettings::slideIn);
+    EXPECT_TRUE(settings->animator->getBool("SlideIn"));
+    EXPECT_TRUE(settings->Overlay->activeSelf());
+    EXPECT_EQ(settings->settinButtonImage->sprite, settings->slideInImg);
+
+    // The next round's table (a reload of the scene) starts out too.
+    SceneManager::loadSceneNow("Game");
+    Engine::frame(kStep);
+    EXPECT_FALSE(GameSettings::slideIn);
     EXPECT_EQ(settings->settinButtonImage->sprite, settings->slideOutImg);
 
     // A click on the overlay slides the panel out again.
@@ -209,6 +221,34 @@ TEST_F(GameSettingsTest, ToggleSlidesThePanelAndKeepsItsStateForTheNextTable) {
     EXPECT_FALSE(settings->animator->getBool("SlideIn"));
     EXPECT_FALSE(settings->Overlay->activeSelf());
     EXPECT_EQ(settings->settinButtonImage->sprite, settings->slideOutImg);
+}
+
+// The loading screen after "Yes" stands in front of the table for the back
+// key too: pressed while it shows, the load still ends in the menu, with the
+// game running.
+TEST_F(GameSettingsTest, TheBackKeyDuringTheLoadingScreenDoesNotStopTheLoad) {
+    for (double after : {0.3, 1.0}) {
+        SceneManager::loadSceneNow("Game");
+        Engine::frame(kStep);
+        user->points = 5;
+        ASSERT_TRUE(button("ExitButton")->press());
+        ASSERT_TRUE(exitPanelButton("YesButton")->press());
+        Engine::runSeconds(after, kStep);
+        ASSERT_TRUE(SceneController::instance->loadingScreen->activeSelf()) << after;
+        pressBack();
+        EXPECT_FALSE(settings->exit->activeSelf()) << after;
+        EXPECT_EQ(eng::Time::timeScale(), 1.f) << after;
+        ASSERT_TRUE(Engine::runUntil(
+            [] {
+                return SceneManager::activeSceneName() == "MainMenu" &&
+                       !SceneController::instance->loadingScreen->activeSelf();
+            },
+            3))
+            << "Escape " << after << " s into the loading screen";
+        EXPECT_EQ(eng::Time::timeScale(), 1.f);
+        // The menu hears the back key again.
+        EXPECT_FALSE(eng::Input::backKeyClaimed(SceneController::instance));
+    }
 }
 
 TEST_F(GameSettingsTest, SlidingInHidesTheBannerAndSlidingOutShowsItAgain) {

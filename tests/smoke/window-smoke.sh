@@ -52,13 +52,18 @@ display=":$(head -n1 "$work/display")"
 
 # ---- the run: the computer plays the human seat, at twice the speed; the seed
 # deals two short rounds (pick another when the rules change and they grow long) ----
+# A test's run: links go to a recorder, the probe to a closed local port (a
+# link that reached the real opener, or a probe off the loopback, would stop
+# the program).
+marks=(RUMMY_UNDER_TEST=1 "RUMMY_LINK_OPENER=record:$work/links" RUMMY_PROBE_URL=http://127.0.0.1:9/)
 start=$SECONDS
-DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy RUMMY_PROBE_URL=http://127.0.0.1:9/ \
+DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy env "${marks[@]}" \
     timeout 240 "$rummy" --data-dir "$work/data" --auto-play --speed 2 --seed 6 --input-script "$script" \
     >"$work/err" 2>&1
 status=$?
 took=$((SECONDS - start))
 [[ $status -eq 124 ]] && fail "the run did not end by itself within 240 s"
+grep -q "reached the real link opener\|connectivity probe would fetch" "$work/err" && fail "a link or the probe left the test"
 [[ $status -eq 0 ]] || fail "exit status $status"
 grep -q "X Error" "$work/err" && fail "an X error"
 grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$work/err" && fail "a sanitizer finding"
@@ -69,7 +74,7 @@ cp "$work/err" "$work/run.log"
 # ---- a click from the window system itself: between frames the game sleeps on
 # the X connection and skips the pump while nothing came; a click must wake it ----
 printf 'AT 0.5 wait LanguageSelection 10\nAT 1 wait ProfileStrip 15\nAT 1.5 quit\n' >"$work/xinput.txt"
-DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy RUMMY_PROBE_URL=http://127.0.0.1:9/ \
+DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy env "${marks[@]}" \
     timeout 60 "$rummy" --data-dir "$work/xdata" --input-script "$work/xinput.txt" >"$work/err" 2>&1 &
 pid=$!
 DISPLAY=$display timeout 20 xdotool search --sync --name '^Rummy$' >/dev/null || fail "the window did not show"
@@ -79,6 +84,11 @@ wait "$pid"
 status=$?
 [[ $status -eq 0 ]] || fail "the run clicked through X ended with status $status"
 grep -q "did not show" "$work/err" && fail "a click sent through X did not reach the game"
+
+# Whatever link the run asked for is in the recorder: web addresses only.
+if [[ -s "$work/links" ]]; then
+    grep -qv '^https\?://' "$work/links" && fail "the recorder holds something else than a web address: $(cat "$work/links")"
+fi
 
 echo "window smoke test passed in ${took}s on display $display"
 cat "$work/run.log"

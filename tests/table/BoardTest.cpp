@@ -5,6 +5,7 @@
 
 #include "art/Avatars.h"
 #include "bots/Bot.h"
+#include "shell/RewardedVideoButton.h"
 #include "table/GameTableFixture.h"
 #include "table/MathUtil.h"
 #include "table/SetupScene.h"
@@ -161,6 +162,44 @@ TEST_F(BoardTest, NextRoundNeedsEightyTimesTheStake) {
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
     EXPECT_EQ(board()->currentTurn, 0);
     EXPECT_EQ(BoardManager::betPoints, 5);
+}
+
+// The notice that stops the next round leads on: to the menu (a smaller
+// table) or to a rewarded video for coins, as the menu's notice does; its
+// close mark goes back to the board.
+TEST_F(BoardTest, TooFewCoinsForTheNextRoundLeadsToTheMenuOrAVideo) {
+    for (const char* language : {"English", "Hindi", "Gujarati"}) {
+        UserPrefs::Language(language);
+        eng::SceneManager::registerScene("MainMenu", [] { eng::GameObject::create("MenuMarker"); });
+        BoardManager::betPoints = 5;
+        load(2);
+        UserPrefs::Coins(399);
+        board()->OnRestartClick();
+        eng::GameObject* popup = board()->warningPopup.get();
+        ASSERT_TRUE(popup->activeSelf()) << language;
+        eng::GameObject* video = popup->findChild("EarnCoinsButton");
+        ASSERT_NE(video, nullptr) << language;
+        auto* watch = video->getComponent<RewardedVideoButton>();
+        ASSERT_NE(watch, nullptr) << language;
+        EXPECT_EQ(watch->rewardKind, 2) << "a video for coins";
+        EXPECT_EQ(video->getComponent<eng::Button>()->onClick.count(), 1u);
+        eng::GameObject* menu = popup->findChild("MenuButton");
+        ASSERT_NE(menu, nullptr) << language;
+        EXPECT_NE(menu->findChild("Text")->getComponent<eng::Text>()->text, "") << language;
+
+        ASSERT_TRUE(press(popup->findChild("CloseButton")));
+        EXPECT_FALSE(popup->activeSelf());
+        EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
+
+        board()->OnRestartClick();
+        ASSERT_TRUE(popup->activeSelf());
+        ASSERT_TRUE(press(menu));
+        EXPECT_TRUE(eng::SceneManager::loadPending());
+        frame();
+        EXPECT_EQ(eng::SceneManager::activeSceneName(), "MainMenu") << language;
+        EXPECT_NE(eng::GameObject::find("MenuMarker"), nullptr);
+        EXPECT_EQ(UserPrefs::Coins(), 399) << "leaving the settled board costs nothing";
+    }
 }
 
 namespace {
