@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -135,25 +136,16 @@ std::vector<uint8_t> encodePng(const Picture& picture) {
 bool savePng(const Picture& picture, const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = encodePng(picture);
     if (bytes.empty()) return false;
-    std::filesystem::path tmp = path;
-    tmp += ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignore;
-            std::filesystem::remove(tmp, ignore);
-            Log::warning("Could not write PNG file: " + path.string());
-            return false;
-        }
-    }
+    std::string why;
     std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignore;
-        std::filesystem::remove(tmp, ignore);
-        Log::warning("Could not write PNG file: " + path.string() + ": " + ec.message());
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, ec)) {
+        Log::warning("Could not write PNG file: " + path.string() + ": the folder " + folder.string() +
+                     " does not exist");
+        return false;
+    }
+    if (!writeFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &why)) {
+        Log::warning("Could not write PNG file: " + path.string() + ": " + why);
         return false;
     }
     return true;

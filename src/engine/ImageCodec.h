@@ -60,8 +60,9 @@ bool hasPixelCodec();
 // PNG bytes of a picture (alpha kept); empty, with a log line, on failure.
 std::vector<uint8_t> encodePng(const Picture& picture);
 
-// Writes the picture as a PNG file. The file is written beside its final name
-// and then renamed, so a failed save leaves an existing file untouched.
+// Writes the picture as a PNG file into an existing folder, through
+// writeFileAtomically: a failed save leaves an existing file untouched, and
+// only a regular file (or nothing) at path is replaced.
 bool savePng(const Picture& picture, const std::filesystem::path& path);
 
 }  // namespace eng
