@@ -1,8 +1,12 @@
 // The more-games panel against the record server's list and icons, sharing
 // in the player's language, and the reminders' schedule.
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "core/Constants.h"
+#include "engine/Files.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
 #include "online/AppData.h"
@@ -17,6 +21,43 @@ namespace {
 
 using eng::Json;
 using onlinetest::framesUntil;
+
+// A loopback server that answers every GET of a path with what the test put
+// there (404 otherwise): for answers the record server would never send.
+class CannedServer {
+public:
+    CannedServer() {
+        server_.set_keep_alive_max_count(1);  // stopping waits for no idle connection
+        server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_);
+            auto it = answers_.find(req.path);
+            if (it == answers_.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second.second, it->second.first);
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~CannedServer() {
+        server_.stop();
+        thread_.join();
+    }
+    void answer(const std::string& path, std::string type, std::string body) {
+        std::lock_guard lock(m_);
+        answers_[path] = {std::move(type), std::move(body)};
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex m_;
+    std::map<std::string, std::pair<std::string, std::string>> answers_;
+    int port_ = -1;
+};
 
 class MoreGamesTest : public onlinetest::OnlineFixture {
 protected:
@@ -206,6 +247,27 @@ TEST_F(MoreGamesTest, SharingCopiesTheTextOfThePlayersLanguageAndTheLink) {
     }
     EXPECT_EQ(share->subject, "Tavlo  ");
     platform::DesktopShareSheet::clipboardWriter = nullptr;
+}
+
+// The list nested 100,000 levels deep (writing such a value out overflows the
+// stack) is refused as it arrives: the list saved before stays as it was, no
+// row is built and the menu goes on.
+TEST_F(MoreGamesTest, ADeeplyNestedListIsRefusedAndNothingIsSaved) {
+    ASSERT_TRUE(StorageUtilities::StorageHandler::SaveData(sheet(2), "App_Data"));
+    const auto savedFile = *StorageUtilities::StorageHandler::PathFor("App_Data");
+    const auto before = eng::readWholeFile(savedFile);
+    CannedServer hostile;
+    hostile.answer("/moregames.json", "application/json",
+                   R"({"Sheet1":)" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    platform::setSetting("more_games_url", hostile.url("/moregames.json"));
+    eng::LogCapture log;
+    startMenu();
+    ASSERT_TRUE(framesUntil(
+        [&] { return log.contains("Refused JSON in the more-games list: nested deeper than 64 levels"); }));
+    frames(3);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(MoreGames::isLoaded);
+    EXPECT_EQ(eng::readWholeFile(savedFile), before);
 }
 
 }  // namespace
