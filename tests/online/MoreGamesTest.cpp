@@ -1,5 +1,6 @@
 // The more-games panel against the record server's list and icons, sharing
 // in the player's language, and the reminders' schedule.
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -7,6 +8,7 @@
 
 #include "core/Constants.h"
 #include "engine/Files.h"
+#include "engine/ImageCodec.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
 #include "online/AppData.h"
@@ -268,6 +270,84 @@ TEST_F(MoreGamesTest, ADeeplyNestedListIsRefusedAndNothingIsSaved) {
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(MoreGames::isLoaded);
     EXPECT_EQ(eng::readWholeFile(savedFile), before);
+}
+
+// Icons are held to limits of their own before any pixel is decoded, and are
+// kept (shown and cached) at most AppData::kIconSide pixels on a side.
+TEST_F(MoreGamesTest, IconsAreCheckedBeforeDecodingAndKeptAtTheSizeTheyAreDrawn) {
+    // Three rows on one picture that says it is 7000 x 7000: a small file
+    // that would decode to 196 MB each.
+    std::string huge = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {7000u, 7000u})
+        for (int shift = 24; shift >= 0; shift -= 8) huge.push_back(static_cast<char>(v >> shift));
+    huge += std::string("\x08\x06\0\0\0", 5) + std::string(190 * 1024, '\0');
+    const auto wide = eng::encodePng(eng::Picture(600, 300, {20, 120, 220, 255}));
+    CannedServer icons;
+    icons.answer("/huge.png", "image/png", huge);
+    icons.answer("/wide.png", "image/png", std::string(wide.begin(), wide.end()));
+    Json apps = Json::array();
+    for (int i = 1; i <= 3; ++i)
+        apps.push_back({{"App_Name", "Huge " + std::to_string(i)},
+                        {"Package_Name", "com.example.huge" + std::to_string(i)},
+                        {"Image", icons.url("/huge.png")}});
+    apps.push_back({{"App_Name", "Wide"}, {"Package_Name", "com.example.wide"}, {"Image", icons.url("/wide.png")}});
+    onlinetest::writeFile(moreGamesFile, eng::toJsonText({{"Sheet1", apps}}));
+    eng::LogCapture log;
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return rows().size() == 4; }));
+    ASSERT_TRUE(framesUntil([] { return rows()[3]->iconSprite != nullptr; }));
+    ASSERT_TRUE(framesUntil([&] {
+        return log.count("could not be used: PNG of 7000 x 7000 pixels, more than the 1048576 pixels allowed") == 3;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(rows()[i]->iconSprite) << "the placeholder stays";
+        EXPECT_FALSE(std::filesystem::exists(AppData::iconCacheDir() / AppData::iconFileName(rows()[i]->appname)));
+    }
+    EXPECT_EQ(rows()[3]->iconSprite->width(), 128);
+    EXPECT_EQ(rows()[3]->iconSprite->height(), 64);
+    const auto cached = eng::loadImageFile(AppData::iconCacheDir() / AppData::iconFileName("Wide"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->width(), 128);
+    EXPECT_EQ(cached->height(), 64);
+    EXPECT_EQ(cached->at(64, 32), (eng::Rgba{20, 120, 220, 255}));
+
+    // A cached icon bigger than it is kept (as earlier versions saved them)
+    // is shown shrunk.
+    ASSERT_TRUE(eng::savePng(eng::Picture(512, 512, {1, 2, 3, 255}),
+                             AppData::iconCacheDir() / AppData::iconFileName("Wide")));
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return rows().size() == 4 && rows()[3]->iconSprite; }));
+    EXPECT_EQ(rows()[3]->iconSprite->width(), 128);
+}
+
+TEST_F(MoreGamesTest, TheIconCacheIsBoundedInCountAndBytesLeastRecentlyUsedOutFirst) {
+    namespace fs = std::filesystem;
+    const fs::path dir = AppData::iconCacheDir();
+    fs::create_directories(dir);
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto icon = [&](const std::string& name, size_t bytes, int minute) {
+        onlinetest::writeFile(dir / name, std::string(bytes, 'x'));
+        fs::last_write_time(dir / name, base + std::chrono::minutes(minute));
+    };
+    for (int i = 0; i < 70; ++i) icon("icon" + std::to_string(100 + i) + ".png", 100, i);
+    icon("keep.txt", 100, -5);  // not an icon: never counted or removed
+    AppData::trimIconCache();
+    size_t pngs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, AppData::kMaxCachedIcons);
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(fs::exists(dir / ("icon" + std::to_string(100 + i) + ".png"))) << i;
+    EXPECT_TRUE(fs::exists(dir / "icon106.png"));
+    EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int i = 0; i < 3; ++i) icon("big" + std::to_string(i) + ".png", 900 * 1024, i);
+    icon("small.png", 1000, -10);
+    AppData::trimIconCache();
+    EXPECT_FALSE(fs::exists(dir / "small.png")) << "oldest first, whatever its size";
+    EXPECT_FALSE(fs::exists(dir / "big0.png"));
+    EXPECT_TRUE(fs::exists(dir / "big1.png"));
+    EXPECT_TRUE(fs::exists(dir / "big2.png"));
 }
 
 }  // namespace
