@@ -12,6 +12,7 @@
 #include "engine/Links.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/UserText.h"
 #include "platform/Overlay.h"
 #include "scenes/SceneKit.h"
 
@@ -70,7 +71,7 @@ bool AppData::isPackageId(const std::string& id) {
 void AppData::SetupApp(int rowId, const std::string& App_Name, const std::string& Package_Name,
                        const std::string& Image) {
     id = rowId;
-    appname = App_Name;
+    appname = eng::cleanLabelText(App_Name);
     packageName = Package_Name;
     appIconUrl = Image;
     if (auto* t = appName.get()) {
