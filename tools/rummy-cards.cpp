@@ -23,7 +23,9 @@
 //       the same for one group per line of standard input (a line holds the
 //       classify arguments), one result line per group, "Error" for a
 //       malformed line (the reason goes to standard error with its number);
-//       the answers are written out together once the input has ended
+//       the answers are written out together once the input has ended; a
+//       line over 1024 characters is a malformed one, and an input over
+//       16 MiB ends the program with status 2
 //   rummy-cards --help
 // A hand holds at most two of each card and four printed jokers (a shoe of
 // two decks); more is refused as an impossible hand.
@@ -51,6 +53,10 @@
 #include "testkit/BotInspect.h"
 
 namespace {
+
+// Bounds of classify --batch's standard input.
+constexpr size_t kMaxBatchBytes = size_t{16} << 20;
+constexpr size_t kMaxBatchLine = 1024;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "rummy-cards: %s\n", message.c_str());
@@ -145,12 +151,34 @@ std::string classifyValues(std::vector<CardValueRef> cards) {
 int classifyBatch(std::istream& in) {
     std::string out, line, error;
     int lineNo = 0, bad = 0;
-    while (std::getline(in, line)) {
+    size_t total = 0;
+    // A line holds a few words; the input is bounded so that an endless one
+    // (a device, say) ends with an error instead of growing without end.
+    for (;;) {
+        // One line, of which at most kMaxBatchLine + 1 characters are kept.
+        line.clear();
+        bool any = false;
+        for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+            any = true;
+            if (++total > kMaxBatchBytes) {
+                std::fprintf(stderr, "rummy-cards: standard input is larger than %zu bytes\n", kMaxBatchBytes);
+                return 2;
+            }
+            if (c == '\n') break;
+            if (line.size() <= kMaxBatchLine) line += static_cast<char>(c);
+        }
+        if (!any) break;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        std::vector<std::string> args{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-        const auto cards = parseGroup(args, error);
+        std::vector<CardValueRef> cards;
+        if (line.size() > kMaxBatchLine) {
+            error = "longer than " + std::to_string(kMaxBatchLine) + " characters";
+        } else {
+            std::istringstream words(line);
+            std::vector<std::string> args{std::istream_iterator<std::string>(words),
+                                          std::istream_iterator<std::string>()};
+            cards = parseGroup(args, error);
+        }
         if (cards.empty()) {
             std::fprintf(stderr, "rummy-cards: line %d: %s\n", lineNo, error.c_str());
             out += "Error\n";

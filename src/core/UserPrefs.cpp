@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/UserText.h"
 
 using eng::Prefs;
 
@@ -32,7 +33,9 @@ int UserPrefs::DropAllowed() { return Prefs::getInt(Constants::dropAllowed) == 1
 void UserPrefs::DropAllowed(int v) { Prefs::setInt(Constants::dropAllowed, v == 1 ? 1 : 0); }
 
 std::string UserPrefs::UserName() {
-    std::string name = Prefs::getString(Constants::userName);
+    // Control characters, line breaks and marks that follow no letter never
+    // reach a label, whatever the store holds.
+    std::string name = eng::cleanLabelText(Prefs::getString(Constants::userName));
     // Cut before the first byte that starts a code point past the limit.
     size_t points = 0;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -44,7 +47,7 @@ std::string UserPrefs::UserName() {
     }
     return name;
 }
-void UserPrefs::UserName(const std::string& v) { Prefs::setString(Constants::userName, v); }
+void UserPrefs::UserName(const std::string& v) { Prefs::setString(Constants::userName, eng::cleanLabelText(v)); }
 
 #undef INT_PROPERTY
 

@@ -28,8 +28,10 @@ public:
     static void GamesPlayed(int v);
     static int GamesWon();
     static void GamesWon(int v);
-    // The name is read back cut to kNameCharacterLimit characters (code
-    // points), the name field's own limit, however long the stored text is.
+    // The name is read back cleaned (eng::cleanLabelText: no control
+    // characters, line breaks or marks that follow no letter) and cut to
+    // kNameCharacterLimit characters (code points), the name field's own
+    // limit, however long the stored text is; it is saved cleaned too.
     static std::string UserName();
     static void UserName(const std::string& v);
     static constexpr size_t kNameCharacterLimit = 20;

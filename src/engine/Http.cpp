@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <exception>
@@ -359,6 +360,44 @@ std::string urlForLog(const std::string& url) {
     const size_t end = url.find_first_of("?#", pos);
     out += url.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     return printable(out);
+}
+
+std::string webAddressProblem(std::string_view url) {
+    const std::string shown = printable(std::string(url.substr(0, 200)));
+    const std::string text(url);
+    if (!isWebUrl(text)) return "needs an http:// or https:// address, not '" + shown + "'";
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return "the address '" + shown + "' holds a space or a control character";
+    const size_t hostStart = url.find("://") + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string_view::npos) hostEnd = url.size();
+    std::string_view authority = url.substr(hostStart, hostEnd - hostStart);
+    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view host = authority, port;
+    bool hasPort = false;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos) return "the address '" + shown + "' has an unclosed [ in its host";
+        host = authority.substr(1, close - 1);
+        const std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return "the address '" + shown + "' has stray text after its host";
+        hasPort = !rest.empty();
+        if (hasPort) port = rest.substr(1);
+    } else if (size_t colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        hasPort = true;
+    }
+    if (host.empty()) return "the address '" + shown + "' has no host";
+    if (hasPort) {
+        const bool digits = !port.empty() && port.size() <= 5 &&
+                            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const long value = digits ? std::stol(std::string(port)) : 0;
+        if (value < 1 || value > 65535)
+            return "the port '" + printable(std::string(port.substr(0, 20))) + "' of '" + shown +
+                   "' is not a number from 1 to 65535";
+    }
+    return {};
 }
 
 uint64_t Http::get(const std::string& url, Done done, HttpHeaders headers) {

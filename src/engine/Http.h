@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,5 +71,11 @@ public:
 // The address with any user name, password, query and fragment removed: safe
 // to write to the log (queries often carry tokens).
 std::string urlForLog(const std::string& url);
+
+// Why url is not a usable web address, "" when it is one: an http:// or
+// https:// address (the scheme in any case) with a host, a port (when given)
+// of 1 to 65535 written in digits only, and no spaces or control
+// characters anywhere.
+std::string webAddressProblem(std::string_view url);
 
 }  // namespace eng

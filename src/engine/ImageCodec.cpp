@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -57,24 +58,26 @@ std::optional<PictureHeader> readPictureHeader(const uint8_t* d, size_t n) {
     return std::nullopt;
 }
 
-std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::string* why) {
+std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::string* why, const PictureLimits& limits) {
     auto refuse = [why](const std::string& reason) -> std::shared_ptr<Picture> {
         Log::warning("Could not decode picture: " + reason);
         if (why) *why = reason;
         return nullptr;
     };
     if (bytes.empty()) return refuse("no data");
-    if (bytes.size() > kMaxPictureBytes)
+    const size_t maxBytes = std::min(limits.maxBytes, kMaxPictureBytes);
+    const uint64_t maxPixels = std::min(limits.maxPixels, kMaxPicturePixels);
+    if (bytes.size() > maxBytes)
         return refuse("data of " + std::to_string(bytes.size()) + " bytes, more than the " +
-                      std::to_string(kMaxPictureBytes) + " allowed");
+                      std::to_string(maxBytes) + " allowed");
     // Only the two formats pictures come in; other decoders stay out of reach.
     const auto header = readPictureHeader(bytes.data(), bytes.size());
     if (!header) return refuse("data is neither PNG nor JPEG (" + std::to_string(bytes.size()) + " bytes)");
     const std::string size = std::to_string(header->width) + " x " + std::to_string(header->height) + " pixels";
     if (header->width == 0 || header->height == 0) return refuse(std::string(header->format) + " of " + size);
-    if (uint64_t{header->width} * header->height > kMaxPicturePixels)
-        return refuse(std::string(header->format) + " of " + size + ", more than the " +
-                      std::to_string(kMaxPicturePixels) + " pixels allowed");
+    if (uint64_t{header->width} * header->height > maxPixels)
+        return refuse(std::string(header->format) + " of " + size + ", more than the " + std::to_string(maxPixels) +
+                      " pixels allowed");
     if (!codec()) return refuse("no picture decoder in this program");
     std::string reason;
     auto pic = codec()->decode(bytes, *header, reason);
@@ -82,7 +85,8 @@ std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::str
     return pic;
 }
 
-std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::string* why) {
+std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::string* why,
+                                       const PictureLimits& limits) {
     auto refuse = [&](const std::string& reason) -> std::shared_ptr<Picture> {
         Log::warning("Picture file " + path.string() + ": " + reason);
         if (why) *why = reason;
@@ -90,10 +94,11 @@ std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::s
     };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return refuse("not found");
+    const size_t maxBytes = std::min(limits.maxBytes, kMaxPictureBytes);
     const auto fileSize = std::filesystem::file_size(path, ec);
-    if (!ec && fileSize > kMaxPictureBytes)
-        return refuse("file of " + std::to_string(fileSize) + " bytes, more than the " +
-                      std::to_string(kMaxPictureBytes) + " allowed");
+    if (!ec && fileSize > maxBytes)
+        return refuse("file of " + std::to_string(fileSize) + " bytes, more than the " + std::to_string(maxBytes) +
+                      " allowed");
     std::ifstream in(path, std::ios::binary);
     if (!in) return refuse("could not be opened");
     // Enough of the start to tell a picture, then the rest up to the limit
@@ -113,12 +118,11 @@ std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::s
     const bool jpeg = bytes.size() >= 2 && bytes[0] == 0xff && bytes[1] == 0xd8;
     if (!png && !jpeg) return refuse(in.bad() ? "could not be read" : "not a PNG or JPEG picture");
     if (!ec) bytes.reserve(static_cast<size_t>(fileSize) + 1);
-    readMore(kMaxPictureBytes + 1);
+    readMore(maxBytes + 1);
     if (in.bad()) return refuse("could not be read");
-    if (bytes.size() > kMaxPictureBytes)
-        return refuse("more than the " + std::to_string(kMaxPictureBytes) + " bytes allowed");
+    if (bytes.size() > maxBytes) return refuse("more than the " + std::to_string(maxBytes) + " bytes allowed");
     std::string reason;
-    auto pic = decodeImage(bytes, &reason);
+    auto pic = decodeImage(bytes, &reason, limits);
     if (!pic) return refuse(reason);
     pic->name = path.filename().string();
     return pic;
@@ -135,25 +139,16 @@ std::vector<uint8_t> encodePng(const Picture& picture) {
 bool savePng(const Picture& picture, const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = encodePng(picture);
     if (bytes.empty()) return false;
-    std::filesystem::path tmp = path;
-    tmp += ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignore;
-            std::filesystem::remove(tmp, ignore);
-            Log::warning("Could not write PNG file: " + path.string());
-            return false;
-        }
-    }
+    std::string why;
     std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignore;
-        std::filesystem::remove(tmp, ignore);
-        Log::warning("Could not write PNG file: " + path.string() + ": " + ec.message());
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, ec)) {
+        Log::warning("Could not write PNG file: " + path.string() + ": the folder " + folder.string() +
+                     " does not exist");
+        return false;
+    }
+    if (!writeFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &why)) {
+        Log::warning("Could not write PNG file: " + path.string() + ": " + why);
         return false;
     }
     return true;

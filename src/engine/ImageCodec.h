@@ -21,6 +21,13 @@ namespace eng {
 inline constexpr size_t kMaxPictureBytes = size_t{32} << 20;
 inline constexpr uint64_t kMaxPicturePixels = 50'000'000;  // e.g. 8660 x 5773, a 50-megapixel photo
 
+// Tighter limits for pictures that are only ever shown small (icons): the
+// defaults are the ones above.
+struct PictureLimits {
+    size_t maxBytes = kMaxPictureBytes;
+    uint64_t maxPixels = kMaxPicturePixels;
+};
+
 struct PictureHeader {
     const char* format;  // "PNG" or "JPG"
     uint32_t width = 0, height = 0;
@@ -32,14 +39,16 @@ std::optional<PictureHeader> readPictureHeader(const uint8_t* data, size_t size)
 
 // Decodes PNG or JPEG bytes into straight-alpha RGBA8 with the image's own
 // width and height. Anything else, a damaged image or one beyond the limits
-// gives nullptr, a log line and, when `why` is given, the reason in it.
-std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
+// (the defaults, or tighter ones) gives nullptr, a log line and, when `why` is given, the reason in it.
+std::shared_ptr<Picture> decodeImage(const std::vector<uint8_t>& bytes, std::string* why = nullptr,
+                                     const PictureLimits& limits = {});
 
 // Reads and decodes a picture file, reading no more of it than the byte limit
 // allows (and only its first bytes when they are not a PNG or JPEG). A
 // missing, unreadable or refused file gives nullptr and a log line naming
 // the path, and the reason in `why` when given.
-std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::string* why = nullptr);
+std::shared_ptr<Picture> loadImageFile(const std::filesystem::path& path, std::string* why = nullptr,
+                                       const PictureLimits& limits = {});
 
 // The pixel work behind decodeImage and encodePng, which check the data and
 // the limits first. A program's front end installs one (render's, with
@@ -60,8 +69,9 @@ bool hasPixelCodec();
 // PNG bytes of a picture (alpha kept); empty, with a log line, on failure.
 std::vector<uint8_t> encodePng(const Picture& picture);
 
-// Writes the picture as a PNG file. The file is written beside its final name
-// and then renamed, so a failed save leaves an existing file untouched.
+// Writes the picture as a PNG file into an existing folder, through
+// writeFileAtomically: a failed save leaves an existing file untouched, and
+// only a regular file (or nothing) at path is replaced.
 bool savePng(const Picture& picture, const std::filesystem::path& path);
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/Random.h"
 #include "engine/Required.h"
 #include "engine/Time.h"
+#include "engine/UserText.h"
 #include "engine/World.h"
 
 namespace eng {
@@ -218,15 +219,19 @@ bool InputField::applyEdits(std::string& s, const std::vector<std::string>& edit
             popCodePoint(s);
             continue;
         }
+        // Control characters, marks that follow no letter and broken UTF-8
+        // are never taken; what is left counts against the limit.
         for (size_t i = 0; i < e.size();) {
             size_t n = 1;
             while (i + n < e.size() && (static_cast<unsigned char>(e[i + n]) & 0xC0) == 0x80) ++n;
+            const std::string one = e.substr(i, n);
+            i += n;
+            if (!acceptsTyped(s, one)) continue;
             if (limit && codePoints(s) >= limit) {
                 refused = true;
                 break;
             }
-            s.append(e, i, n);
-            i += n;
+            s += one;
         }
     }
     return refused;

@@ -135,7 +135,9 @@ private:
 // they came, however many fall into one frame. While focused, the label
 // shows the end of the text when it is wider than the label (the text
 // scrolls) with a blinking caret after it. A character refused by the limit
-// shows limitNotice for noticeSeconds.
+// shows limitNotice for noticeSeconds. Control characters (a line break
+// among them) and combining marks that follow no letter are not taken
+// (eng::acceptsTyped).
 class InputField : public ComponentOf<InputField>, public Selectable, public IPointerClickHandler {
 public:
     std::string text;

@@ -1,12 +1,17 @@
 #include "online/AppData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
+#include <vector>
 
 #include "art/OnlineIcons.h"
+#include "art/Raster.h"
 #include "engine/Http.h"
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/UserText.h"
 #include "platform/Overlay.h"
 #include "platform/StoreLinks.h"
 #include "scenes/SceneKit.h"
@@ -66,7 +71,7 @@ bool AppData::isPackageId(const std::string& id) {
 void AppData::SetupApp(int rowId, const std::string& App_Name, const std::string& Package_Name,
                        const std::string& Image) {
     id = rowId;
-    appname = App_Name;
+    appname = eng::cleanLabelText(App_Name);
     packageName = Package_Name;
     appIconUrl = Image;
     if (auto* t = appName.get()) {
@@ -77,37 +82,101 @@ void AppData::SetupApp(int rowId, const std::string& App_Name, const std::string
     SetAppIcon();
 }
 
+namespace {
+
+// An icon larger than a store icon (512 x 512) needs is refused before its
+// pixels are decoded: decoding happens between two frames.
+constexpr eng::PictureLimits kIconLimits{size_t{1} << 20, uint64_t{1024} * 1024};
+
+// The icon at the size it is kept: at most kIconSide on its longer side,
+// proportions kept.
+eng::Sprite fitted(std::shared_ptr<eng::Picture> pic) {
+    const int longer = std::max(pic->width(), pic->height());
+    if (longer <= AppData::kIconSide) return pic;
+    const double k = static_cast<double>(AppData::kIconSide) / longer;
+    const int w = std::max(1, static_cast<int>(std::lround(pic->width() * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(pic->height() * k)));
+    auto out = std::make_shared<eng::Picture>(art::resized(*pic, w, h));
+    out->name = pic->name;
+    return out;
+}
+
+}  // namespace
+
 void AppData::SetAppIcon() {
     const fs::path file = iconCacheDir() / iconFileName(appname);
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        if (auto pic = eng::loadImageFile(file)) {
-            iconSprite = std::move(pic);
+        if (auto pic = eng::loadImageFile(file, nullptr, kIconLimits)) {
+            iconSprite = fitted(std::move(pic));
             if (auto* img = appIcon.get()) img->sprite = iconSprite;
+            // Used now: the last to leave the cache.
+            fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
             return;
         }
-        eng::Log::error("Exceprion: the cached icon " + file.string() + " could not be read");
+        eng::Log::error("Exceprion: the cached icon " + file.string() + " could not be read; it is fetched again");
+        if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
     }
     GetTexture();
 }
 
 void AppData::GetTexture() {
     eng::Ref<AppData> self(this);
-    eng::Http::getPicture(appIconUrl, [self](eng::Sprite pic, const eng::HttpResponse& r) {
+    eng::Http::get(appIconUrl, [self](const eng::HttpResponse& r) {
         auto* row = self.get();
         if (!row) return;
-        if (!pic) {
-            eng::Log::error(r.error.empty() ? "the icon could not be decoded" : r.error);
+        if (!r.ok) {
+            eng::Log::error(r.error.empty() ? "the icon could not be downloaded" : r.error);
             return;
         }
+        std::string why;
+        auto decoded = eng::decodeImage(std::vector<uint8_t>(r.body.begin(), r.body.end()), &why, kIconLimits);
+        if (!decoded) {
+            eng::Log::error("the icon " + eng::urlForLog(row->appIconUrl) + " could not be used: " + why);
+            return;
+        }
+        decoded->name = eng::urlForLog(row->appIconUrl);
+        eng::Sprite pic = fitted(std::move(decoded));
         row->iconSprite = pic;
         if (auto* img = row->appIcon.get()) img->sprite = pic;
         const fs::path file = iconCacheDir() / iconFileName(row->appname);
         std::error_code ec;
         if (fs::exists(file, ec)) return;
         fs::create_directories(file.parent_path(), ec);
-        if (!eng::savePng(*pic, file)) eng::Log::error("Exceprion: the icon could not be saved as " + file.string());
+        if (!eng::savePng(*pic, file)) {
+            eng::Log::error("Exceprion: the icon could not be saved as " + file.string());
+            return;
+        }
+        trimIconCache();
     });
+}
+
+void AppData::trimIconCache() {
+    struct Entry {
+        fs::path path;
+        fs::file_time_type used;
+        uintmax_t bytes;
+    };
+    std::vector<Entry> icons;
+    std::error_code ec;
+    for (fs::directory_iterator it(iconCacheDir(), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".png" || !it->is_regular_file(ec)) continue;
+        const auto used = fs::last_write_time(p, ec);
+        const auto bytes = fs::file_size(p, ec);
+        if (!ec) icons.push_back({p, used, bytes});
+    }
+    std::sort(icons.begin(), icons.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    uintmax_t total = 0;
+    for (const auto& e : icons) total += e.bytes;
+    size_t count = icons.size();
+    for (const auto& e : icons) {
+        if (count <= kMaxCachedIcons && total <= kMaxIconCacheBytes) break;
+        if (!fs::remove(e.path, ec)) continue;
+        eng::Log::info("Icon cache: removed the least recently used " + e.path.filename().string());
+        --count;
+        total -= e.bytes;
+    }
 }
 
 void AppData::OnClick() {

@@ -7,6 +7,13 @@
 // (never the remote text itself): a short slug of its letters and digits and
 // a hash of the whole name, so two apps never share a file and no name can
 // reach outside the folder.
+//
+// A downloaded icon is held to picture limits of its own (at most 1 MiB and
+// 1024 x 1024 pixels, checked before decoding), and is kept, in memory and
+// in the cache, shrunk to at most kIconSide pixels on its longer side. The
+// cache holds at most kMaxCachedIcons files and kMaxIconCacheBytes bytes:
+// past either, the least recently used icons are removed first.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +35,14 @@ public:
     void GetTexture();
     // Opens the store page of packageName when it is a well-formed package id.
     void OnClick();
+
+    // Icons are drawn 104 pixels square.
+    static constexpr int kIconSide = 128;
+    static constexpr size_t kMaxCachedIcons = 64;
+    static constexpr uintmax_t kMaxIconCacheBytes = uintmax_t{2} << 20;
+    // Removes the least recently used cached icons while the cache is over
+    // either bound.
+    static void trimIconCache();
 
     // "<slug>_<16 hex digits>.png": the slug is at most 24 of the name's
     // ASCII letters and digits (lower case, other runs as one '_').

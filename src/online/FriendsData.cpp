@@ -6,6 +6,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/UserText.h"
 #include "online/FacebookManager.h"
 #include "online/UserProfileManager.h"
 #include "platform/Overlay.h"
@@ -52,7 +53,7 @@ void FriendsData::start() {
         }
         if (auto* t = row->userName.get()) {
             t->richText = false;
-            t->text = (*r.resultDictionary)["name"].get<std::string>();
+            t->text = eng::cleanLabelText((*r.resultDictionary)["name"].get<std::string>());
             t->font = platform::ui::fontFor(t->text);
         }
     });

@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -112,33 +111,22 @@ std::optional<eng::Json> StorageHandler::LoadData(const std::string& fileName) {
     auto path = PathFor(fileName);
     if (!path) return std::nullopt;
     std::error_code ec;
-    if (!fs::exists(*path, ec)) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        logFailure("could not open " + path->string());
+    if (!fs::exists(fs::symlink_status(*path, ec))) return std::nullopt;
+    std::string why;
+    const auto text = eng::readWholeFile(*path, &why, eng::JsonLimits{}.maxBytes);
+    if (!text) {
+        logFailure(why);
         return std::nullopt;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) {
-        logFailure("could not read " + path->string());
+    // The parser's own line says what is wrong with the text.
+    auto value = eng::parseJson(*text, path->string());
+    if (!value) {
+        logFailure("could not use " + path->string());
         return std::nullopt;
     }
-    const std::string text = buf.str();
-    eng::Json value = eng::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
-        try {
-            const eng::Json again = eng::Json::parse(text);
-            (void)again;
-            logFailure("malformed JSON in " + path->string());
-        } catch (const eng::Json::exception& e) {
-            logFailure(e.what());
-        }
-        return std::nullopt;
-    }
-    if (value.is_null()) return std::nullopt;
-    if (!value.is_array()) {
-        logFailure(std::string("expected a JSON array in ") + path->string() + ", got " + value.type_name());
+    if (value->is_null()) return std::nullopt;
+    if (!value->is_array()) {
+        logFailure(std::string("expected a JSON array in ") + path->string() + ", got " + value->type_name());
         return std::nullopt;
     }
     return value;

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "engine/UserText.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
 
@@ -223,7 +224,8 @@ struct LocalSocialSdk::Impl {
         std::weak_ptr<bool> w = alive;
         eng::LifecycleBatch batch;
         for (size_t i = 0; i < entries.size(); ++i) {
-            Row row{entries[i].first, entries[i].second, {}, {}};
+            // A name from the graph is shown on one line, as text.
+            Row row{entries[i].first, eng::cleanLabelText(entries[i].second), {}, {}};
             eng::GameObject* r = ui::rect(l, "Row_" + std::to_string(i), {620, kRowHeight - 8}, {}, kRow, true, 10);
             auto* name = ui::text(r, "Name", "", row.name, {kind == Kind::Request ? 520.f : 580.f, 44},
                                   {kind == Kind::Request ? 30.f : 0.f, 0, 0}, 24, eng::Color::white());

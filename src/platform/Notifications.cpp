@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <limits>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -33,6 +35,22 @@ int64_t toSeconds(WallClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 WallClock::time_point fromSeconds(int64_t s) { return WallClock::time_point(std::chrono::seconds(s)); }
+
+constexpr int kMaxId = std::numeric_limits<int>::max();
+constexpr int64_t kMaxSecondsAhead = int64_t{10} * 366 * 24 * 3600;
+
+// A saved whole number from lo to hi; nothing for anything else.
+std::optional<int64_t> integerWithin(const eng::Json& v, int64_t lo, int64_t hi) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) return std::nullopt;
+        return static_cast<int64_t>(u) >= lo ? std::optional<int64_t>(static_cast<int64_t>(u)) : std::nullopt;
+    }
+    if (!v.is_number_integer()) return std::nullopt;
+    const auto i = v.get<int64_t>();
+    if (i < lo || i > hi) return std::nullopt;
+    return i;
+}
 
 std::string describe(const LocalNotification& n) { return n.title + " - " + n.body; }
 
@@ -204,25 +222,50 @@ void LocalNotifications::load(WallClock::time_point now) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     std::string why;
-    auto text = eng::readWholeFile(file, &why);
+    auto text = eng::readWholeFile(file, &why, eng::JsonLimits{}.maxBytes);
     auto doc = text ? eng::parseJsonObject(*text, "the notification schedule") : std::nullopt;
     if (!doc || !doc->contains("pending") || !(*doc)["pending"].is_array()) {
         eng::Log::warning("Notifications: the schedule " + file.string() + " is unreadable" +
                           (why.empty() ? "" : " (" + why + ")") + "; it starts empty");
         return;
     }
-    if (doc->contains("next_id") && (*doc)["next_id"].is_number_integer())
-        nextId_ = std::max(nextId_, (*doc)["next_id"].get<int>());
+    // Saved numbers are taken only within the range the game writes: an id
+    // that fits an int, a time between the epoch and ten years from now
+    // (both of which the clock can hold).
+    const int64_t latest = toSeconds(now) + kMaxSecondsAhead;
+    auto savedId = [](const eng::Json& v) { return integerWithin(v, 0, kMaxId); };
+    auto savedTime = [latest](const eng::Json& v) -> std::optional<WallClock::time_point> {
+        if (auto s = integerWithin(v, 0, latest)) return fromSeconds(*s);
+        return std::nullopt;
+    };
+    if (doc->contains("next_id")) {
+        if (auto id = savedId((*doc)["next_id"]))
+            nextId_ = std::max(nextId_, static_cast<int>(*id));
+        else
+            eng::Log::warning("Notifications: dropped the saved next id " + (*doc)["next_id"].dump() +
+                              ": a number out of range");
+    }
     std::vector<LocalNotification> due;
+    bool dropped = false;
     for (const auto& e : (*doc)["pending"]) {
         if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() || !e.contains("title") ||
             !e["title"].is_string() || !e.contains("body") || !e["body"].is_string() || !e.contains("fire_at") ||
             !e["fire_at"].is_number_integer())
             continue;
-        LocalNotification n{e["id"].get<int>(), e["title"].get<std::string>(), e["body"].get<std::string>(),
-                            fromSeconds(e["fire_at"].get<int64_t>()), {}};
-        if (e.contains("scheduled_at") && e["scheduled_at"].is_number_integer())
-            n.scheduledAt = fromSeconds(e["scheduled_at"].get<int64_t>());
+        const auto id = savedId(e["id"]);
+        const auto fireAt = savedTime(e["fire_at"]);
+        const bool hasScheduledAt = e.contains("scheduled_at") && e["scheduled_at"].is_number_integer();
+        const auto scheduledAt = hasScheduledAt ? savedTime(e["scheduled_at"]) : WallClock::time_point{};
+        if (!id || *id == 0 || !fireAt || !scheduledAt) {
+            eng::Log::warning("Notifications: dropped the saved reminder " + e["id"].dump() + " (fire_at " +
+                              e["fire_at"].dump() +
+                              (hasScheduledAt ? ", scheduled_at " + e["scheduled_at"].dump() : std::string()) +
+                              "): a number out of range");
+            dropped = true;
+            continue;
+        }
+        LocalNotification n{static_cast<int>(*id), e["title"].get<std::string>(), e["body"].get<std::string>(),
+                            *fireAt, *scheduledAt};
         nextId_ = std::max(nextId_, n.id);
         (n.fireAt <= now ? due : pending_).push_back(std::move(n));
     }
@@ -232,7 +275,7 @@ void LocalNotifications::load(WallClock::time_point now) {
         delivered_.push_back(n);
         show(n);
     }
-    if (!due.empty()) save();
+    if (!due.empty() || dropped) save();
 }
 
 void LocalNotifications::save() const {
@@ -254,7 +297,9 @@ int LocalNotifications::schedule(const std::string& title, const std::string& bo
         return 0;
     }
     const auto now = WallClock::now();
-    LocalNotification n{++nextId_, title, body, fireAt, now};
+    // Ids go round rather than past the largest int.
+    nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+    LocalNotification n{nextId_, title, body, fireAt, now};
     if (fireAt <= now) {
         eng::Log::info("Notifications: #" + std::to_string(n.id) + " is for " + formatLocalTime(fireAt) +
                        ", which has already passed; it will not be shown");

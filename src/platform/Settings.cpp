@@ -77,21 +77,25 @@ bool isOnWord(std::string v) {
     return v == "1" || v == "true" || v == "yes" || v == "on";
 }
 
+// A number written as decimal digits with an optional fraction ("2", "0.25"):
+// no sign, exponent, hexadecimal, spaces or other stray characters.
 bool parseNonNegative(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0;
+    const size_t dot = s.find('.');
+    auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 15 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view text(s);
+    if (!digits(text.substr(0, dot)) || (dot != std::string::npos && !digits(text.substr(dot + 1)))) return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(out);
 }
-
-bool isWebAddress(const std::string& v) { return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0; }
 
 // Checks a value given on the command line; "" when it is fine.
 std::string checkValue(const SettingInfo& s, const std::string& v) {
     const std::string key = s.key;
     if (key == "probe_url" || key == "backend_url" || key == "more_games_url" || key == "social_url") {
-        if (!isWebAddress(v)) return std::string(s.option) + " needs an http:// or https:// address, not '" + v + "'";
+        if (std::string why = eng::webAddressProblem(v); !why.empty()) return std::string(s.option) + " " + why;
     } else if (key == "rate_link" || key == "other_apps_link") {
         if (!eng::resolveLink(v)) return std::string(s.option) + " needs a web or store link, not '" + v + "'";
     } else if (key == "ad_load_delay" || key == "ad_show_seconds") {

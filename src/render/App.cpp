@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "engine/Audio.h"
 #include "engine/DataLock.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Http.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
@@ -151,25 +151,29 @@ int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
 // Reads and checks the input script named by --input-script; nullptr with a
 // message on stderr when it cannot be used.
 std::unique_ptr<eng::InputScriptPlayer> loadInputScript(const std::string& path) {
-    constexpr std::streamoff kMaxBytes = 1 << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "rummy: the input script '%s' cannot be read\n", path.c_str());
+    constexpr std::size_t kMaxBytes = 1 << 20;
+    std::string why;
+    const auto text = eng::readWholeFile(path, &why, kMaxBytes);
+    if (!text) {
+        std::fprintf(stderr, "rummy: the input script cannot be used: %s\n", why.c_str());
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.tellp() > kMaxBytes) {
-        std::fprintf(stderr, "rummy: the input script '%s' is larger than 1 MiB\n", path.c_str());
-        return nullptr;
-    }
-    auto parsed = eng::parseInputScript(text.str());
+    auto parsed = eng::parseInputScript(*text);
     if (auto* err = std::get_if<eng::ScriptError>(&parsed)) {
         std::fprintf(stderr, "rummy: %s line %d: %s\n", path.c_str(), err->line, err->message.c_str());
         return nullptr;
     }
+    auto steps = std::get<std::vector<eng::ScriptStep>>(std::move(parsed));
+    // Every picture must be one that can be written, before anything runs.
+    for (const auto& step : steps)
+        if (step.kind == eng::ScriptStep::Kind::Shot)
+            if (std::string why = outputFileProblem(step.text); !why.empty()) {
+                std::fprintf(stderr, "rummy: %s line %d: shot %s: %s\n", path.c_str(), step.line, step.text.c_str(),
+                             why.c_str());
+                return nullptr;
+            }
     auto player = std::make_unique<eng::InputScriptPlayer>(
-        std::get<std::vector<eng::ScriptStep>>(std::move(parsed)),
+        std::move(steps),
         [](const std::string& file) { return render::saveScreenshot(file); });
     player->onReport = [path](const std::string& line) {
         std::fprintf(stderr, "rummy: %s %s\n", path.c_str(), line.c_str());

@@ -1,7 +1,6 @@
 #include "render/Options.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -31,12 +30,27 @@ constexpr Builtin kBuiltins[] = {
     {"--help", false, "", "show this text and exit"},
 };
 
+// A number written as decimal digits with an optional fraction ("2", "0.5"):
+// no sign, exponent, spaces or other stray characters.
 bool parseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+    const size_t dot = s.find('.');
+    auto digits = [](const std::string& part) {
+        return !part.empty() && part.size() <= 15 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(s.substr(0, dot)) || (dot != std::string::npos && !digits(s.substr(dot + 1)))) return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(out);
+}
+
+// Why dir cannot be the data folder: "" for a folder or a name not taken yet.
+std::string dataDirProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::status(dir, ec);
+    if (!fs::exists(status)) return {};
+    if (fs::is_directory(status)) return {};
+    return fs::is_regular_file(status) ? dir + " is a file, not a folder" : dir + " is not a folder";
 }
 
 bool parseUnsigned(const std::string& s, uint64_t& out) {
@@ -59,8 +73,9 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         o.help = true;
     } else if (name == "--seconds") {
         double d = 0;
+        if (v.size() > 1 && v[0] == '-' && parseDouble(v.substr(1), d))
+            return "--seconds cannot be negative (" + v + ")";
         if (!parseDouble(v, d)) return "--seconds needs a number of seconds, not '" + v + "'";
-        if (d < 0) return "--seconds cannot be negative (" + v + ")";
         o.seconds = d;
     } else if (name == "--frames") {
         uint64_t n = 0;
@@ -75,6 +90,7 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         if (std::string why = outputFileProblem(v); !why.empty()) return "--screenshot " + v + ": " + why;
         o.screenshot = v;
     } else if (name == "--data-dir") {
+        if (std::string why = dataDirProblem(v); !why.empty()) return "--data-dir " + v + ": " + why;
         o.dataDir = v;
     } else if (name == "--scene") {
         o.scene = v;

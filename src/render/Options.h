@@ -69,7 +69,8 @@ std::string usage(const std::vector<ExtraOption>& extras = {}, const std::vector
 
 // Why a file the program is asked to write at the end of a run (a picture, a
 // dump) could not be written there: its folder is missing or not writable, or
-// the name is taken by something other than a writable file. "" when it can
+// the name is taken by something other than a writable regular file (a
+// folder, a device, a fifo, a link). "" when it can
 // be written. Looks only: nothing is created.
 inline std::string outputFileProblem(const std::string& path) {
     namespace fs = std::filesystem;
@@ -77,8 +78,10 @@ inline std::string outputFileProblem(const std::string& path) {
     const fs::path file(path);
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
-    const auto status = fs::status(file, ec);
-    if (fs::exists(status)) {
+    // The name itself, not what a link there points to: the file is written
+    // beside it and renamed over it.
+    const auto status = fs::symlink_status(file, ec);
+    if (fs::exists(status) || fs::is_symlink(status)) {
         if (!fs::is_regular_file(status)) return path + " is not a file";
         if (::access(file.c_str(), W_OK) != 0) return path + " cannot be written";
     } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {

@@ -69,6 +69,9 @@ void DailyQuest::start() {
 
 bool DailyQuest::CheckDate() {
     const int last = eng::Prefs::getInt(LastDayQuest);
+    if (last < 0 || last > 31)
+        eng::Log::warning("Daily quests: the saved day " + std::to_string(last) +
+                          " is not a day of the month; today counts as a new day");
     const int day = today();
     const bool newDay = last == 0 || last != day;
     eng::Prefs::setInt(LastDayQuest, day);

@@ -1,7 +1,7 @@
 #include "table/StateDump.h"
 
-#include <fstream>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "table/BoardManager.h"
@@ -92,15 +92,9 @@ eng::Json look() {
 }
 
 bool writeFile(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        eng::Log::error("The table state could not be written to '" + path + "'");
-        return false;
-    }
-    out << eng::toJsonText(dump()) << "\n";
-    out.close();
-    if (!out) {
-        eng::Log::error("The table state could not be written to '" + path + "'");
+    std::string why;
+    if (!eng::writeFileAtomically(path, eng::toJsonText(dump()) + "\n", &why)) {
+        eng::Log::error("The table state could not be written to '" + path + "': " + why);
         return false;
     }
     return true;

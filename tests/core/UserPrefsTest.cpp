@@ -154,6 +154,15 @@ TEST_F(UserPrefsTest, EachPropertyHasItsOwnKey) {
     EXPECT_EQ(Prefs::getInt("coin"), 0);
 }
 
+TEST_F(UserPrefsTest, ANameIsCleanedOnReadingAndSaving) {
+    eng::Prefs::setString(Constants::userName, "\xCC\x81\xCC\x81\xCC\x81\xCC\x81");
+    EXPECT_EQ(UserPrefs::UserName(), "");
+    eng::Prefs::setString(Constants::userName, "Asha\nPatel\x07");
+    EXPECT_EQ(UserPrefs::UserName(), "Asha Patel");
+    UserPrefs::UserName("Ravi\r\n");
+    EXPECT_EQ(eng::Prefs::getString(Constants::userName), "Ravi");
+}
+
 TEST_F(UserPrefsTest, ShopListsLiveBesideTheChosenItems) {
     UserPrefs::Tabel(2);
     UserPrefs::Background(1);

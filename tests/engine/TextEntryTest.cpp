@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Ui.h"
+#include "engine/UserText.h"
 
 using namespace eng;
 
@@ -69,12 +70,59 @@ TEST(TextEdits, EveryKeyOfAFrameIsAppliedInTheOrderItCame) {
         {"abc", {"defg"}, 5, "abcde", true},                           // the limit refuses the rest
         {"abcde", {"", "x"}, 5, "abcdx", false},                       // room again after a Backspace
         {"", {"\xC3\xA9\xC3\xA9\xC3\xA9"}, 2, "\xC3\xA9\xC3\xA9", true},  // counted in characters
+        // Never taken: control characters, line breaks, marks that follow no
+        // letter, broken UTF-8; none of them counts against the limit.
+        {"Ra", {"\n", "v", "\t\x01\x7f", "i"}, 4, "Ravi", false},
+        {"", {"\xCC\x81\xCC\x81\xCC\x81"}, 0, "", false},             // U+0301 alone
+        {"a ", {"\xCC\x81"}, 0, "a ", false},                         // after a space
+        {"a", {"\xCC\x81"}, 0, "a\xCC\x81", false},                  // after a letter: kept
+        {"a", {std::string(6, '\0')}, 0, "a", false},
+        {"a", {"\xE2\x80\xA8" "b" "\xC2\x85"}, 0, "ab", false},            // U+2028, U+0085
+        {"x", {"\xFF\xC3"}, 0, "x", false},
+        {"", {"क", "्", "ष", "े", "ं"}, 0, "क्षें", false},           // Devanagari marks, one at a time
+        {"ઘ", {"ો", "ં"}, 0, "ઘોં", false},                            // Gujarati
     };
     for (const Case& c : cases) {
         std::string s = c.before;
         EXPECT_EQ(InputField::applyEdits(s, c.edits, c.limit), c.refused) << c.before;
         EXPECT_EQ(s, c.after) << c.before;
     }
+}
+
+TEST(LabelText, ControlCharactersBreaksAndLoneMarksAreTakenOut) {
+    const std::string column = "\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81";  // six U+0301
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Asha Patel", "Asha Patel"},
+        {"रवि कुमार", "रवि कुमार"},
+        {"પ્રિયા શાહ", "પ્રિયા શાહ"},
+        {"Jos\xC3\xA9 Ram\xC3\xB3n", "Jos\xC3\xA9 Ram\xC3\xB3n"},
+        {"e\xCC\x81", "e\xCC\x81"},          // a decomposed é
+        {column, ""},                          // a name of marks alone
+        {"Ravi\n99999999", "Ravi 99999999"},   // a newline reads as a space
+        {"A\r\nB\tC\x1b[31mD", "A B C[31mD"},
+        {"\nRavi \n\n", "Ravi "},
+        {"Ravi\n\xCC\x81", "Ravi"},
+        {"Ravi\xE2\x80\xA8Kumar", "Ravi Kumar"},  // U+2028
+        {"\xC2\x9B" "1m", "1m"},                 // C1 control U+009B
+        {"a" + column, "a\xCC\x81"},                       // never the same mark twice
+        {"a\xCC\x81\xCC\x82\xCC\x83\xCC\x84\xCC\x85", "a\xCC\x81\xCC\x82\xCC\x83"},  // at most three
+        {"रवि\xE0\xA5\x8D\xE0\xA5\x8D\xE0\xA5\x8D", "रवि\xE0\xA5\x8D"},  // stacked viramas
+        {" \xCC\x81x", " x"},
+        {"bad\xFF\xFE\xC0\x80utf", "badutf"},    // broken and overlong UTF-8
+        {"\xED\xA0\x80x", "x"},                  // a surrogate
+        {"Zero\xE2\x80\x8Dwidth", "Zero\xE2\x80\x8Dwidth"},  // ZWJ is kept
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cleanLabelText(c.in), c.out) << c.in;
+        EXPECT_EQ(cleanLabelText(c.out), c.out) << "clean text stays as it is: " << c.out;
+    }
+    EXPECT_TRUE(isCombiningMark(0x0301));
+    EXPECT_TRUE(isCombiningMark(0x094D));  // Devanagari virama
+    EXPECT_TRUE(isCombiningMark(0x0ABE));  // Gujarati vowel sign aa
+    EXPECT_FALSE(isCombiningMark('a'));
+    EXPECT_FALSE(isCombiningMark(0x0915));
 }
 
 TEST_F(FixedWidths, FastBackspacesInOneFrameEachDeleteACharacter) {

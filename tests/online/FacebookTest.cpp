@@ -361,4 +361,50 @@ TEST_F(FacebookTest, MalformedGraphAnswersAreLoggedSkippedAndChangeNothing) {
     EXPECT_EQ(hitsOf("POST /plumdropv1"), 0);
 }
 
+// A friends answer, an invitation answer or a saved friends list nested
+// 100,000 levels deep is refused before anything uses it: nothing is saved
+// or changed, and the game goes on.
+TEST_F(FacebookTest, DeeplyNestedFriendsAnswersAndSavedListsAreRefused) {
+    auto owned = std::make_unique<ScriptedSdk>();
+    ScriptedSdk* s = owned.get();
+    platform::setSocialSdk(std::move(owned));
+    eng::Prefs::setString("friends", R"([{"id":"1000002"}])");
+    startMenu();
+    std::string deepFriends = R"({"friends":{"data":)";
+    for (int i = 0; i < 100000; ++i) deepFriends += R"([{"id":)";
+    deepFriends += "1";
+    for (int i = 0; i < 100000; ++i) deepFriends += "}]";
+    deepFriends += "}}";
+    const std::string deepList = std::string(100000, '[') + std::string(100000, ']');
+    std::string deepRequest = R"({"request":"9","to":)";
+    for (int i = 0; i < 100000; ++i) deepRequest += R"({"a":)";
+    deepRequest += "1" + std::string(100000, '}') + "}";
+
+    for (const std::string& bad : {deepFriends, deepList}) {
+        eng::LogCapture log;
+        s->answers["me?fields=friends"] = bad;
+        fb().GetFriends();
+        EXPECT_TRUE(log.contains("Refused JSON in the friends list: nested deeper than 64 levels"));
+        EXPECT_EQ(eng::Prefs::getString("friends"), R"([{"id":"1000002"}])");
+    }
+
+    platform::toast().clearHistory();
+    s->requestAnswer = deepRequest;
+    {
+        eng::LogCapture log;
+        fb().FacebookGameRequest();
+        EXPECT_TRUE(log.contains("Refused JSON in the invitation answer"));
+    }
+    ASSERT_FALSE(platform::toast().history().empty());
+    EXPECT_EQ(platform::toast().history().back(), FacebookManager::kInviteFailedToast);
+
+    eng::Prefs::setString("friends", deepList);
+    eng::Prefs::setInt("1000002", 1);
+    eng::LogCapture log;
+    fb().CheckForReward();
+    EXPECT_TRUE(log.contains("Refused JSON in the saved friends list: nested deeper than 64 levels"));
+    EXPECT_FALSE(fb().IsRewardFound);
+    EXPECT_EQ(eng::Prefs::getInt("1000002"), 1);
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
 // The more-games panel against the record server's list and icons, sharing
 // in the player's language, and the reminders' schedule.
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "core/Constants.h"
+#include "engine/Files.h"
+#include "engine/ImageCodec.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
 #include "online/AppData.h"
@@ -23,6 +27,43 @@ namespace {
 using eng::GameObject;
 using eng::Json;
 using onlinetest::framesUntil;
+
+// A loopback server that answers every GET of a path with what the test put
+// there (404 otherwise): for answers the record server would never send.
+class CannedServer {
+public:
+    CannedServer() {
+        server_.set_keep_alive_max_count(1);  // stopping waits for no idle connection
+        server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_);
+            auto it = answers_.find(req.path);
+            if (it == answers_.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second.second, it->second.first);
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~CannedServer() {
+        server_.stop();
+        thread_.join();
+    }
+    void answer(const std::string& path, std::string type, std::string body) {
+        std::lock_guard lock(m_);
+        answers_[path] = {std::move(type), std::move(body)};
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex m_;
+    std::map<std::string, std::pair<std::string, std::string>> answers_;
+    int port_ = -1;
+};
 
 class MoreGamesTest : public onlinetest::OnlineFixture {
 protected:
@@ -321,6 +362,105 @@ TEST_F(MoreGamesTest, SharingCopiesTheTextOfThePlayersLanguageAndTheLink) {
     }
     EXPECT_EQ(share->subject, "Tavlo  ");
     platform::DesktopShareSheet::clipboardWriter = nullptr;
+}
+
+// The list nested 100,000 levels deep (writing such a value out overflows the
+// stack) is refused as it arrives: the list saved before stays as it was, no
+// row is built and the menu goes on.
+TEST_F(MoreGamesTest, ADeeplyNestedListIsRefusedAndNothingIsSaved) {
+    ASSERT_TRUE(StorageUtilities::StorageHandler::SaveData(sheet(2), "App_Data"));
+    const auto savedFile = *StorageUtilities::StorageHandler::PathFor("App_Data");
+    const auto before = eng::readWholeFile(savedFile);
+    CannedServer hostile;
+    hostile.answer("/moregames.json", "application/json",
+                   R"({"Sheet1":)" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    platform::setSetting("more_games_url", hostile.url("/moregames.json"));
+    eng::LogCapture log;
+    startMenu();
+    ASSERT_TRUE(framesUntil(
+        [&] { return log.contains("Refused JSON in the more-games list: nested deeper than 64 levels"); }));
+    frames(3);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(MoreGames::isLoaded);
+    EXPECT_EQ(eng::readWholeFile(savedFile), before);
+}
+
+// Icons are held to limits of their own before any pixel is decoded, and are
+// kept (shown and cached) at most AppData::kIconSide pixels on a side.
+TEST_F(MoreGamesTest, IconsAreCheckedBeforeDecodingAndKeptAtTheSizeTheyAreDrawn) {
+    // Three rows on one picture that says it is 7000 x 7000: a small file
+    // that would decode to 196 MB each.
+    std::string huge = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {7000u, 7000u})
+        for (int shift = 24; shift >= 0; shift -= 8) huge.push_back(static_cast<char>(v >> shift));
+    huge += std::string("\x08\x06\0\0\0", 5) + std::string(190 * 1024, '\0');
+    const auto wide = eng::encodePng(eng::Picture(600, 300, {20, 120, 220, 255}));
+    CannedServer icons;
+    icons.answer("/huge.png", "image/png", huge);
+    icons.answer("/wide.png", "image/png", std::string(wide.begin(), wide.end()));
+    Json apps = Json::array();
+    for (int i = 1; i <= 3; ++i)
+        apps.push_back({{"App_Name", "Huge " + std::to_string(i)},
+                        {"Package_Name", "com.example.huge" + std::to_string(i)},
+                        {"Image", icons.url("/huge.png")}});
+    apps.push_back({{"App_Name", "Wide"}, {"Package_Name", "com.example.wide"}, {"Image", icons.url("/wide.png")}});
+    onlinetest::writeFile(moreGamesFile, eng::toJsonText({{"Sheet1", apps}}));
+    eng::LogCapture log;
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return rows().size() == 4; }));
+    ASSERT_TRUE(framesUntil([] { return rows()[3]->iconSprite != nullptr; }));
+    ASSERT_TRUE(framesUntil([&] {
+        return log.count("could not be used: PNG of 7000 x 7000 pixels, more than the 1048576 pixels allowed") == 3;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(rows()[i]->iconSprite) << "the placeholder stays";
+        EXPECT_FALSE(std::filesystem::exists(AppData::iconCacheDir() / AppData::iconFileName(rows()[i]->appname)));
+    }
+    EXPECT_EQ(rows()[3]->iconSprite->width(), 128);
+    EXPECT_EQ(rows()[3]->iconSprite->height(), 64);
+    const auto cached = eng::loadImageFile(AppData::iconCacheDir() / AppData::iconFileName("Wide"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->width(), 128);
+    EXPECT_EQ(cached->height(), 64);
+    EXPECT_EQ(cached->at(64, 32), (eng::Rgba{20, 120, 220, 255}));
+
+    // A cached icon bigger than it is kept (as earlier versions saved them)
+    // is shown shrunk.
+    ASSERT_TRUE(eng::savePng(eng::Picture(512, 512, {1, 2, 3, 255}),
+                             AppData::iconCacheDir() / AppData::iconFileName("Wide")));
+    startMenu();
+    ASSERT_TRUE(framesUntil([] { return rows().size() == 4 && rows()[3]->iconSprite; }));
+    EXPECT_EQ(rows()[3]->iconSprite->width(), 128);
+}
+
+TEST_F(MoreGamesTest, TheIconCacheIsBoundedInCountAndBytesLeastRecentlyUsedOutFirst) {
+    namespace fs = std::filesystem;
+    const fs::path dir = AppData::iconCacheDir();
+    fs::create_directories(dir);
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto icon = [&](const std::string& name, size_t bytes, int minute) {
+        onlinetest::writeFile(dir / name, std::string(bytes, 'x'));
+        fs::last_write_time(dir / name, base + std::chrono::minutes(minute));
+    };
+    for (int i = 0; i < 70; ++i) icon("icon" + std::to_string(100 + i) + ".png", 100, i);
+    icon("keep.txt", 100, -5);  // not an icon: never counted or removed
+    AppData::trimIconCache();
+    size_t pngs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, AppData::kMaxCachedIcons);
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(fs::exists(dir / ("icon" + std::to_string(100 + i) + ".png"))) << i;
+    EXPECT_TRUE(fs::exists(dir / "icon106.png"));
+    EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int i = 0; i < 3; ++i) icon("big" + std::to_string(i) + ".png", 900 * 1024, i);
+    icon("small.png", 1000, -10);
+    AppData::trimIconCache();
+    EXPECT_FALSE(fs::exists(dir / "small.png")) << "oldest first, whatever its size";
+    EXPECT_FALSE(fs::exists(dir / "big0.png"));
+    EXPECT_TRUE(fs::exists(dir / "big1.png"));
+    EXPECT_TRUE(fs::exists(dir / "big2.png"));
 }
 
 }  // namespace

@@ -154,6 +154,15 @@ TEST_F(PlayerRecordTest, GetAndUpdateLogTheAnswersAndChangeNothing) {
     EXPECT_EQ(UserPrefs::Coins(), coins);
 }
 
+TEST_F(PlayerRecordTest, AnAnswerNestedTooDeepIsRefused) {
+    eng::LogCapture log;
+    const int64_t coins = UserPrefs::Coins();
+    answerWith(200, std::string(100000, '[') + std::string(100000, ']'));
+    sendAndWait([&] { get_->GetPlayerAllData("1"); }, log, "not a JSON array");
+    EXPECT_TRUE(log.contains("Refused JSON in the player records: nested deeper than 64 levels"));
+    EXPECT_EQ(UserPrefs::Coins(), coins);
+}
+
 TEST_F(PlayerRecordTest, WithoutAServerTheFailureIsOnlyLogged) {
     platform::setSetting("backend_url", "http://127.0.0.1:" + std::to_string(shelltest::closedPort()));
     eng::LogCapture log;

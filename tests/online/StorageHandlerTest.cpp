@@ -122,4 +122,31 @@ TEST_F(StorageHandlerTest, NamesThatWouldLeaveTheDataFolderAreRefused) {
     EXPECT_TRUE(StorageHandler::SaveData(eng::Json::array({1}), "App_Data.v2"));
 }
 
+// A saved list nested 100,000 levels deep, one larger than any list the game
+// saves, or something other than a file under the name is refused on
+// reading and left as it is.
+TEST_F(StorageHandlerTest, ADeepOrOversizedSavedListIsRefusedAndLeftAsItIs) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string huge = "[\"" + std::string(size_t{3} << 20, 'x') + "\"]";
+    const struct {
+        const std::string& text;
+        const char* reason;
+    } cases[] = {{deep, "nested deeper than 64 levels"}, {huge, "is larger than the 2097152 bytes allowed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        write(file("App_Data"), c.text);
+        eng::LogCapture log;
+        EXPECT_FALSE(StorageHandler::LoadData("App_Data"));
+        EXPECT_TRUE(log.contains("Excption : "));
+        EXPECT_TRUE(log.contains(c.reason));
+        EXPECT_EQ(read(file("App_Data")), c.text);
+    }
+    fs::remove(file("App_Data"));
+    fs::create_directory(file("App_Data"));
+    eng::LogCapture log;
+    EXPECT_FALSE(StorageHandler::LoadData("App_Data"));
+    EXPECT_TRUE(log.contains("is a folder"));
+    EXPECT_TRUE(fs::is_directory(file("App_Data")));
+}
+
 }  // namespace

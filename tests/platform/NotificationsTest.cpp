@@ -125,6 +125,21 @@ TEST_F(NotificationsTest, WithoutADesktopBusTheReminderGoesToTheLog) {
     EXPECT_TRUE(LocalNotifications::sessionBusAvailable());
 }
 
+TEST_F(NotificationsTest, AScheduleNestedTooDeepStartsEmpty) {
+    std::string deep = R"({"next_id":3,"pending":)";
+    for (int i = 0; i < 100000; ++i) deep += R"([{"id":1,"x":)";
+    deep += "1";
+    for (int i = 0; i < 100000; ++i) deep += "}]";
+    deep += "}";
+    ASSERT_TRUE(eng::writeFileAtomically(LocalNotifications::scheduleFile(), deep));
+    eng::LogCapture log;
+    auto m = startModule();
+    EXPECT_TRUE(log.contains("Refused JSON in the notification schedule: nested deeper than 64 levels"));
+    EXPECT_TRUE(log.contains("is unreadable"));
+    EXPECT_TRUE(m->pending().empty());
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(NotificationsTest, AnUnreadableScheduleStartsEmptyAndIsWrittenAfresh) {
     ASSERT_TRUE(eng::writeFileAtomically(LocalNotifications::scheduleFile(), "{\"pending\": [garbage"));
     eng::LogCapture log;
@@ -134,6 +149,57 @@ TEST_F(NotificationsTest, AnUnreadableScheduleStartsEmptyAndIsWrittenAfresh) {
     m->schedule("Play", "Fresh", WallClock::now() + std::chrono::hours(1));
     EXPECT_EQ(scheduleFile()["pending"].size(), 1u);
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(NotificationsTest, SavedIdsAndTimesOutOfRangeAreDroppedWithALogLine) {
+    const int64_t soon = std::chrono::duration_cast<std::chrono::seconds>(
+                             (WallClock::now() + std::chrono::hours(2)).time_since_epoch())
+                             .count();
+    struct Case {
+        const char* name;
+        eng::Json id, fireAt, scheduledAt;
+    };
+    const Case cases[] = {
+        {"a fire_at past what the clock holds", 7, int64_t{1} << 62, soon - 60},
+        {"a fire_at centuries ahead", 7, soon + int64_t{200} * 366 * 24 * 3600, soon - 60},
+        {"a fire_at before the epoch", 7, -5, soon - 60},
+        {"an id above 2^31", int64_t{1} << 31, soon, soon - 60},
+        {"an id past every signed number", uint64_t{1} << 63, soon, soon - 60},
+        {"a negative id", -3, soon, soon - 60},
+        {"a scheduled_at past what the clock holds", 7, soon, int64_t{1} << 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::Json doc = {{"next_id", 9},
+                               {"pending",
+                                {{{"id", c.id}, {"title", "Play"}, {"body", "Bad"}, {"fire_at", c.fireAt},
+                                  {"scheduled_at", c.scheduledAt}},
+                                 {{"id", 8}, {"title", "Play"}, {"body", "Good"}, {"fire_at", soon}}}}};
+        ASSERT_TRUE(eng::writeFileAtomically(LocalNotifications::scheduleFile(), eng::toJsonText(doc)));
+        shown.clear();
+        eng::LogCapture log;
+        auto m = startModule();
+        EXPECT_TRUE(log.contains("Notifications: dropped the saved reminder " + c.id.dump())) << c.id.dump();
+        EXPECT_TRUE(shown.empty()) << "nothing fires at once";
+        ASSERT_EQ(m->pending().size(), 1u);
+        EXPECT_EQ(m->pending()[0].body, "Good");
+        EXPECT_EQ(scheduleFile()["pending"].size(), 1u) << "the file no longer holds the dropped one";
+    }
+}
+
+TEST_F(NotificationsTest, ASavedNextIdOutOfRangeIsDroppedAndIdsGoRoundAtTheLargest) {
+    for (const eng::Json& bad : {eng::Json(int64_t{1} << 40), eng::Json(-1), eng::Json(uint64_t{1} << 63)}) {
+        ASSERT_TRUE(eng::writeFileAtomically(LocalNotifications::scheduleFile(),
+                                             eng::toJsonText({{"next_id", bad}, {"pending", eng::Json::array()}})));
+        eng::LogCapture log;
+        auto m = startModule();
+        EXPECT_TRUE(log.contains("Notifications: dropped the saved next id " + bad.dump())) << bad.dump();
+        EXPECT_EQ(m->schedule("Play", "Next", WallClock::now() + std::chrono::hours(1)), 1);
+    }
+    ASSERT_TRUE(eng::writeFileAtomically(LocalNotifications::scheduleFile(),
+                                         eng::toJsonText({{"next_id", 2147483647}, {"pending", eng::Json::array()}})));
+    auto m = startModule();
+    EXPECT_EQ(m->schedule("Play", "Wraps", WallClock::now() + std::chrono::hours(1)), 1);
 }
 
 }  // namespace

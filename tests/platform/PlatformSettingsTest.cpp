@@ -252,6 +252,23 @@ TEST_F(SettingsTest, CommandLineOptionsSetTheSettings) {
     EXPECT_NE(app::usage(app::registeredOptions()).find("--probe-url"), std::string::npos);
 }
 
+TEST_F(SettingsTest, WebAddressesAndNumbersAreReadWhole) {
+    platform::registerSettingOptions();
+    for (const char* url : {"http://127.0.0.1:65535/x", "http://127.0.0.1:1", "HTTPS://example.org", "http://[::1]:3333/a?b#c",
+                            "http://user@127.0.0.1:8080/"}) {
+        auto parsed = app::parseOptions({"--backend-url", url}, app::registeredOptions());
+        EXPECT_TRUE(std::holds_alternative<app::AppOptions>(parsed)) << url;
+    }
+    for (const char* seconds : {"0", "5", "0.25", "12.5"}) {
+        auto parsed = app::parseOptions({"--ad-delay", seconds}, app::registeredOptions());
+        EXPECT_TRUE(std::holds_alternative<app::AppOptions>(parsed)) << seconds;
+    }
+    auto port = app::parseOptions({"--social-url", "http://127.0.0.1:99999"}, app::registeredOptions());
+    ASSERT_TRUE(std::holds_alternative<app::OptionError>(port));
+    EXPECT_NE(std::get<app::OptionError>(port).message.find("is not a number from 1 to 65535"), std::string::npos)
+        << std::get<app::OptionError>(port).message;
+}
+
 TEST_F(SettingsTest, BadOptionValuesAreRefusedAndLeaveTheSettingAlone) {
     platform::registerSettingOptions();
     const struct {
@@ -263,7 +280,21 @@ TEST_F(SettingsTest, BadOptionValuesAreRefusedAndLeaveTheSettingAlone) {
                  {"--backend-url", "example.org", "backend_url"},
                  {"--rate-link", "javascript:alert(1)", "rate_link"},
                  {"--other-apps-link", "market://nowhere", "other_apps_link"},
+                 {"--backend-url", "http://127.0.0.1:70000", "backend_url"},
+                 {"--social-url", "http://127.0.0.1:0/", "social_url"},
+                 {"--more-games-url", "http://127.0.0.1:/moregames.json", "more_games_url"},
+                 {"--probe-url", "http://127.0.0.1:80a/", "probe_url"},
+                 {"--probe-url", "http://:80/", "probe_url"},
+                 {"--probe-url", "http://[::1/", "probe_url"},
+                 {"--backend-url", "http://example .org/", "backend_url"},
                  {"--ad-delay", "-3", "ad_load_delay"},
+                 {"--ad-delay", " 5", "ad_load_delay"},
+                 {"--ad-delay", "5 ", "ad_load_delay"},
+                 {"--ad-delay", "0x5", "ad_load_delay"},
+                 {"--ad-delay", "1e3", "ad_load_delay"},
+                 {"--ad-delay", "inf", "ad_load_delay"},
+                 {"--ad-delay", "5s", "ad_load_delay"},
+                 {"--ad-delay", ".", "ad_load_delay"},
                  {"--picker", "fast", "picker"},
                  {"--link-opener", "record:", "link_opener"}};
     for (const auto& c : cases) {

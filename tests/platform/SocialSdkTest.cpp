@@ -300,4 +300,63 @@ TEST_F(SocialSdkTest, TheRequestDialogListsFriendsAndAnswersTheSdksWay) {
     }
 }
 
+// Answers nested 100,000 levels deep: each reader refuses the answer before
+// using it (writing it out again would overflow the stack) and says so.
+TEST_F(SocialSdkTest, DeeplyNestedAnswersAreRefusedByEveryReader) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 100000; ++i) deepObject += R"({"data":)";
+    deepObject += "[]" + std::string(100000, '}');
+    const char* const refused = "nested deeper than 64 levels";
+
+    const struct {
+        const char* route;
+        int status;
+        const std::string& body;
+        const char* error;
+    } loginCases[] = {{"GET /accounts", 200, deep, "unreadable"},
+                      {"GET /accounts", 503, deepObject, "HTTP"},
+                      {"POST /login", 200, deepObject, "no access token"},
+                      {"POST /login", 400, deep, "Login failed"}};
+    for (const auto& c : loginCases) {
+        SCOPED_TRACE(std::string(c.route) + " " + std::to_string(c.status));
+        resetReplies();
+        reply(c.route, c.status, c.body);
+        eng::LogCapture log;
+        const SocialResult r = login();
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_FALSE(sdk_->isLoggedIn());
+        EXPECT_TRUE(log.contains(refused));
+    }
+
+    resetReplies();
+    ASSERT_TRUE(login().error.empty());
+    for (const std::string& body : {deep, deepObject}) {
+        reply("GET /me", 200, body);
+        eng::LogCapture log;
+        const SocialResult me = await([&](auto cb) { sdk_->api("me?fields=friends", cb); });
+        EXPECT_EQ(me.error, "the graph answered something that is not a JSON object");
+        EXPECT_FALSE(me.resultDictionary);
+        EXPECT_TRUE(log.contains(refused));
+    }
+
+    for (const auto& [route, body] : std::vector<std::pair<std::string, std::string>>{
+             {"GET /me/invitable_friends", deepObject}, {"POST /me/apprequests", deepObject}}) {
+        SCOPED_TRACE(route);
+        reply("GET /me/invitable_friends", 200, R"({"data":[{"id":"2","name":"Ravi"}]})");
+        reply(route, 200, body);
+        eng::LogCapture log;
+        std::optional<SocialResult> got;
+        sdk_->appRequest("Play!", {"app_non_users"}, "Invite Friends", [&](const SocialResult& r) { got = r; });
+        ASSERT_TRUE(shelltest::framesUntil([&] { return got || !sdk_->listedIds().empty(); }));
+        if (!got) {
+            sdk_->setRecipient("2", true);
+            sdk_->sendRequest();
+            ASSERT_TRUE(shelltest::framesUntil([&] { return got.has_value(); }));
+        }
+        EXPECT_NE(got->error.find("unreadable"), std::string::npos) << got->error;
+        EXPECT_TRUE(log.contains(refused));
+    }
+}
+
 }  // namespace

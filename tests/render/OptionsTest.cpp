@@ -1,9 +1,11 @@
 // The command-line parser: every built-in option, registered extra options,
 // and every malformed form (which the program turns into exit status 2).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/DataLock.h"
 #include "render/App.h"
@@ -89,6 +91,15 @@ TEST(Options, MalformedArgumentsAreErrors) {
         {{"--speed", "9"}, "1 to 8"},
         {{"--seconds", "5s"}, "5s"},
         {{"--seconds", "-1"}, "negative"},
+        {{"--seconds", " 5"}, " 5"},
+        {{"--seconds", "5 "}, "5 "},
+        {{"--seconds", "0x5"}, "0x5"},
+        {{"--seconds", "1e2"}, "1e2"},
+        {{"--seconds", "+5"}, "+5"},
+        {{"--speed", " 2"}, "--speed"},
+        {{"--data-dir", "/dev/null"}, "/dev/null is not a folder"},
+        {{"--screenshot", "/dev/null"}, "not a file"},
+        {{"--screenshot", "/tmp"}, "not a file"},
         {{"--seconds", "nan"}, "nan"},
         {{"--seconds", "inf"}, "inf"},
         {{"--seconds="}, "--seconds"},
@@ -177,6 +188,56 @@ TEST(Options, ProgramExitStatus) {
     EXPECT_EQ(runApp({"--headless", "--scene", "NoSuchScene"}), 2);
     EXPECT_EQ(runApp({"--help"}), 0);
     EXPECT_EQ(runApp({"--headless", "--frames", "3", "--data-dir", data.path.string()}), 0);
+    // A data folder must be a folder (or not there yet); a file would leave
+    // the game playing without saving.
+    const auto file = data.path / "a-file";
+    std::ofstream(file) << "x";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runApp({"--headless", "--frames", "3", "--data-dir", file.string()}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(file.string() + " is a file, not a folder"),
+              std::string::npos);
+    EXPECT_EQ(runApp({"--headless", "--frames", "3", "--data-dir", (data.path / "new").string()}), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(data.path / "new"));
+}
+
+// An input script is a regular file of at most 1 MiB, and the pictures it
+// asks for go to regular files (or new ones) in existing folders.
+TEST(Options, InputScriptsAndTheirShotsAreChecked) {
+    TempDataDir data;
+    const auto fifo = data.path / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = data.path / "folder.png";
+    std::filesystem::create_directory(folder);
+    const auto big = data.path / "big.script";
+    std::ofstream(big) << std::string((1 << 20) + 1, '#');
+    auto script = [&](const std::string& name, const std::string& text) {
+        const auto p = data.path / name;
+        std::ofstream(p) << text;
+        return p.string();
+    };
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {fifo.string(), "is not a regular file"},
+        {data.path.string(), "is a folder"},
+        {big.string(), "is larger than the 1048576 bytes allowed"},
+        {script("to-fifo.script", "AT 0 shot " + fifo.string() + "\n"), "line 1: shot " + fifo.string()},
+        {script("to-folder.script", "AT 0 click 1 1\nAT 0 shot " + folder.string() + "\n"), "line 2: shot"},
+        {script("no-folder.script", "AT 0 shot " + (data.path / "none" / "a.png").string() + "\n"),
+         "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runApp({"--headless", "--frames", "2", "--input-script", c.path, "--data-dir",
+                          (data.path / "d").string()}),
+                  2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 // A picture or dump that could not be written at the end is refused at the

@@ -93,7 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"progress":"0","isClaimed":"False"})"}));
 
 TEST_F(AchievementRecordTest, MalformedRecordIsLoggedWithItsIdAndLeftAlone) {
-    const char* bad[] = {
+    // One nested 100,000 levels deep is refused before it is used.
+    std::string deep = R"({"progress":"3","isClaimed":)";
+    deep.append(100000, '[');
+    deep.append(100000, ']');
+    deep.push_back('}');
+    const std::string bad[] = {
+        deep,
         "not json",
         R"(["progress","3"])",
         R"({"isClaimed":"False"})",
@@ -103,8 +109,8 @@ TEST_F(AchievementRecordTest, MalformedRecordIsLoggedWithItsIdAndLeftAlone) {
         R"({"progress":"","isClaimed":"False"})",
         R"({"progress":true,"isClaimed":"False"})",
     };
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text.substr(0, 80));
         Prefs::setString("Kitty", text);
         eng::LogCapture log;
         AchievementInterface::Increment("Kitty");

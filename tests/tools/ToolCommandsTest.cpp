@@ -1,6 +1,7 @@
 // The helper programs at the command line, run as a user runs them. The
 // sanitizer build has no helper programs; there these tests are skipped.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,71 @@ TEST_F(ToolCommands, BatchAnswersEveryLineAndNamesTheBadOnes) {
     RUN_OR_SKIP(mixed, "rummy-cards", "classify --batch 5S 6S 7S");
     EXPECT_EQ(mixed.status, 2);
     EXPECT_EQ(mixed.out, "");
+}
+
+// Every value on a command line is read whole; nonsense ends the program with
+// status 2 and the reason, before anything runs. Output names that are not
+// regular files (a fifo, a folder) are left as they are.
+TEST_F(ToolCommands, NonsenseOnTheCommandLineExitsTwoWithTheReason) {
+    const std::string fifo = (dir / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const std::string folder = (dir / "folder.png").string();
+    fs::create_directory(folder);
+    const std::string file = (dir / "a-file").string();
+    std::ofstream(file) << "x";
+    const std::string none = (dir / "none" / "x.png").string();
+    const struct {
+        const char* tool;
+        std::string args, says;
+    } cases[] = {
+        {"rummy-sim", "", "--rounds N is required"},
+        {"rummy-sim", "--seats 2 --seed 3", "--rounds N is required"},
+        {"rummy-sim", "--rounds ' 5'", "--rounds takes"},
+        {"rummy-sim", "--rounds 5x", "--rounds takes"},
+        {"rummy-sim", "--rounds", "--rounds takes"},
+        {"rummy-sim", "--rounds 1 --seats 5", "--seats takes"},
+        {"rummy-sim", "--rounds 1 --shot ' 5:" + (dir / "a.png").string() + "'", "--shot takes"},
+        {"rummy-sim", "--rounds 1 --shot 1e1:" + (dir / "a.png").string(), "--shot takes"},
+        {"rummy-sim", "--rounds 1 --shot end:" + fifo, fifo + " is not a file"},
+        {"rummy-sim", "--rounds 1 --shot 2:" + folder, folder + " is not a file"},
+        {"rummy-sim", "--rounds 1 --shot end:" + none, "does not exist"},
+        {"rummy", "--headless --frames 1 --backend-url http://127.0.0.1:70000", "from 1 to 65535"},
+        {"rummy", "--headless --frames 1 --social-url http://127.0.0.1:0", "from 1 to 65535"},
+        {"rummy", "--headless --frames 1 --probe-url 'http://127.0.0.1: 80/'", "--probe-url"},
+        {"rummy", "--headless --frames 1 --ad-delay ' 5'", "--ad-delay"},
+        {"rummy", "--headless --frames 1 --ad-delay 0x5", "--ad-delay"},
+        {"rummy", "--headless --seconds '2 '", "--seconds"},
+        {"rummy", "--headless --frames 1 --data-dir " + file, file + " is a file, not a folder"},
+        {"rummy", "--headless --frames 1 --input-script /dev/zero", "is not a regular file"},
+        {"rummy", "--headless --frames 1 --input-script " + fifo, "is not a regular file"},
+        {"rummy", "--headless --frames 1 --screenshot " + fifo, "is not a file"},
+        {"rummy", "--headless --frames 1 --dump-state " + folder, "is not a file"},
+        {"rummy-cards", "arrange --seed ' 5' 5S 6S", "--seed takes"},
+        {"rummy-cards", "arrange --stake 0 5S 6S", "--stake takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        RUN_OR_SKIP(r, c.tool, c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(ToolCommands, TheBatchReadsABoundedInput) {
+    // Zeros without a line break, one byte more than the limit (a device
+    // such as /dev/zero gives them without end).
+    RUN_OR_SKIP(endless, "rummy-cards", "classify --batch", std::string((size_t{16} << 20) + 1, '\0'));
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_NE(endless.err.find("standard input is larger than"), std::string::npos) << endless.err;
+    std::string input(5000, 'x');
+    input.append("\n5S 6S 7S\n");
+    RUN_OR_SKIP(longLine, "rummy-cards", "classify --batch", input);
+    EXPECT_EQ(longLine.status, 2);
+    EXPECT_EQ(longLine.out, "Error\nPrimeRun 18 5S 6S 7S\n");
+    EXPECT_NE(longLine.err.find("line 1: longer than 1024 characters"), std::string::npos) << longLine.err;
 }
 
 }  // namespace
