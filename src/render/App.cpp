@@ -1,8 +1,10 @@
 #include "render/App.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,29 @@ namespace {
 
 constexpr double kMaxFrameDelta = 0.25;
 
+// SIGTERM, SIGINT or SIGHUP arrived: the run ends after the frame, in order
+// (the open round charged, the store closed).
+volatile sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int sig) { g_stopSignal = sig; }
+
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the wait between frames ends at once
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// Ends the run when a stop signal came.
+bool stopSignalled() {
+    if (g_stopSignal == 0) return false;
+    if (!eng::Engine::quitRequested())
+        eng::Log::info(std::string("Stopping on signal ") + std::to_string(static_cast<int>(g_stopSignal)));
+    eng::Engine::quit();
+    return true;
+}
+
 // True once the run time or frame count asked for has been reached.
 bool limitReached(const AppOptions& o, long frames) {
     if (o.frames && frames >= *o.frames) return true;
@@ -53,7 +78,7 @@ void replay(eng::InputScriptPlayer* script, double dt) {
 
 void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
-    while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+    while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
         replay(script, eng::Engine::kDefaultStep);
         eng::Engine::frame(eng::Engine::kDefaultStep);
         ++frames;
@@ -78,12 +103,16 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
     double last = now();
     double due = last;
-    while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+    while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
         // so waking for each event would only cost the machine.
         window.waitAndPump(due - now());
-        if (eng::Engine::quitRequested()) break;
+        if (stopSignalled() || eng::Engine::quitRequested()) break;
+        if (window.windowGone()) {
+            eng::Log::warning("The window was destroyed under the game; the game ends");
+            break;
+        }
         double t = now();
         double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
         last = t;
@@ -92,6 +121,10 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
         replay(script, dt);
         eng::Engine::frame(dt);
+        if (window.windowGone()) {
+            eng::Log::warning("The window was destroyed under the game; the game ends");
+            break;
+        }
         window.afterFrame();
         audio.idle(t);
         ++frames;
@@ -206,10 +239,13 @@ int runApp(const std::vector<std::string>& args) {
         eng::Log::warning("The data folder " + dataDir.string() +
                           " cannot be locked; another copy of the game could use it too");
     eng::Prefs::open(eng::Prefs::defaultFile());
+    catchStopSignals();
+    const int64_t chargedAtStart = scenes::chargeRoundLeftOpen();
 
     // Labels sized to their text measure with the real fonts.
     auto measurer = std::make_unique<render::TextMeasurer>();
     eng::SceneManager::loadSceneNow(opts.scene);
+    scenes::tellRoundLeftOpen(chargedAtStart);
 
     int status = 0;
     if (opts.headless)
@@ -227,6 +263,7 @@ int runApp(const std::vector<std::string>& args) {
     }
 
     if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
+    scenes::chargeRoundAtExit();
     measurer.reset();
     shutdownAll();
     return status;

@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/Required.h"
+#include "platform/SaveFailureBanner.h"
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
@@ -190,6 +191,8 @@ SceneController* SceneController::create() {
         }
         return std::make_pair(english, platform::ui::fontFor(english));
     });
+    // A save that failed is shown on every screen until one succeeds.
+    platform::watchSaveFailures();
     return sc;
 }
 
