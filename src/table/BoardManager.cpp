@@ -177,12 +177,8 @@ eng::Co BoardManager::StartGame() {
     if (eng::Prefs::saveFailing()) {
         if (ScoreBoard* sb = ScoreBoard::instance) sb->resultNotSaved();
         // The round is over all the same: its ledger must not charge it
-        // later as a round left open. Closed as soon as the store takes a
-        // write again (which also ends the notice).
-        while (RoundLedger::pending() > 0) {
-            co_await eng::WaitForSecondsRealtime(2.0);
-            RoundLedger::close();
-        }
+        // later as a round left open.
+        if (RoundLedger::pending() > 0) startCoroutine(closeLedgerOnceSaved());
     }
     if (internetAvailable && internetAvailable()) {
         int played = UserPrefs::GamesPlayed();
@@ -192,6 +188,15 @@ eng::Co BoardManager::StartGame() {
             if (eng::GameObject* g = rateUsPopup.get()) g->setActive(true);
             UserPrefs::RateUs(0);
         }
+    }
+}
+
+eng::Co BoardManager::closeLedgerOnceSaved() {
+    // Tried again every 2 s until the store takes the write (which also ends
+    // the notice that saving fails).
+    while (RoundLedger::pending() > 0) {
+        co_await eng::WaitForSecondsRealtime(2.0);
+        RoundLedger::close();
     }
 }
 

@@ -84,6 +84,9 @@ public:
     // in a transaction of its own: when the turn loop starts and after every
     // finished turn.
     void recordLeaveCost() const;
+    // After a result the store could not keep: closes the round's ledger
+    // once the store takes writes again.
+    eng::Co closeLedgerOnceSaved();
 
     // "$ " and the coins in short form (K, L, Cr).
     static std::string GetStringFromCoin(int64_t pcoins);

@@ -356,17 +356,24 @@ TEST_F(SaveFailureTest, AnEndOfRoundCommitThatFailsIsNotClaimedAndTheNextGoodCom
             RoundRunner::Options o;
             o.seats = 2;
             o.human = AutoPlayer::Policy::Solver;
-            // The disk fails once every seat has shown its hand: the next
-            // commit is the round's result.
-            o.afterFrame = [](double) {
+            // The disk fails from the declaration on: the ledger of the
+            // declaring turn and the round's result are not kept.
+            int64_t keptBefore = -1;
+            o.afterFrame = [&keptBefore](double) {
                 BoardManager* bm = BoardManager::instance;
-                Seat* p = bm ? bm->personSeat() : nullptr;
-                if (bm && bm->isDecalred && p && p->isDeclared() && !bm->settled) FailingSyncs::armed = true;
+                if (!bm || !bm->isDecalred || bm->settled || FailingSyncs::armed) return;
+                keptBefore = RoundLedger::pending();
+                FailingSyncs::armed = true;
             };
             const auto r = RoundRunner::playRound(o);
-            FailingSyncs::armed = false;
             ASSERT_TRUE(r.finished);
-            if (r.winner != 2) continue;  // a win shows the failure best: "+coins" must not be claimed
+            // A round with a cost kept when the disk failed (the result
+            // then has a ledger to close); won or lost, its coins are not
+            // claimed.
+            if (keptBefore <= 0) {
+                FailingSyncs::armed = false;
+                continue;
+            }
             found = true;
             EXPECT_GT(static_cast<int64_t>(Prefs::saveFailures()), failuresBefore);
             ASSERT_TRUE(Prefs::saveFailing());
@@ -382,9 +389,10 @@ TEST_F(SaveFailureTest, AnEndOfRoundCommitThatFailsIsNotClaimedAndTheNextGoodCom
             EXPECT_EQ(sb->notSavedText->text, english ? "Progress could not be saved: the coins of this round were not kept"
                                                       : "प्रगति सहेजी नहीं जा सकी: इस राउंड के सिक्के नहीं रखे गए");
             ScoreItem* mine = sb->content->child(0)->getComponent<ScoreItem>();
-            EXPECT_EQ(mine->chips->text, english ? "not saved" : "सहेजा नहीं") << "no +coins claimed";
+            EXPECT_EQ(mine->chips->text, english ? "not saved" : "सहेजा नहीं") << "no coins claimed";
             run(2.5);
             EXPECT_FALSE(sb->userWinnerAnimation->activeSelf()) << "no victory banner for a result not kept";
+            EXPECT_TRUE(Prefs::saveFailing()) << "the disk still fails";
             // The notice over every screen, in the player's language.
             GameObject* strip = platform::saveFailureStrip();
             ASSERT_NE(strip, nullptr);
@@ -393,13 +401,21 @@ TEST_F(SaveFailureTest, AnEndOfRoundCommitThatFailsIsNotClaimedAndTheNextGoodCom
             EXPECT_EQ(label->getComponent<eng::Text>()->text, english ? "Progress could not be saved. The game tries again with the next change."
                                                : "प्रगति सहेजी नहीं जा सकी। अगले बदलाव पर खेल फिर कोशिश करेगा।");
 
-            // The next commit that reaches the disk clears it.
-            UserPrefs::Sound(1);
+            EXPECT_EQ(RoundLedger::pending(), keptBefore) << "the ledger's close was not kept either";
+
+            // The disk works again: the table closes the finished round's
+            // ledger (a round played out is never charged as left open),
+            // and that commit clears the notice.
+            FailingSyncs::armed = false;
+            run(2.5);
+            EXPECT_EQ(RoundLedger::pending(), 0);
             EXPECT_FALSE(Prefs::saveFailing());
             frame();
             EXPECT_EQ(platform::saveFailureStrip(), nullptr);
+            EXPECT_EQ(RoundLedger::chargeAbandoned(), 0);
+            EXPECT_EQ(UserPrefs::Coins(), 9800);
         }
-        EXPECT_TRUE(found) << "no seed gave a win";
+        EXPECT_TRUE(found) << "no seed gave a round with a cost at stake";
     }
 }
 
