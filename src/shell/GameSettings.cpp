@@ -156,6 +156,9 @@ void GameSettings::DoConfirmQuitYes() {
         if (cost != 0) UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), int64_t{cost}));
         RoundLedger::close();
     }
+    // Paid: while the menu loads, no way out (the close button included)
+    // charges the round again.
+    if (BoardManager* bm = BoardManager::instance) bm->settled = true;
     if (std::exchange(closingProgram, false)) {
         eng::Engine::quit();
         return;

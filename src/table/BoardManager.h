@@ -43,7 +43,8 @@ public:
     int winner = 0;           // the seat that declared first
     int turnsStarted = 0;     // seat turns the loop has started this round
     // The round's result has been applied to the balance (the score board's
-    // settlement): from then on leaving the table costs nothing more.
+    // settlement, or leaving paid through the table's exit): from then on
+    // leaving the table costs nothing more.
     bool settled = false;
 
     eng::Ref<eng::Text> betPointsText;

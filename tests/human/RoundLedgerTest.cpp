@@ -172,6 +172,11 @@ TEST_F(RoundLedgerTest, LeavingMidRoundChargesWhatTheLedgerKeptAndClosesIt) {
     EXPECT_EQ(leaveThroughTheGear(), cost);
     EXPECT_EQ(UserPrefs::Coins(), 50000 - cost);
     EXPECT_EQ(RoundLedger::pending(), 0) << "paid through the exit: nothing is left to charge";
+    // While the menu loads, the close button ends the program without asking
+    // or charging again.
+    eng::Engine::requestClose();
+    EXPECT_TRUE(eng::Engine::quitRequested());
+    EXPECT_EQ(GameSettings::exitCost(), 0);
     EXPECT_EQ(RoundLedger::chargeAbandoned(), 0);
     EXPECT_EQ(UserPrefs::Coins(), 50000 - cost);
 }
