@@ -24,6 +24,8 @@ public:
     static constexpr const char* point3p = "point3p";
     static constexpr const char* point4p = "point4p";
     static constexpr const char* dropAllowed = "drop_allowed";
+    // What leaving the running round costs (RoundLedger); 0 with no round open.
+    static constexpr const char* roundAtStake = "round_at_stake";
 
     // Coins granted at the first launch.
     static constexpr int32_t INIT_CHIPS = 10000;

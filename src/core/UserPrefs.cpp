@@ -51,8 +51,11 @@ void UserPrefs::UserName(const std::string& v) { Prefs::setString(Constants::use
 
 #undef INT_PROPERTY
 
-int64_t UserPrefs::Coins() {
-    float f = Prefs::getFloat(Constants::coin);
+namespace {
+
+// The balance of an older save, kept as a 32-bit float: truncated toward
+// zero, NaN as 0, saturated beyond the 64-bit range.
+int64_t coinsFromFloat(float f) {
     if (std::isnan(f)) {
         eng::Log::warning("Saved coin balance is not a number; reading it as 0");
         return 0;
@@ -64,11 +67,22 @@ int64_t UserPrefs::Coins() {
     return static_cast<int64_t>(f);  // truncates toward zero
 }
 
+}  // namespace
+
+int64_t UserPrefs::Coins() {
+    if (Prefs::kindOf(Constants::coin) == Prefs::Kind::Float) {
+        // Saved by an older version as a float: read once and kept as an
+        // integer from now on, under the same key.
+        const int64_t v = coinsFromFloat(Prefs::getFloat(Constants::coin));
+        eng::Log::info("Saved coin balance " + std::to_string(v) + " moved from a float to an integer");
+        Coins(v);
+        return v > 0 ? v : 0;
+    }
+    return Prefs::getInt64(Constants::coin);
+}
+
 void UserPrefs::Coins(int64_t v) {
-    // Nearest float (the default rounding mode). A positive int64 never
-    // becomes a float below 1, so "reads back as 0 or less" is the same as
-    // v <= 0; deciding it before the write keeps a negative balance from ever
-    // reaching the store, even for an instant.
-    float f = static_cast<float>(v);
-    Prefs::setFloat(Constants::coin, v > 0 ? f : 0.0f);
+    // Exact at every size; a negative balance never reaches the store, even
+    // for an instant.
+    Prefs::setInt64(Constants::coin, v > 0 ? v : 0);
 }

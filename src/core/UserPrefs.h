@@ -17,10 +17,10 @@ public:
     static int Tabel();
     static void Tabel(int v);
 
-    // The coin balance. Kept as a 32-bit float, so it is exact up to
-    // 16,777,216 and rounded to the nearest float above that. The getter
-    // truncates toward zero; the setter never stores a negative balance
-    // (0 or less is stored as 0).
+    // The coin balance, kept exactly as a 64-bit integer under "coin". The
+    // setter never stores a negative balance (0 or less is stored as 0). A
+    // balance saved as a 32-bit float (older saves) is read once, truncated
+    // toward zero, and written back as an integer.
     static int64_t Coins();
     static void Coins(int64_t v);
 

@@ -35,6 +35,7 @@ struct Switches {
     bool keepAwake = false;
     bool multiTouch = true;
     bool quit = false;
+    std::function<bool()> closeHandler;
 };
 Switches& switches() { return World::current().get<Switches>(); }
 
@@ -85,6 +86,12 @@ bool Engine::keepScreenAwake() { return switches().keepAwake; }
 void Engine::setMultiTouch(bool on) { switches().multiTouch = on; }
 void Engine::quit() { switches().quit = true; }
 bool Engine::quitRequested() { return switches().quit; }
+void Engine::setCloseHandler(std::function<bool()> handler) { switches().closeHandler = std::move(handler); }
+void Engine::requestClose() {
+    // A handler that takes the request answers later (quit() or nothing).
+    if (auto& h = switches().closeHandler; h && h()) return;
+    quit();
+}
 
 void Engine::addMainThreadPump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
 

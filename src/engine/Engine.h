@@ -46,6 +46,11 @@ public:
 
     static void quit();
     static bool quitRequested();
+    // The window's close button: the close handler, when one is set, may
+    // take the request (true: it asks the player first and quits, or not,
+    // when answered); otherwise, or when it declines, the program quits.
+    static void requestClose();
+    static void setCloseHandler(std::function<bool()> handler);
 
     static void shutdown();
 

@@ -72,6 +72,19 @@ int g_depth = 0;            // open Transaction objects
 bool g_rollback = false;    // the running transaction is to be rolled back
 uint64_t g_generation = 0;  // bumped by every open and close: ends transactions
 uint64_t g_reads = 0;       // lookups made, for Prefs::reads()
+bool g_saveFailing = false; // the last commit of the saving store failed
+uint64_t g_saveFailures = 0;
+
+// Records how a commit of the saving store went. Caller holds g_mutex.
+void noteCommit(bool ok) {
+    if (g_mode != Prefs::Mode::Saving) return;
+    if (ok) {
+        g_saveFailing = false;
+        return;
+    }
+    g_saveFailing = true;
+    ++g_saveFailures;
+}
 
 std::string describe(sqlite3* db, int rc) {
     if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
@@ -364,6 +377,7 @@ std::optional<fs::path> nonRegularFile(const fs::path& file) {
 bool adopt(Connection c, Prefs::Mode mode, const fs::path& file) {
     g_conn = c;
     g_mode = mode;
+    g_saveFailing = false;
     g_file = mode == Prefs::Mode::Saving ? file : fs::path();
     g_notice = mode != Prefs::Mode::Saving;
     return mode == Prefs::Mode::Saving;
@@ -496,10 +510,13 @@ void store(const std::string& key, Type type, F&& bindValue) {
     if (!ensureOpen()) return;
     sqlite3_stmt* st = g_conn.upsert;
     if (!bindKey(st, key, "write")) return;
+    // Outside a transaction the write is its own commit.
+    const bool commits = sqlite3_get_autocommit(g_conn.db) != 0;
     int rc = sqlite3_bind_int(st, 2, static_cast<int>(type));
     if (rc == SQLITE_OK) rc = bindValue(st);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) logFailure("write", key, rc);
+    if (commits && rc != SQLITE_TOOBIG) noteCommit(rc == SQLITE_DONE);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
 }
@@ -566,7 +583,10 @@ Prefs::Transaction::~Transaction() {
     } else if (!exec(g_conn.db, "COMMIT", fail)) {
         Log::error("Preference transaction could not be saved (" + fail.message + "); none of its writes are kept");
         Failure ignore;
-        exec(g_conn.db, "ROLLBACK", ignore);
+        if (!sqlite3_get_autocommit(g_conn.db)) exec(g_conn.db, "ROLLBACK", ignore);
+        noteCommit(false);
+    } else {
+        noteCommit(true);
     }
 }
 
@@ -574,6 +594,16 @@ Prefs::Mode Prefs::mode() {
     std::lock_guard lock(g_mutex);
     ensureOpen();
     return g_mode;
+}
+
+bool Prefs::saveFailing() {
+    std::lock_guard lock(g_mutex);
+    return g_saveFailing;
+}
+
+uint64_t Prefs::saveFailures() {
+    std::lock_guard lock(g_mutex);
+    return g_saveFailures;
 }
 
 bool Prefs::takeNotSavingNotice() {
@@ -620,6 +650,22 @@ int Prefs::getInt(const std::string& key) {
 }
 
 void Prefs::setInt(const std::string& key, int v) {
+    std::lock_guard lock(g_mutex);
+    store(key, Type::Int, [v](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 3, v); });
+}
+
+int64_t Prefs::getInt64(const std::string& key) {
+    std::lock_guard lock(g_mutex);
+    int64_t out = 0;
+    lookup(key, [&](sqlite3_stmt* st) {
+        if (auto v = intValue(st, Type::Int, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                              key))
+            out = *v;
+    });
+    return out;
+}
+
+void Prefs::setInt64(const std::string& key, int64_t v) {
     std::lock_guard lock(g_mutex);
     store(key, Type::Int, [v](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 3, v); });
 }
@@ -675,6 +721,19 @@ void Prefs::setString(const std::string& key, const std::string& v) {
 uint64_t Prefs::reads() {
     std::lock_guard lock(g_mutex);
     return g_reads;
+}
+
+Prefs::Kind Prefs::kindOf(const std::string& key) {
+    std::lock_guard lock(g_mutex);
+    Kind kind = Kind::None;
+    lookup(key, [&](sqlite3_stmt* st) {
+        switch (static_cast<Type>(sqlite3_column_int(st, 0))) {
+            case Type::Int: kind = Kind::Int; break;
+            case Type::Float: kind = Kind::Float; break;
+            case Type::String: kind = Kind::String; break;
+        }
+    });
+    return kind;
 }
 
 bool Prefs::hasKey(const std::string& key) {

@@ -1,6 +1,7 @@
 #pragma once
-// The persistent key-value preference store: string keys mapped to an int, a
-// 32-bit float or a string, kept in an SQLite file in the data folder.
+// The persistent key-value preference store: string keys mapped to an
+// integer (up to 64 bits), a 32-bit float or a string, kept in an SQLite file
+// in the data folder.
 //
 // - Keys are case-sensitive. Each key holds one value together with its type;
 //   reading a key with another type than it was written with behaves as if the
@@ -58,6 +59,10 @@ public:
 
     static int getInt(const std::string& key);
     static void setInt(const std::string& key, int v);
+    // The same integer type at its full 64 bits: getInt reads a value beyond
+    // 32 bits as unset (with a warning), getInt64 reads every integer.
+    static int64_t getInt64(const std::string& key);
+    static void setInt64(const std::string& key, int64_t v);
     // Stored bit for bit: every float value, NaN payloads included, reads back identical.
     static float getFloat(const std::string& key);
     static void setFloat(const std::string& key, float v);
@@ -66,6 +71,9 @@ public:
     static void setString(const std::string& key, const std::string& v);
     // True when the key has been written, whatever the type.
     static bool hasKey(const std::string& key);
+    // The type the key was last written with; None when never written.
+    enum class Kind { None, Int, Float, String };
+    static Kind kindOf(const std::string& key);
     // How many reads (get* and hasKey) have queried the store since the
     // program started: for tests of code that must not read it every frame.
     static uint64_t reads();
@@ -87,6 +95,16 @@ public:
     };
 
     static Mode mode();
+
+    // Whether the last commit of a saving store failed (an I/O error, a full
+    // disk, a file made read-only under the game): its writes were rolled
+    // back and are not kept. Set by every failed commit (of a Transaction or
+    // of a single write), cleared by the next one that succeeds. Never set
+    // in the ReadOnly and Memory modes, which save nothing by design.
+    static bool saveFailing();
+    // How many commits have failed since the program started.
+    static uint64_t saveFailures();
+
     // True exactly once after an open that left the store unable to save
     // (ReadOnly or Memory); false otherwise.
     static bool takeNotSavingNotice();

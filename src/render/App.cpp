@@ -1,8 +1,10 @@
 #include "render/App.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +41,29 @@ namespace {
 
 constexpr double kMaxFrameDelta = 0.25;
 
+// SIGTERM, SIGINT or SIGHUP arrived: the run ends after the frame, in order
+// (the open round charged, the store closed).
+volatile sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int sig) { g_stopSignal = sig; }
+
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the wait between frames ends at once
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// Ends the run when a stop signal came.
+bool stopSignalled() {
+    if (g_stopSignal == 0) return false;
+    if (!eng::Engine::quitRequested())
+        eng::Log::info(std::string("Stopping on signal ") + std::to_string(static_cast<int>(g_stopSignal)));
+    eng::Engine::quit();
+    return true;
+}
+
 // True once the run time or frame count asked for has been reached.
 bool limitReached(const AppOptions& o, long frames) {
     if (o.frames && frames >= *o.frames) return true;
@@ -68,7 +93,7 @@ void awaitWebAnswers() {
 
 void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
-    while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+    while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
         awaitWebAnswers();
         replay(script, eng::Engine::kDefaultStep);
         eng::Engine::frame(eng::Engine::kDefaultStep);
@@ -94,12 +119,16 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
     double last = now();
     double due = last;
-    while (!eng::Engine::quitRequested() && !limitReached(o, frames)) {
+    while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
         // so waking for each event would only cost the machine.
         window.waitAndPump(due - now());
-        if (eng::Engine::quitRequested()) break;
+        if (stopSignalled() || eng::Engine::quitRequested()) break;
+        if (window.windowGone()) {
+            eng::Log::warning("The window was destroyed under the game; the game ends");
+            break;
+        }
         double t = now();
         double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
         last = t;
@@ -108,6 +137,10 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
         replay(script, dt);
         eng::Engine::frame(dt);
+        if (window.windowGone()) {
+            eng::Log::warning("The window was destroyed under the game; the game ends");
+            break;
+        }
         window.afterFrame();
         audio.idle(t);
         ++frames;
@@ -226,10 +259,13 @@ int runApp(const std::vector<std::string>& args) {
         eng::Log::warning("The data folder " + dataDir.string() +
                           " cannot be locked; another copy of the game could use it too");
     eng::Prefs::open(eng::Prefs::defaultFile());
+    catchStopSignals();
+    const int64_t chargedAtStart = scenes::chargeRoundLeftOpen();
 
     // Labels sized to their text measure with the real fonts.
     auto measurer = std::make_unique<render::TextMeasurer>();
     eng::SceneManager::loadSceneNow(opts.scene);
+    scenes::tellRoundLeftOpen(chargedAtStart);
 
     int status = 0;
     if (opts.headless)
@@ -247,6 +283,7 @@ int runApp(const std::vector<std::string>& args) {
     }
 
     if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
+    scenes::chargeRoundAtExit();
     measurer.reset();
     shutdownAll();
     return status;

@@ -1,8 +1,10 @@
 #include "render/FrontEnd.h"
 
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -51,7 +53,63 @@ bool hasGraphicsDevice() {
     return false;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// X protocol errors about the game's own window. Xlib's default handler ends
+// the process on any error (after printing it), and once the window has been
+// destroyed under the game every drawing request on it is one (BadWindow,
+// BadDrawable): the handler here takes those as "the window is gone" and lets
+// the program end in order. Any other error is logged and play goes on.
+std::atomic<unsigned long> g_xWindow{0};    // the window being watched
+std::atomic<bool> g_xWindowGone{false};
+std::atomic<bool> g_xHandlerSet{false};
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn g_previousXHandler = nullptr;
+
+int onXError(Display*, XErrorEvent* e) {
+    constexpr unsigned char kBadWindow = 3, kBadDrawable = 9;
+    const unsigned long watched = g_xWindow.load();
+    if (watched != 0 && e->resourceid == watched && (e->error_code == kBadWindow || e->error_code == kBadDrawable)) {
+        g_xWindowGone = true;
+        return 0;
+    }
+    // Errors on an id of the window already gone (its framebuffer, its
+    // picture) follow the first one.
+    if (g_xWindowGone) return 0;
+    // Only a flag and a log line here: no Xlib call may be made inside.
+    eng::Log::warning("X error " + std::to_string(static_cast<int>(e->error_code)) + " (request " +
+                      std::to_string(static_cast<int>(e->request_code)) + ") on resource " +
+                      std::to_string(e->resourceid) + "; the game plays on");
+    return 0;
+}
+
+// Installs onXError through the Xlib that SDL loaded (SDL opens it itself,
+// so the program does not link it).
+void watchXWindow(unsigned long window) {
+    g_xWindow = window;
+    g_xWindowGone = false;
+    if (g_xHandlerSet.exchange(true)) return;
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libX11.so", RTLD_NOW | RTLD_NOLOAD);
+    using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+    auto set = lib ? reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler")) : nullptr;
+    if (!set) {
+        eng::Log::warning("The X error handler could not be installed; a window destroyed under the game ends it");
+        g_xHandlerSet = false;
+        return;
+    }
+    g_previousXHandler = set(onXError);
+}
+#endif
+
 }  // namespace
+
+bool FrontEnd::windowGone() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return xWindow_ != 0 && g_xWindowGone.load();
+#else
+    return false;
+#endif
+}
 
 bool FrontEnd::createWindow(int width, int height, bool software) {
     window_ = SDL_CreateWindow("Rummy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -91,6 +149,10 @@ bool FrontEnd::open(int width, int height) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    // The close button is the game's to answer (SDL would add a quit of its
+    // own), and the program catches its signals itself.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game decides whether the screen stays awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -136,6 +198,10 @@ bool FrontEnd::open(int width, int height) {
     if (SDL_GetWindowWMInfo(window_, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
         xDisplay_ = wm.info.x11.display;
         xFd_ = ConnectionNumber(wm.info.x11.display);
+        xWindow_ = wm.info.x11.window;
+        watchXWindow(xWindow_);
+        // The window system's own events, for the window's destruction.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 #endif
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
@@ -155,6 +221,11 @@ void FrontEnd::close() {
     xDisplay_ = nullptr;
     xFd_ = -1;
     destroyWindow();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Past the window's end its id means nothing to this program.
+    if (xWindow_ != 0 && g_xWindow == xWindow_) g_xWindow = 0;
+#endif
+    xWindow_ = 0;
     if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInited_ = false;
 }
@@ -178,12 +249,23 @@ void FrontEnd::handle(const SDL_Event& e) {
             eng::Engine::quit();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) eng::Engine::quit();
+            // The close button: the game may ask first (a round at stake).
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) eng::Engine::requestClose();
             // Shown again, uncovered or resized: the picture must be drawn anew.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
                 needsRedraw_ = true;
             break;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        case SDL_SYSWMEVENT:
+            // The window destroyed under the game: the window system says so
+            // before any drawing request on it fails.
+            if (const SDL_SysWMmsg* m = e.syswm.msg; m && m->subsystem == SDL_SYSWM_X11 &&
+                                                     m->msg.x11.event.type == DestroyNotify && xWindow_ != 0 &&
+                                                     m->msg.x11.event.xdestroywindow.window == xWindow_)
+                g_xWindowGone = true;
+            break;
+#endif
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             needsRedraw_ = true;

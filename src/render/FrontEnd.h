@@ -40,6 +40,11 @@ public:
     // screen saver off while the game keeps the screen awake.
     void afterFrame();
 
+    // The window was destroyed under the game (by the window system or
+    // another program, as `xdotool windowclose` does): nothing more can be
+    // shown, and the program is to end as it does on a signal.
+    bool windowGone() const;
+
     Viewport viewport() const;
     SDL_Window* window() const { return window_; }
     const char* rendererName() const { return rendererName_; }
@@ -66,6 +71,7 @@ private:
     // The X connection, slept on between frames (null on other systems).
     void* xDisplay_ = nullptr;
     int xFd_ = -1;
+    unsigned long xWindow_ = 0;  // the X window's id, 0 when not on X
     long framesDrawnAtPump_ = -1;
     int pumpsSkipped_ = 0;
 };

@@ -83,6 +83,11 @@ std::vector<LocalizationData> gameStrings() {
         {"game_lobby", "Lobby", "लॉबी", "લોબી"},
         {"game_best_possible", "best possible: {0}", "सबसे कम संभव: {0}", "ઓછામાં ઓછા શક્ય: {0}"},
         {"game_dropped", "Dropped", "ड्रॉप किया", "ડ્રૉપ કર્યું"},
+        // The score board when the round's result could not be saved.
+        {"game_result_not_saved", "Progress could not be saved: the coins of this round were not kept",
+         "प्रगति सहेजी नहीं जा सकी: इस राउंड के सिक्के नहीं रखे गए",
+         "પ્રગતિ સાચવી શકાઈ નહીં: આ રાઉન્ડના સિક્કા રાખવામાં આવ્યા નથી"},
+        {"game_chips_not_saved", "not saved", "सहेजा नहीं", "સાચવ્યું નથી"},
         {"game_middle_drop", "Middle drop", "मिडल ड्रॉप", "મિડલ ડ્રૉપ"},
     };
 }

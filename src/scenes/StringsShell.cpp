@@ -86,5 +86,14 @@ std::vector<LocalizationData> shellStrings() {
          "PNG અથવા JPEG ચિત્રનો પૂરો પાથ લખો"},
         {"picker_ok", "OK", "ठीक है", "બરાબર"},
         {"picker_cancel", "Cancel", "रद्द करें", "રદ કરો"},
+
+        // ---- the ledger of a round left open, and saving that failed ----
+        // {0}: the coins charged at start for the round the last run left open.
+        {"round_left_open_charged", "Your last round was left unfinished: {0} coins charged, as leaving it costs",
+         "आपका पिछला राउंड अधूरा छूटा था: उसे छोड़ने के {0} सिक्के काटे गए",
+         "તમારો છેલ્લો રાઉન્ડ અધૂરો રહ્યો હતો: તેને છોડવાના {0} સિક્કા કપાયા"},
+        {"save_failed_notice", "Progress could not be saved. The game tries again with the next change.",
+         "प्रगति सहेजी नहीं जा सकी। अगले बदलाव पर खेल फिर कोशिश करेगा।",
+         "પ્રગતિ સાચવી શકાઈ નહીં. આગલા ફેરફારે રમત ફરી પ્રયત્ન કરશે."},
     };
 }

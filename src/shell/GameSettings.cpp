@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
+#include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/PrefStore.h"
 #include "engine/Saturating.h"
 #include "engine/Time.h"
 #include "engine/Required.h"
@@ -19,6 +22,7 @@
 #include "shell/SceneController.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
+#include "table/RoundLedger.h"
 
 namespace {
 
@@ -73,6 +77,32 @@ void GameSettings::awake() {
     if (auto* img = settinButtonImage.get()) img->sprite = slideOutImg;
     if (auto* o = Overlay.get()) o->setActive(false);
     if (auto* e = exit.get()) e->setActive(false);
+    eng::Ref<GameSettings> self(this);
+    eng::Engine::setCloseHandler([self] {
+        GameSettings* gs = self.get();
+        return gs && gs->OnWindowClose();
+    });
+}
+
+void GameSettings::onDestroy() {
+    // The close button quits at once again (the handler found this gone).
+    eng::Engine::setCloseHandler(nullptr);
+}
+
+bool GameSettings::roundRunning() {
+    const BoardManager* bm = BoardManager::instance;
+    return bm && !bm->settled && bm->currentTurn != 0;
+}
+
+bool GameSettings::OnWindowClose() {
+    if (!roundRunning()) return false;
+    closingProgram = true;
+    if (auto* e = exit.get(); e && !e->activeSelf()) {
+        e->setActive(true);
+        e->setAsLastSibling();
+        OnExitClick();
+    }
+    return true;
 }
 
 void GameSettings::update() {
@@ -99,16 +129,17 @@ void GameSettings::Toggle() {
 }
 
 int64_t GameSettings::exitCost() {
+    if (const BoardManager* bm = BoardManager::instance) return bm->leaveCost();
     const Stakes s = humanStakes();
     if (s.points <= 0 || s.declared) return 0;
     return cost32(s.points, BoardManager::betPoints);
 }
 
 std::string GameSettings::exitQuestion() {
-    const Stakes s = humanStakes();
-    if (s.points <= 0 || s.declared) return LocalizationManager::GetOr("exit_question", "Are You Sure You Want To Quit!");
+    const int64_t cost = exitCost();
+    if (cost <= 0) return LocalizationManager::GetOr("exit_question", "Are You Sure You Want To Quit!");
     return LocalizationManager::GetOr("exit_cost_before", "If You Leave Now You Will Lost Your ") + "<color=red>" +
-           std::to_string(cost32(s.points, BoardManager::betPoints)) + "</color>" +
+           std::to_string(cost) + "</color>" +
            LocalizationManager::GetOr("exit_cost_after", " Boot Coins !");
 }
 
@@ -121,13 +152,26 @@ void GameSettings::OnExitClick() {
 void GameSettings::DoConfirmQuitYes() {
     eng::Time::setTimeScale(1);
     const int64_t cost = exitCost();
-    if (cost != 0) UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), int64_t{cost}));
+    {
+        // The charge and the end of the round's ledger are saved as one.
+        eng::Prefs::Transaction leave;
+        if (cost != 0) UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), int64_t{cost}));
+        RoundLedger::close();
+    }
+    // Paid: while the menu loads, no way out (the close button included)
+    // charges the round again.
+    if (BoardManager* bm = BoardManager::instance) bm->settled = true;
+    if (std::exchange(closingProgram, false)) {
+        eng::Engine::quit();
+        return;
+    }
     if (auto* sc = SceneController::instance)
         sc->LoadScene(SceneController::MAINMENU);
     if (auto* ad = AdManager::instance) ad->DestroyBanner();
 }
 
 void GameSettings::DoConfirmQuitNo() {
+    closingProgram = false;
     eng::Time::setTimeScale(1);
     if (auto* ad = AdManager::instance) ad->ShowBannerAd();
 }

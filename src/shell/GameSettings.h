@@ -23,6 +23,7 @@ public:
     eng::Ref<eng::GameObject> exit;            // the exit confirmation panel
 
     void awake() override;   // panel out: slideIn false, its button picture; Overlay and exit hidden
+    void onDestroy() override;
     void requiredReferences(eng::RequiredRefs& r) override;
     void update() override;  // back key: opens the exit question once
 
@@ -30,6 +31,16 @@ public:
     void OnExitClick();
     void DoConfirmQuitYes();
     void DoConfirmQuitNo();
+
+    // The window's close button (eng::Engine's close handler while the table
+    // lives): while a round runs, the exit question opens, and yes charges
+    // what leaving costs and ends the program; no plays on. True when it
+    // asks; false (the program ends at once) with no round running.
+    bool OnWindowClose();
+    // The open question came from the close button: yes ends the program.
+    bool closingProgram = false;
+    // A round is running: dealt, not yet settled.
+    static bool roundRunning();
 
     // What leaving now costs: the human's points times the stake, or 0 when
     // the points are 0 or less or the human has declared.

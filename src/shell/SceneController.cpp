@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/Required.h"
+#include "platform/SaveFailureBanner.h"
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
@@ -197,6 +198,8 @@ SceneController* SceneController::create() {
         }
         return std::make_pair(english, platform::ui::fontFor(english));
     });
+    // A save that failed is shown on every screen until one succeeds.
+    platform::watchSaveFailures();
     return sc;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
+#include "table/RoundLedger.h"
 #include "table/ScoreBoard.h"
 #include "table/Seat.h"
 
@@ -101,8 +102,19 @@ int BoardManager::lastSeatInRound() const {
     return playing == 1 && Players.size() > 1 ? last : 0;
 }
 
+void BoardManager::recordLeaveCost() const {
+    const int64_t cost = leaveCost();
+    // Said before it is saved: every value kept has been said.
+    eng::Log::info("Leaving the round now costs " + std::to_string(cost) + " coins");
+    eng::Prefs::Transaction turn;
+    RoundLedger::record(cost);
+}
+
 eng::Co BoardManager::StartGame() {
     ChangeTurn();
+    // The dealt hand is at stake from the first turn on: a round abandoned
+    // before any turn finished is not re-dealt for free.
+    recordLeaveCost();
     while (!isDecalred) {
         // Alone in the round (the other seat dropped at a table of two): the
         // last seat wins it at once, as a declaration.
@@ -132,6 +144,7 @@ eng::Co BoardManager::StartGame() {
             co_await turn;
         Dealer* d = Dealer::instance;
         if (d && (!d->deck || !d->deck->hasCardValues())) d->restoreStockCards();
+        recordLeaveCost();
     }
 
     // The end of the round: the seats that are not the person's show their
@@ -158,6 +171,14 @@ eng::Co BoardManager::StartGame() {
         if (ScoreBoard* sb = ScoreBoard::instance) sb->ShowScoreBoard();
         if (onRoundFinished) onRoundFinished();
         UserPrefs::GamesPlayed(eng::saturatingAdd(UserPrefs::GamesPlayed(), 1));
+        RoundLedger::close();
+    }
+    // A result the store could not keep is not claimed as won or paid.
+    if (eng::Prefs::saveFailing()) {
+        if (ScoreBoard* sb = ScoreBoard::instance) sb->resultNotSaved();
+        // The round is over all the same: its ledger must not charge it
+        // later as a round left open.
+        if (RoundLedger::pending() > 0) startCoroutine(closeLedgerOnceSaved());
     }
     if (internetAvailable && internetAvailable()) {
         int played = UserPrefs::GamesPlayed();
@@ -167,6 +188,15 @@ eng::Co BoardManager::StartGame() {
             if (eng::GameObject* g = rateUsPopup.get()) g->setActive(true);
             UserPrefs::RateUs(0);
         }
+    }
+}
+
+eng::Co BoardManager::closeLedgerOnceSaved() {
+    // Tried again every 2 s until the store takes the write (which also ends
+    // the notice that saving fails).
+    while (RoundLedger::pending() > 0) {
+        co_await eng::WaitForSecondsRealtime(2.0);
+        RoundLedger::close();
     }
 }
 
@@ -207,6 +237,16 @@ std::string BoardManager::GetStringFromCoin(int64_t pcoins) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return "$ " + s + unit;
+}
+
+int64_t BoardManager::leaveCost() const {
+    if (settled) return 0;
+    const Seat* p = personSeat();
+    if (!p) return 0;
+    const int points = p->handPoints();
+    if (points <= 0) return 0;
+    if (p->isDeclared() && (!isDecalred || winner == p->seatNumber())) return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(points) * betPoints));
 }
 
 std::string BoardManager::seatName(int seat) const {

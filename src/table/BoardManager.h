@@ -42,6 +42,10 @@ public:
     bool isDecalred = false;  // a seat has declared
     int winner = 0;           // the seat that declared first
     int turnsStarted = 0;     // seat turns the loop has started this round
+    // The round's result has been applied to the balance (the score board's
+    // settlement, or leaving paid through the table's exit): from then on
+    // leaving the table costs nothing more.
+    bool settled = false;
 
     eng::Ref<eng::Text> betPointsText;
     eng::Ref<eng::Text> userCoinsText;
@@ -68,6 +72,22 @@ public:
     // times the stake, otherwise the scene again.
     void OnRestartClick();
     void Reset();
+
+    // What leaving the round as it stands costs the person at the screen:
+    // the hand's points times the stake (in 32 bits, as the stake arithmetic
+    // of the table is), and 0 when the points are 0 or less, when the person
+    // declared as the round's winner or before any seat declared, and once
+    // the round is settled (however the board was reached: a declaration, a
+    // drop played out). A person who showed a losing hand and leaves before
+    // the board settles pays that hand.
+    int64_t leaveCost() const;
+    // Keeps leaveCost() in the store as the open round's cost (RoundLedger),
+    // in a transaction of its own: when the turn loop starts and after every
+    // finished turn.
+    void recordLeaveCost() const;
+    // After a result the store could not keep: closes the round's ledger
+    // once the store takes writes again.
+    eng::Co closeLedgerOnceSaved();
 
     // "$ " and the coins in short form (K, L, Cr).
     static std::string GetStringFromCoin(int64_t pcoins);

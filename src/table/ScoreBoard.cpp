@@ -124,6 +124,7 @@ void ScoreBoard::calculateChips() {
     const int32_t total = static_cast<int32_t>(0u - sum);
     eng::Log::info("Player " + std::to_string(winner) + " Gets " + std::to_string(total) + " Coins");
 
+    if (bm) bm->settled = true;
     const Seat* person = bm ? bm->personSeat() : nullptr;
     const int at = person ? person->seatNumber() : 0;
     if (at < 1 || at > seats) return;
@@ -185,11 +186,36 @@ void ScoreBoard::ShowScoreBoard() {
     shown.raise();
 }
 
+void ScoreBoard::resultNotSaved() {
+    resultSaved_ = false;
+    BoardManager* bm = BoardManager::instance;
+    const Seat* person = bm ? bm->personSeat() : nullptr;
+    const int humanSeat = person ? person->seatNumber() : 0;
+    // The person's row is the first one.
+    if (GameObject* box = content.get(); box && humanSeat != 0)
+        for (const auto& ch : box->children()) {
+            if (ch->destroyed()) continue;
+            if (ScoreItem* item = ch->getComponent<ScoreItem>())
+                if (eng::Text* t = item->chips.get()) {
+                    t->text = tr("game_chips_not_saved", "not saved");
+                    t->color = kit::Palette::darkText();
+                    t->minFontSize = 12;
+                }
+            break;
+        }
+    if (eng::Text* t = notSavedText.get()) {
+        t->text = tr("game_result_not_saved", "Progress could not be saved: the coins of this round were not kept");
+        t->go().setActive(true);
+    }
+    if (GameObject* g = userWinnerAnimation.get()) g->setActive(false);
+    eng::Log::error("The round's result could not be saved; the score board says so");
+}
+
 eng::Co ScoreBoard::ShowWinnerAnimation() {
     Ref<ScoreBoard> self(this);
     SoundManager::PlayEffect(Enums::Sound::GameWin);
     co_await eng::WaitForSeconds(2.0);
-    if (!self) co_return;
+    if (!self || !resultSaved_) co_return;
     if (GameObject* g = userWinnerAnimation.get()) {
         g->setActive(true);
         if (auto* burst = g->getComponentInChildren<eng::ParticleBurst>()) burst->Play();
@@ -351,6 +377,10 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
 
     GameObject* content = kit::node(panel, "Content", {kRowW, kRowH}, {0, kFirstRowY, 0});
 
+    // Shown only when the round's result could not be saved.
+    GameObject* notSaved = label(panel, "NotSaved", nullptr, "", {1100, 26}, {0, -245, 0}, 20, Color::rgba8(255, 120, 110));
+    notSaved->setActive(false);
+
     eng::Button* next = kit::button(panel, "NextRound", tr("game_next_round", "Next Round"), {280, 64}, {0, -290, 0},
                                     kit::Palette::green(), 28);
     if (!UserPrefs::Language().empty()) LocalizedText::attach(next->gameObject(), "game_next_round");
@@ -376,6 +406,7 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     sb->content = content;
     sb->nextRound = next->gameObject();
     sb->userWinnerAnimation = win;
+    sb->notSavedText = kit::textOf(notSaved);
     // Created inside a scene build the component wakes later; hide now too.
     panelRoot->setActive(false);
     win->setActive(false);

@@ -37,6 +37,13 @@ public:
     void onDestroy() override;
 
     void ShowScoreBoard();
+    // The round's result could not be saved (the store's commit failed and
+    // rolled it back): the person's chips read "not saved", a line on the
+    // board says that the coins were not kept, and no victory banner
+    // follows.
+    void resultNotSaved();
+    bool resultSaved() const { return resultSaved_; }
+    eng::Ref<eng::Text> notSavedText;  // the line on the board; hidden while saved
     void calculateChips();
     void UpdateAchievements(int points);
     eng::Co ShowWinnerAnimation();
@@ -55,6 +62,9 @@ public:
     // animation, and the ScoreBoard component that holds them.
     static ScoreBoard* buildInto(eng::GameObject* canvas);
     static std::shared_ptr<eng::GameObject> makeRowTemplate();
+
+private:
+    bool resultSaved_ = true;
 };
 
 // One row of the score board.

@@ -149,9 +149,10 @@ TEST_F(UserPrefsTest, EachPropertyHasItsOwnKey) {
     EXPECT_EQ(Prefs::getString("language"), "Hindi");
     EXPECT_EQ(UserPrefs::UserName(), "Asha");
     EXPECT_EQ(UserPrefs::Language(), "Hindi");
-    // The balance is a 32-bit float under "coin", not an integer.
-    EXPECT_EQ(Prefs::getFloat("coin"), 4321.0f);
-    EXPECT_EQ(Prefs::getInt("coin"), 0);
+    // The balance is an integer under "coin", not a float.
+    EXPECT_EQ(Prefs::getInt64("coin"), 4321);
+    EXPECT_EQ(Prefs::kindOf("coin"), Prefs::Kind::Int);
+    EXPECT_EQ(Prefs::getFloat("coin"), 0.0f);
 }
 
 TEST_F(UserPrefsTest, ANameIsCleanedOnReadingAndSaving) {
@@ -190,29 +191,31 @@ struct CoinCase {
 
 class CoinsTest : public UserPrefsTest, public ::testing::WithParamInterface<CoinCase> {};
 
-TEST_P(CoinsTest, BalanceGoesThroughA32BitFloat) {
+TEST_P(CoinsTest, BalanceIsKeptExactly) {
     UserPrefs::Coins(12345);  // something to replace
     UserPrefs::Coins(GetParam().written);
     EXPECT_EQ(UserPrefs::Coins(), GetParam().readBack);
-    EXPECT_FALSE(std::signbit(Prefs::getFloat("coin"))) << "a negative balance reached the store";
+    EXPECT_GE(Prefs::getInt64("coin"), 0) << "a negative balance reached the store";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Balances, CoinsTest,
     ::testing::Values(CoinCase{0, 0}, CoinCase{1, 1}, CoinCase{10000, 10000}, CoinCase{-1, 0}, CoinCase{-250000, 0},
                       CoinCase{std::numeric_limits<int64_t>::min(), 0}, CoinCase{16777216, 16777216},
-                      CoinCase{16777217, 16777216},  // halfway: rounds to even
-                      CoinCase{16777219, 16777220}, CoinCase{1000000001, 1000000000},
+                      CoinCase{16777217, 16777217},  // a float would round it to 16777216
+                      CoinCase{16777219, 16777219}, CoinCase{40000810, 40000810}, CoinCase{1000000001, 1000000001},
                       CoinCase{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()}));
 
-TEST_F(UserPrefsTest, BalanceReadTruncatesTowardZero) {
+TEST_F(UserPrefsTest, AnOlderFloatBalanceIsReadTruncatedTowardZeroAndKeptAsAnInteger) {
     struct {
         float stored;
         int64_t read;
-    } cases[] = {{12.9f, 12}, {0.99f, 0}, {-3.7f, -3}, {std::nanf(""), 0}, {3e38f, INT64_MAX}, {-3e38f, INT64_MIN}};
+    } cases[] = {{12.9f, 12}, {0.99f, 0}, {-3.7f, 0}, {std::nanf(""), 0}, {3e38f, INT64_MAX}, {-3e38f, 0}};
     for (const auto& c : cases) {
         Prefs::setFloat("coin", c.stored);
         EXPECT_EQ(UserPrefs::Coins(), c.read) << c.stored;
+        EXPECT_EQ(Prefs::kindOf("coin"), Prefs::Kind::Int) << c.stored;
+        EXPECT_EQ(UserPrefs::Coins(), c.read) << c.stored << ", read again";
     }
 }
 

@@ -141,11 +141,8 @@ std::vector<std::string> repairLines(const eng::LogCapture& log) {
 }
 
 // The dump line of a coin balance (stored as the float's bits).
-std::string coinLine(float coins) {
-    int32_t bits;
-    std::memcpy(&bits, &coins, sizeof bits);
-    return "coin|2|" + std::to_string(bits) + "\n";
-}
+// The balance's row: an integer.
+std::string coinLine(int64_t coins) { return "coin|1|" + std::to_string(coins) + "\n"; }
 
 class CrashSafetyTest : public menutest::MenuFixture {
 protected:
