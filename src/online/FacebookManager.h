@@ -10,6 +10,10 @@
 // are used; anything else from the graph is logged and skipped. Friend
 // states only ever move up (an invitation never turns a 2 back into a 1).
 //
+// The bell answers with a friends list at most kFriendsMaxAge seconds old:
+// an older one (or none fetched in this run) is fetched again first, so a
+// friend who joined since the login is seen without logging in again.
+//
 // Everything goes through platform::socialSdk(); its answers come later on
 // the main thread.
 #include <memory>
@@ -40,6 +44,14 @@ public:
     eng::Ref<eng::GameObject> loginButton, logoutButton;
     bool IsRewardFound = false;
     bool userTryInvite = false;
+    bool bellWaiting = false;  // the bell waits for a fresh friends list
+
+    static constexpr double kFriendsMaxAge = 60;  // real seconds
+    // No friends list fetched in this run, or one older than kFriendsMaxAge.
+    static bool friendsListStale();
+    // When the list was last fetched in this run (real seconds since start,
+    // eng::Time::realtimeSinceStartup); below 0 when not yet.
+    static double friendsFetchedAt();
 
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;
@@ -66,5 +78,7 @@ public:
 
 private:
     void showLoginState(bool loggedIn);
+    void showBellPanel();  // the bell's panels, from the list at hand
+    void answerBell();     // the friends list is in (or failed): the bell answers if it waits
     void saveProfile(const platform::SocialResult& me);
 };

@@ -5,8 +5,12 @@
 //
 // - Login: the panel lists the stand-in's accounts (GET /accounts); picking
 //   one logs in with the asked permissions (POST /login). The access token
-//   is kept in memory only: never logged, never saved, so every run starts
-//   logged out. Closing the panel answers "cancelled".
+//   is never logged and never in the save: it is kept in memory and, with
+//   its account and expiry, in the desktop's secret store (SocialSession.h),
+//   from which init() logs in again at the next start; logOut() forgets it,
+//   and so does a graph that refuses the token (expired, or forgotten by a
+//   restarted graph). Without a secret store every run starts logged out.
+//   Closing the panel answers "cancelled".
 // - Game requests: the dialog lists the friends the filter allows
 //   ("app_non_users": friends who do not use the game yet), each with a
 //   check box; "Send" posts the request (POST /me/apprequests) and answers
