@@ -28,7 +28,7 @@ public:
     static inline FacebookManager* instance = nullptr;
 
     static constexpr const char* kInviteText =
-        "Come and play Indian Rummy with me! Install the card game and get 10,000 bonus coins.";
+        "Come and play Rummy with me! Install the card game and get 10,000 bonus coins.";
     static constexpr const char* kInviteTitle = "Invite Friends";
     static constexpr const char* kLoginFailedToast = "Sorry !! Facebook Login Failed";
     static constexpr const char* kLoggedOutToast = "Facebook Loged Out";

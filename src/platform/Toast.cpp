@@ -84,7 +84,9 @@ int OverlayToast::visibleCount() const {
     return n;
 }
 
-void OverlayToast::display(const std::string& message, ToastLength length) {
+void OverlayToast::display(const std::string& source, ToastLength length) {
+    // The message as written in code is the key of what the player reads.
+    const std::string message = translate(source, source).first;
     eng::GameObject* root = overlayRoot();
     const float width = std::clamp(60.f + 14.f * static_cast<float>(codePoints(message)), 240.f, 1100.f);
     eng::GameObject* strip = nullptr;
