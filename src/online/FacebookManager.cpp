@@ -28,21 +28,23 @@ std::optional<std::string> textMember(const std::optional<eng::Json>& obj, const
     return it->get<std::string>();
 }
 
-// When the friends list was last fetched in this run (real seconds since
-// start; below 0: not yet). A world record, so it outlives the menu scene.
+// When the friends list was last fetched in this run (none: not yet). A
+// world record, so it outlives the menu scene.
 struct FriendsListRecord {
-    double fetchedAt = -1;
+    std::optional<FacebookManager::TimePoint> fetchedAt;
 };
 
-double& fetchedAt() { return eng::World::current().get<FriendsListRecord>().fetchedAt; }
+std::optional<FacebookManager::TimePoint>& fetchedAt() {
+    return eng::World::current().get<FriendsListRecord>().fetchedAt;
+}
 
 }  // namespace
 
-double FacebookManager::friendsFetchedAt() { return fetchedAt(); }
+FacebookManager::TimePoint FacebookManager::Now() { return clock ? clock() : std::chrono::steady_clock::now(); }
 
 bool FacebookManager::friendsListStale() {
-    const double at = fetchedAt();
-    return at < 0 || eng::Time::realtimeSinceStartup() - at > kFriendsMaxAge;
+    const auto& at = fetchedAt();
+    return !at || Now() - *at > std::chrono::duration<double>(kFriendsMaxAge);
 }
 
 bool FacebookManager::isFriendId(const std::string& id) {
@@ -232,7 +234,7 @@ void FacebookManager::GetFriendsCallback(const platform::SocialResult& result) {
     const std::string ids = eng::toJsonText((*friends)["data"]);
     eng::Log::info("Ids: " + ids);
     if (!ids.empty()) eng::Prefs::setString("friends", ids);
-    fetchedAt() = eng::Time::realtimeSinceStartup();
+    fetchedAt() = Now();
     CheckForReward();
     answerBell();
 }

@@ -16,6 +16,8 @@
 //
 // Everything goes through platform::socialSdk(); its answers come later on
 // the main thread.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,12 +48,13 @@ public:
     bool userTryInvite = false;
     bool bellWaiting = false;  // the bell waits for a fresh friends list
 
-    static constexpr double kFriendsMaxAge = 60;  // real seconds
+    static constexpr double kFriendsMaxAge = 60;  // seconds of wall-clock time
     // No friends list fetched in this run, or one older than kFriendsMaxAge.
     static bool friendsListStale();
-    // When the list was last fetched in this run (real seconds since start,
-    // eng::Time::realtimeSinceStartup); below 0 when not yet.
-    static double friendsFetchedAt();
+    // The clock the list's age is read on (tests set one of their own).
+    using TimePoint = std::chrono::steady_clock::time_point;
+    static inline std::function<TimePoint()> clock;
+    static TimePoint Now();
 
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;

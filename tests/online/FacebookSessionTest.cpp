@@ -26,6 +26,11 @@ protected:
         OnlineFixture::SetUp();
         // One store for every "run" of the test, as the desktop's keyring is.
         platform::setSecretStore(std::make_unique<platform::LocalSecretStore>());
+        FacebookManager::clock = [this] { return now_; };
+    }
+    void TearDown() override {
+        FacebookManager::clock = nullptr;
+        OnlineFixture::TearDown();
     }
 
     static bool shown(const eng::Ref<GameObject>& g) { return g && g->activeSelf(); }
@@ -48,13 +53,11 @@ protected:
         frames(1);
     }
 
-    // Sets the clock the bell reads to some real seconds after the last
-    // fetch of the friends list (waiting for a web answer runs frames as
-    // fast as they go, so the clock itself says little in a test).
-    static void secondsSinceFetch(double seconds) {
-        ASSERT_GE(FacebookManager::friendsFetchedAt(), 0);
-        eng::World::current().clock.realtime = FacebookManager::friendsFetchedAt() + seconds;
+    // The clock the bell reads the list's age on stands still but for this.
+    void letTimePass(double seconds) {
+        now_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     }
+    FacebookManager::TimePoint now_ = std::chrono::steady_clock::now();
 
     int friendsFetches() {
         int n = 0;
@@ -100,7 +103,7 @@ TEST_F(FacebookSessionTest, TheBellFetchesAFriendsListOlderThanAMinuteAndSeesAFr
 
     // Ravi joins; within the minute the bell answers from the list it has.
     joinGame("1000002");
-    secondsSinceFetch(FacebookManager::kFriendsMaxAge - 1);
+    letTimePass(FacebookManager::kFriendsMaxAge - 1);
     EXPECT_FALSE(FacebookManager::friendsListStale());
     fb().ShowNotifications();
     EXPECT_TRUE(shown(fb().noRewardPopup));
@@ -108,7 +111,7 @@ TEST_F(FacebookSessionTest, TheBellFetchesAFriendsListOlderThanAMinuteAndSeesAFr
     fb().noRewardPopup->setActive(false);
 
     // A minute later the bell fetches the list first, then shows Ravi.
-    secondsSinceFetch(FacebookManager::kFriendsMaxAge + 1);
+    letTimePass(2);
     EXPECT_TRUE(FacebookManager::friendsListStale());
     fb().ShowNotifications();
     fb().ShowNotifications();  // a second press while it waits asks nothing more
@@ -126,7 +129,7 @@ TEST_F(FacebookSessionTest, TheBellAnswersWithTheListItHasWhenTheFetchFails) {
     startMenu();
     loginAs("1000001");
     ASSERT_TRUE(framesUntil([] { return !eng::Prefs::getString("friends").empty(); }));
-    secondsSinceFetch(FacebookManager::kFriendsMaxAge + 1);
+    letTimePass(FacebookManager::kFriendsMaxAge + 1);
     social.stop();
     fb().ShowNotifications();
     ASSERT_TRUE(framesUntil([] { return shown(fb().noRewardPopup) || shown(fb().LoginPopup); }));
