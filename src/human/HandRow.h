@@ -18,7 +18,8 @@
 
 class HandRow : public eng::HorizontalLayout {
 public:
-    static constexpr float kGap = 6;
+    // Wide enough to read as two buttons, not one strip.
+    static constexpr float kGap = 12;
 
     // Height of the buttons' line above a group's centre (group units).
     float buttonY = 90;

@@ -28,7 +28,24 @@ std::optional<std::string> textMember(const std::optional<eng::Json>& obj, const
     return it->get<std::string>();
 }
 
+// When the friends list was last fetched in this run (none: not yet). A
+// world record, so it outlives the menu scene.
+struct FriendsListRecord {
+    std::optional<FacebookManager::TimePoint> fetchedAt;
+};
+
+std::optional<FacebookManager::TimePoint>& fetchedAt() {
+    return eng::World::current().get<FriendsListRecord>().fetchedAt;
+}
+
 }  // namespace
+
+FacebookManager::TimePoint FacebookManager::Now() { return clock ? clock() : std::chrono::steady_clock::now(); }
+
+bool FacebookManager::friendsListStale() {
+    const auto& at = fetchedAt();
+    return !at || Now() - *at > std::chrono::duration<double>(kFriendsMaxAge);
+}
 
 bool FacebookManager::isFriendId(const std::string& id) {
     return !id.empty() && id.size() <= 32 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -195,11 +212,15 @@ void FacebookManager::GetFriendsCallback(const platform::SocialResult& result) {
     eng::Log::info("GetFriendsCallback: " + result.rawResult);
     if (!result.error.empty()) {
         eng::Log::error(result.error);
+        // A kept session the graph refuses ends the login.
+        if (!sdk().isLoggedIn()) showLoginState(false);
+        answerBell();
         return;
     }
     auto res = eng::parseJson(result.rawResult, "the friends list");
     if (!res || !res->is_object()) {
         eng::Log::error("Exception: the friends answer is not a JSON object");
+        answerBell();
         return;
     }
     eng::Log::info("res : " + eng::toJsonText(*res));
@@ -207,12 +228,15 @@ void FacebookManager::GetFriendsCallback(const platform::SocialResult& result) {
     if (friends == res->end() || !friends->is_object() || !friends->contains("data") ||
         !(*friends)["data"].is_array()) {
         eng::Log::error("Exception: the friends answer has no array friends/data");
+        answerBell();
         return;
     }
     const std::string ids = eng::toJsonText((*friends)["data"]);
     eng::Log::info("Ids: " + ids);
     if (!ids.empty()) eng::Prefs::setString("friends", ids);
+    fetchedAt() = Now();
     CheckForReward();
+    answerBell();
 }
 
 void FacebookManager::CheckForReward() {
@@ -286,6 +310,29 @@ void FacebookManager::ShowNotifications() {
         setShown(LoginPopup, true);
         return;
     }
+    // A friend may have joined since the list was fetched: an old list is
+    // fetched again first, and the bell answers when it is in (with the list
+    // it has, should the fetch fail).
+    if (friendsListStale()) {
+        if (!bellWaiting) {
+            bellWaiting = true;
+            GetFriends();
+        }
+        return;
+    }
+    showBellPanel();
+}
+
+void FacebookManager::answerBell() {
+    if (!bellWaiting) return;
+    bellWaiting = false;
+    if (sdk().isLoggedIn())
+        showBellPanel();
+    else
+        setShown(LoginPopup, true);
+}
+
+void FacebookManager::showBellPanel() {
     if (IsRewardFound) {
         setShown(rewardPopup, true);
         IsRewardFound = false;

@@ -10,8 +10,14 @@
 // are used; anything else from the graph is logged and skipped. Friend
 // states only ever move up (an invitation never turns a 2 back into a 1).
 //
+// The bell answers with a friends list at most kFriendsMaxAge seconds old:
+// an older one (or none fetched in this run) is fetched again first, so a
+// friend who joined since the login is seen without logging in again.
+//
 // Everything goes through platform::socialSdk(); its answers come later on
 // the main thread.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +30,7 @@ public:
     static inline FacebookManager* instance = nullptr;
 
     static constexpr const char* kInviteText =
-        "Come and play Indian Rummy with me! Install the card game and get 10,000 bonus coins.";
+        "Come and play Rummy with me! Install the card game and get 10,000 bonus coins.";
     static constexpr const char* kInviteTitle = "Invite Friends";
     static constexpr const char* kLoginFailedToast = "Sorry !! Facebook Login Failed";
     static constexpr const char* kLoggedOutToast = "Facebook Loged Out";
@@ -40,6 +46,15 @@ public:
     eng::Ref<eng::GameObject> loginButton, logoutButton;
     bool IsRewardFound = false;
     bool userTryInvite = false;
+    bool bellWaiting = false;  // the bell waits for a fresh friends list
+
+    static constexpr double kFriendsMaxAge = 60;  // seconds of wall-clock time
+    // No friends list fetched in this run, or one older than kFriendsMaxAge.
+    static bool friendsListStale();
+    // The clock the list's age is read on (tests set one of their own).
+    using TimePoint = std::chrono::steady_clock::time_point;
+    static inline std::function<TimePoint()> clock;
+    static TimePoint Now();
 
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;
@@ -66,5 +81,7 @@ public:
 
 private:
     void showLoginState(bool loggedIn);
+    void showBellPanel();  // the bell's panels, from the list at hand
+    void answerBell();     // the friends list is in (or failed): the bell answers if it waits
     void saveProfile(const platform::SocialResult& me);
 };

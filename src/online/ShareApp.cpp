@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
 #include "platform/ShareSheet.h"
+#include "shell/LocalizationManager.h"
 
 ShareApp::ShareApp()
     : en("To Play Tavlo, Download Now!" + std::string(27, ' ')),
@@ -14,10 +15,11 @@ std::string ShareApp::getShreText() const {
     const std::string language = UserPrefs::Language();
     if (language == "Hindi") return hi;
     if (language == "Gujarati") return gu;
-    return en;
+    // The English sentence as set above is the key of the copy players read.
+    return LocalizationManager::GetOr(en, en);
 }
 
 void ShareApp::shareText() {
     const std::string text = getShreText() + "\n" + Constants::PLAYSTORELINK();
-    platform::shareSheet().share(text, subject);
+    platform::shareSheet().share(text, LocalizationManager::GetOr(subject, subject));
 }

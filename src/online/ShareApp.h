@@ -14,7 +14,7 @@ public:
 
     // Bound to the share button.
     void shareText();
-    // The text for the saved language: English, Hindi or Gujarati; English
-    // for anything else.
+    // The text for the saved language: hi, gu, or else the English copy
+    // the string table gives for en (en itself when it has no row).
     std::string getShreText() const;
 };

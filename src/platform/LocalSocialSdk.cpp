@@ -10,6 +10,7 @@
 #include "engine/UserText.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
+#include "platform/SocialSession.h"
 
 namespace platform {
 
@@ -92,8 +93,11 @@ struct LocalSocialSdk::Impl {
 
     bool initialized = false;
     std::function<void(bool)> onHide;
-    std::string token;  // memory only
+    std::string token;  // memory, and the desktop's secret store (SocialSession.h)
     std::string user;
+    int64_t expiresAt = 0;
+    bool restoring = false;       // the kept session is being looked up
+    bool sessionSettled = false;  // a login or logout since: the kept one is not restored
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     uint64_t ticker = 0;
     std::vector<std::pair<Callback, SocialResult>> later;
@@ -439,11 +443,55 @@ struct LocalSocialSdk::Impl {
                             }
                             token = (*j)["access_token"].get<std::string>();
                             user = (*j)["user_id"].get<std::string>();
+                            keepSession(*j);
                             // What the game gets to see: everything but the token.
                             eng::Json shown = *j;
                             shown.erase("access_token");
                             closePanel(jsonResult(eng::toJsonText(shown)));
                         }));
+    }
+
+    // ---- the kept session ----
+
+    void keepSession(const eng::Json& answer) {
+        int64_t lifetime = kDefaultSessionSeconds;
+        if (answer.contains("expires_in") && answer["expires_in"].is_number() && answer["expires_in"].get<double>() > 0)
+            lifetime = static_cast<int64_t>(std::min(answer["expires_in"].get<double>(), 10.0 * kDefaultSessionSeconds));
+        expiresAt = socialClockNow() + lifetime;
+        sessionSettled = true;
+        keepSocialSession({token, user, expiresAt});
+    }
+
+    void restored(std::optional<SocialSession> s, const std::function<void()>& done) {
+        restoring = false;
+        if (s && !sessionSettled && token.empty()) {
+            token = s->token;
+            user = s->userId;
+            expiresAt = s->expiresAt;
+            eng::Log::info("Social: logged in again with the kept login session");
+        }
+        eng::Log::info("Social: initialised (graph at " + eng::urlForLog(baseUrl()) + ")");
+        if (done) done();
+    }
+
+    // A graph answer that says the token is no good (expired, revoked, or a
+    // graph that forgot it): the session ends here and is not kept.
+    void dropRefusedSession(const eng::HttpResponse& r) {
+        if (token.empty()) return;
+        bool refused = r.status == 401;
+        if (auto j = eng::parseJson(r.body); j && j->is_object() && j->contains("error") && (*j)["error"].is_object()) {
+            const auto& e = (*j)["error"];
+            if (e.contains("code") && e["code"].is_number_integer()) {
+                const int code = e["code"].get<int>();
+                refused = refused || code == 190 || code == 2500;
+            }
+        }
+        if (!refused) return;
+        eng::Log::info("Social: the graph no longer accepts the login session; logged out");
+        token.clear();
+        user.clear();
+        sessionSettled = true;
+        forgetSocialSession();
     }
 
     // ---- game requests ----
@@ -524,12 +572,22 @@ LocalSocialSdk::~LocalSocialSdk() {
 
 void LocalSocialSdk::init(std::function<void()> onInitComplete, std::function<void(bool shown)> onHideUnity) {
     impl_->onHide = std::move(onHideUnity);
+    if (impl_->initialized && !impl_->restoring) {
+        impl_->answerLater([done = std::move(onInitComplete)](const SocialResult&) {
+            if (done) done();
+        },
+                           {});
+        return;
+    }
     impl_->initialized = true;
-    eng::Log::info("Social: initialised (graph at " + eng::urlForLog(baseUrl()) + ")");
-    impl_->answerLater([done = std::move(onInitComplete)](const SocialResult&) {
-        if (done) done();
-    },
-                       {});
+    impl_->restoring = true;
+    // A session kept by an earlier run logs in again before the game hears
+    // that the SDK is ready.
+    std::weak_ptr<bool> w = impl_->alive;
+    Impl* impl = impl_.get();
+    restoreSocialSession([w, impl, done = std::move(onInitComplete)](std::optional<SocialSession> s) {
+        if (!w.expired()) impl->restored(std::move(s), done);
+    });
 }
 
 bool LocalSocialSdk::isInitialized() const { return impl_->initialized; }
@@ -551,6 +609,8 @@ void LocalSocialSdk::logInWithReadPermissions(const std::vector<std::string>& pe
 }
 
 void LocalSocialSdk::logOut() {
+    impl_->sessionSettled = true;
+    forgetSocialSession();
     if (impl_->token.empty()) return;
     // The stand-in forgets the token too; the answer does not matter.
     eng::Http::post(baseUrl() + "/logout", "", {{"Authorization", "Bearer " + impl_->token}},
@@ -595,8 +655,10 @@ void LocalSocialSdk::api(const std::string& query, Callback done) {
     }
     eng::Http::get(
         url,
-        [w, done = std::move(done)](const eng::HttpResponse& r) {
-            if (w.expired() || !done) return;
+        [w, impl = impl_.get(), done = std::move(done)](const eng::HttpResponse& r) {
+            if (w.expired()) return;
+            if (!r.ok) impl->dropRefusedSession(r);
+            if (!done) return;
             if (!r.ok) {
                 SocialResult out = failure(graphErrorText(r));
                 out.rawResult = r.body;

@@ -7,8 +7,12 @@
 //   one asks for its password in a masked field, and "Log in" (or Enter)
 //   logs in with it and the asked permissions (POST /login). A refused
 //   password says so on the panel and asks again. The password is never
-//   logged and leaves the field once sent. The access token is kept in
-//   memory only: never logged, never saved, so every run starts logged out.
+//   logged and leaves the field once sent. The access token is never logged
+//   and never in the save: it is kept in memory and, with its account and
+//   expiry, in the desktop's secret store (SocialSession.h), from which
+//   init() logs in again at the next start; logOut() forgets it, and so does
+//   a graph that refuses the token (expired, or forgotten by a restarted
+//   graph). Without a secret store every run starts logged out.
 //   Closing the panel answers "cancelled".
 // - Game requests: the dialog lists the friends the filter allows
 //   ("app_non_users": friends who do not use the game yet), each with a

@@ -344,7 +344,12 @@ void LocalNotifications::deliverDue(WallClock::time_point now) {
     save();
 }
 
-void LocalNotifications::show(const LocalNotification& n) {
+void LocalNotifications::show(const LocalNotification& scheduled) {
+    // The title and body as scheduled are the keys of what the player
+    // reads, in the language of the moment it is shown.
+    LocalNotification n = scheduled;
+    n.title = translate(scheduled.title, scheduled.title).first;
+    n.body = translate(scheduled.body, scheduled.body).first;
     showToast(n.title + ": " + n.body, ToastLength::Long);
     if (presenter_) {
         presenter_(n);

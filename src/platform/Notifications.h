@@ -34,7 +34,10 @@ public:
     virtual std::vector<LocalNotification> delivered() const = 0;
 };
 
-// The desktop module. The pending notifications are kept in the data folder
+// The desktop module. A notification is shown with its title and body
+// looked up through the translator (Overlay.h), the texts as scheduled being
+// the keys; pending() and delivered() keep them as scheduled.
+// The pending notifications are kept in the data folder
 // ("notifications.json"), so they outlive the program: initialize() reads
 // them back, and one that fell due while the game was closed is shown then.
 // While the game runs, a notification whose time has come is shown at once

@@ -19,6 +19,7 @@ void resetNotificationsForTests();
 void resetTimerForTests();
 void resetStoreLinksForTests();
 void resetSocialForTests();
+void resetSecretsForTests();
 
 namespace {
 
@@ -105,6 +106,7 @@ void resetForTests() {
     resetTimerForTests();
     resetStoreLinksForTests();
     resetSocialForTests();
+    resetSecretsForTests();
     if (auto* r = g_root.get()) eng::GameObject::destroy(r);
     g_root = nullptr;
 }

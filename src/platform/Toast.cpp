@@ -86,7 +86,9 @@ int OverlayToast::visibleCount() const {
     return n;
 }
 
-void OverlayToast::display(const std::string& message, ToastLength length) {
+void OverlayToast::display(const std::string& source, ToastLength length) {
+    // The message as written in code is the key of what the player reads.
+    const std::string message = translate(source, source).first;
     const double seconds = length == ToastLength::Long ? kLongSeconds : kShortSeconds;
     // The same message still on screen stays the one strip, for the longer
     // of its time left and the new one.

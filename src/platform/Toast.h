@@ -12,7 +12,9 @@ enum class ToastLength { Short, Long };
 class ToastService {
 public:
     virtual ~ToastService() = default;
-    // Records the message and displays it.
+    // Records the message (as written: history() and the log keep it so)
+    // and displays it. The overlay toast shows the message looked up
+    // through the translator (Overlay.h), the message itself being the key.
     void show(const std::string& message, ToastLength length = ToastLength::Short);
     const std::vector<std::string>& history() const { return history_; }
     void clearHistory() { history_.clear(); }

@@ -243,7 +243,7 @@ std::shared_ptr<GameObject> makeHumanGroupTemplate() {
                                    {0, kAddHereY, 0}, Palette::green(), 19);
     localize(&add->go(), "game_add_here");
     if (auto* lt = add->go().getComponentInChildren<LocalizedText>(true)) {
-        lt->scriptSizeBonus = 5;
+        lt->scriptSizeBonus = 3;  // narrow enough that a full hand's buttons stay on one line, apart
         lt->setFonts();
     }
     add->go().ignoreLayout = true;

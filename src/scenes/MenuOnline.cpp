@@ -142,11 +142,15 @@ void buildFacebook(GameObject* canvas, GameObject* column, GameObject* managers)
     auto [loginRoot, loginPanel] =
         messagePanel(canvas, "LoginFirstPanel", "online_login_first_title", "online_login_first_text", {680, 400});
     Ref<GameObject> loginRef(loginRoot);
-    onClick(textButton(loginPanel, "Login", "online_login_facebook", {340, 66}, {0, -130, 0}, facebookBlue(), 24),
-            [m, loginRef] {
-                setShown(loginRef, false);
-                if (auto* f = m.get()) f->FacebookLogin();
-            });
+    // Wide enough for the caption in every language; a longer one shrinks
+    // to the button rather than run past it.
+    eng::Button* loginNow =
+        textButton(loginPanel, "Login", "online_login_facebook", {460, 66}, {0, -130, 0}, facebookBlue(), 24);
+    kit::textOf(&loginNow->go())->minFontSize = 16;
+    onClick(loginNow, [m, loginRef] {
+        setShown(loginRef, false);
+        if (auto* f = m.get()) f->FacebookLogin();
+    });
     fb->LoginPopup = loginRoot;
 }
 

@@ -3,7 +3,7 @@
 const std::vector<LocalizationData>& stringTable() {
     static const std::vector<LocalizationData> table = [] {
         std::vector<LocalizationData> all;
-        for (auto&& set : {shellStrings(), menuStrings(), gameStrings(), rewardStrings(), onlineStrings()})
+        for (auto&& set : {shellStrings(), menuStrings(), gameStrings(), rewardStrings(), onlineStrings(), messageStrings()})
             all.insert(all.end(), set.begin(), set.end());
         return all;
     }();

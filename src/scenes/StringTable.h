@@ -2,7 +2,7 @@
 // The game's string table: every text the interface shows, by key, in
 // English, Hindi and Gujarati. The rows come in sets kept in separate files
 // (the shell's panels, the main menu, the card table, the coin sources and
-// the shop, the online features); stringTable() joins them once, in that order. When two rows share a key the first one wins
+// the shop, the online features, the messages); stringTable() joins them once, in that order. When two rows share a key the first one wins
 // (lookups take the first match), so keys must be unique across the sets.
 #include <vector>
 
@@ -15,3 +15,6 @@ std::vector<LocalizationData> menuStrings();   // scenes/StringsMenu.cpp
 std::vector<LocalizationData> gameStrings();   // scenes/StringsGame.cpp
 std::vector<LocalizationData> rewardStrings(); // scenes/StringsRewards.cpp
 std::vector<LocalizationData> onlineStrings(); // scenes/StringsOnline.cpp
+// Toasts, reminders and the share text, keyed by the English sentence the
+// code writes.
+std::vector<LocalizationData> messageStrings(); // scenes/StringsMessages.cpp

@@ -77,7 +77,7 @@ std::vector<LocalizationData> gameStrings() {
         {"game_head_player", "Player", "खिलाड़ी", "ખેલાડી"},
         {"game_head_hand", "Hand", "हाथ", "હાથ"},
         {"game_head_points", "Points", "अंक", "પોઇન્ટ"},
-        {"game_head_chips", "Chips", "चिप्स", "ચિપ્સ"},
+        {"game_head_chips", "Coins", "चिप्स", "ચિપ્સ"},
         {"game_next_round", "Next Round", "अगला राउंड", "આગલો રાઉન્ડ"},
         {"game_you_won", "YOU WON!", "आप जीत गए!", "તમે જીતી ગયા!"},
         {"game_lobby", "Lobby", "लॉबी", "લોબી"},

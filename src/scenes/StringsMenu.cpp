@@ -4,7 +4,7 @@
 std::vector<LocalizationData> menuStrings() {
     return {
         // ---- main screen ----
-        {"menu_title", "Indian Rummy", "इंडियन रमी", "ઇન્ડિયન રમી"},
+        {"menu_title", "Rummy", "रमी", "રમી"},
         {"menu_players_2", "2 Players", "2 खिलाड़ी", "2 ખેલાડી"},
         {"menu_players_3", "3 Players", "3 खिलाड़ी", "3 ખેલાડી"},
         {"menu_players_4", "4 Players", "4 खिलाड़ी", "4 ખેલાડી"},
@@ -15,8 +15,8 @@ std::vector<LocalizationData> menuStrings() {
         {"menu_beginner", "Beginner", "शुरुआती", "શરૂઆત"},
         {"menu_pro", "Pro", "प्रो", "પ્રો"},
         {"menu_high_roller", "High Roller", "बड़ा दांव", "મોટો દાવ"},
-        {"menu_points_prefix", "Points : ", "अंक : ", "પોઇન્ટ : "},
-        {"menu_min_chips_prefix", "Min Chips : ", "न्यूनतम चिप्स : ", "ન્યૂનતમ ચિપ્સ : "},
+        {"menu_points_prefix", "Points: ", "अंक : ", "પોઇન્ટ : "},
+        {"menu_min_chips_prefix", "Min. coins: ", "न्यूनतम चिप्स : ", "ન્યૂનતમ ચિપ્સ : "},
         {"menu_achievements", "Achievements", "उपलब्धियाँ", "સિદ્ધિઓ"},
         {"menu_daily_quests", "Daily Quests", "दैनिक मिशन", "દૈનિક મિશન"},
         {"menu_settings", "Settings", "सेटिंग्स", "સેટિંગ્સ"},
@@ -26,7 +26,7 @@ std::vector<LocalizationData> menuStrings() {
         {"menu_notice_text", "Your coins must cover 80 times the stake per point. Lower the stake or earn more coins.",
          "आपके सिक्के प्रति अंक दांव के 80 गुना होने चाहिए। दांव कम करें या और सिक्के कमाएँ।",
          "તમારા સિક્કા પ્રતિ પોઇન્ટ દાવ કરતાં 80 ગણા હોવા જોઈએ. દાવ ઓછો કરો અથવા વધુ સિક્કા કમાઓ."},
-        {"menu_notice_preset", "This table needs the Min Chips shown on it. Choose a smaller table or earn more coins.",
+        {"menu_notice_preset", "This table needs the minimum coins shown on it. Choose a smaller table or earn more coins.",
          "इस टेबल के लिए उस पर लिखे न्यूनतम चिप्स चाहिए। छोटी टेबल चुनें या और सिक्के कमाएँ।",
          "આ ટેબલ માટે તેના પર લખેલી ન્યૂનતમ ચિપ્સ જોઈએ. નાનું ટેબલ પસંદ કરો અથવા વધુ સિક્કા કમાઓ."},
         {"menu_name_too_long", "A name has at most 20 characters", "नाम में अधिकतम 20 अक्षर हो सकते हैं",
@@ -91,7 +91,7 @@ std::vector<LocalizationData> menuStrings() {
          "{1} પ્રતિ પોઇન્ટ પર એક રાઉન્ડ જીતો"},
         {"ach_desc_stake", "Win {0} rounds at {1} per point", "{1} प्रति अंक पर {0} राउंड जीतें",
          "{1} પ્રતિ પોઇન્ટ પર {0} રાઉન્ડ જીતો"},
-        {"ach_desc_spins", "Spin the fortune wheel {0} times", "भाग्य चक्र {0} बार घुमाएँ",
+        {"ach_desc_spins", "Spin the Lucky Wheel {0} times", "भाग्य चक्र {0} बार घुमाएँ",
          "નસીબનું ચક્ર {0} વાર ફેરવો"},
         {"ach_desc_videos", "Watch {0} videos", "{0} वीडियो देखें", "{0} વિડિયો જુઓ"},
         // ---- cross-promotion pop-up ----

@@ -15,7 +15,7 @@ std::vector<LocalizationData> rewardStrings() {
         {"menu_earn_coins", "Earn coins: watch a video (+500)", "सिक्के कमाएँ: वीडियो देखें (+500)",
          "સિક્કા કમાઓ: વિડિયો જુઓ (+500)"},
         // ---- fortune wheel ----
-        {"wheel_title", "Fortune Wheel", "भाग्य चक्र", "નસીબનું ચક્ર"},
+        {"wheel_title", "Lucky Wheel", "भाग्य चक्र", "નસીબનું ચક્ર"},
         {"wheel_spin", "SPIN", "घुमाएँ", "ફેરવો"},
         {"wheel_watch", "Watch a video for a free spin", "मुफ़्त स्पिन के लिए वीडियो देखें",
          "મફત સ્પિન માટે વિડિયો જુઓ"},

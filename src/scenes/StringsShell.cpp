@@ -35,12 +35,12 @@ std::vector<LocalizationData> shellStrings() {
         {"game_settings_sound", "Sound", "आवाज़", "અવાજ"},
         {"game_settings_rules", "How to Play", "कैसे खेलें", "કેવી રીતે રમવું"},
         {"exit_title", "Exit", "बाहर निकलें", "બહાર નીકળો"},
-        {"exit_question", "Are You Sure You Want To Quit!", "क्या आप सच में खेल छोड़ना चाहते हैं!",
+        {"exit_question", "Are you sure you want to quit?", "क्या आप सच में खेल छोड़ना चाहते हैं!",
          "શું તમે ખરેખર રમત છોડવા માંગો છો!"},
         // The exit cost reads: exit_cost_before + amount (in red) + exit_cost_after.
-        {"exit_cost_before", "If You Leave Now You Will Lost Your ", "अगर आप अभी छोड़ते हैं तो आपके ",
+        {"exit_cost_before", "If you leave now, you will lose ", "अगर आप अभी छोड़ते हैं तो आपके ",
          "જો તમે અત્યારે છોડશો તો તમારા "},
-        {"exit_cost_after", " Boot Coins !", " बूट सिक्के कट जाएँगे !", " બૂટ સિક્કા કપાઈ જશે !"},
+        {"exit_cost_after", " of your coins!", " बूट सिक्के कट जाएँगे !", " બૂટ સિક્કા કપાઈ જશે !"},
         {"exit_yes", "Yes", "हाँ", "હા"},
         {"exit_no", "No", "नहीं", "ના"},
 

@@ -15,8 +15,8 @@ const std::vector<HowToPlay::Page> kEnglish = {
      "three computer players."},
     {"Your turn",
      "When it is your turn, draw one card: the top card of the closed stock or the top card of the open discard "
-     "pile. Then drop one card onto the discard pile to end your turn. Drag cards to move them between groups; "
-     "select several cards and tap Group to keep them together."},
+     "pile. Then put one card on the discard pile to end your turn. Drag cards to move them between groups; "
+     "select several cards and press Group to keep them together."},
     {"Sequences and sets",
      "A sequence is three or more cards of one suit in a row, such as the 4, 5 and 6 of Hearts. The Ace can go high "
      "(Queen, King, Ace) or low (Ace, 2, 3), but not round the corner (King, Ace, 2). A pure sequence uses no joker "
@@ -28,8 +28,8 @@ const std::vector<HowToPlay::Page> kEnglish = {
      "joker in its own place, such as the 6 in the 5, 6 and 7 of Spades, still makes a pure sequence."},
     {"Declaring",
      "To declare you need at least two sequences, one of them pure, and every other card in sequences or sets. "
-     "Draw, arrange your hand and tap Declare when it appears; your last loose card is discarded for you. When "
-     "another player declares first, arrange what you can and tap Declare to show your hand."},
+     "Draw, arrange your hand and press Declare when it appears; your last loose card is discarded for you. When "
+     "another player declares first, arrange what you can and press Declare to show your hand."},
     {"Points and coins",
      "Cards outside sequences and sets count against you: 2 to 9 count their number; 10, Jack, Queen, King and Ace "
      "count 10; jokers count 0. Without the two sequences your whole hand counts, but never more than 80 points. "

@@ -41,8 +41,9 @@ std::string LocalizationManager::Get(const std::string& key, const std::string& 
 
 std::string LocalizationManager::GetOr(const std::string& key, const std::string& english) {
     const std::string language = UserPrefs::Language();
-    if (languageIndex(language) <= 0) return english;
-    std::string t = Get(key, language);
+    // Before a language is chosen the English column is read: it holds the
+    // copy players read, which the texts written in code need not be.
+    std::string t = Get(key, languageIndex(language) < 0 ? "English" : language);
     return t == kNoString ? english : t;
 }
 

@@ -46,8 +46,10 @@ public:
     // The same for a language the caller has just read from the settings
     // (one read for a whole label update).
     static std::string Get(const std::string& key, const std::string& language);
-    // Get(key) in a chosen language; `english` when no language is chosen
-    // yet (a table started directly) or the key has no row.
+    // Get(key) in the saved language, in English while none is chosen yet (a
+    // table started directly); `english` when the key has no row. The
+    // English column is what English players read, so `english` (often the
+    // text as it stands in code) is only the fallback.
     static std::string GetOr(const std::string& key, const std::string& english);
     // text with "{0}", "{1}", ... replaced by the values in order (each
     // placeholder once; a placeholder without a value stays).

@@ -189,12 +189,16 @@ SceneController* SceneController::create() {
         // The string table lives with the controller, kept across loads.
         LocalizationManager::create(root);
     }
-    // The platform's own panels (house adverts, the path entry) show their
-    // texts in the player's language too.
+    // The platform's own panels (house adverts, the path entry), its toasts
+    // and reminders show their texts in the player's language too (in
+    // English while none is chosen).
     platform::setTranslator([](const std::string& key, const std::string& english) {
         if (!key.empty()) {
-            const std::string text = LocalizationManager::Get(key);
-            if (text != LocalizationManager::kNoString) return std::make_pair(text, LocalizationManager::currentFont());
+            std::string language = UserPrefs::Language();
+            if (LocalizationManager::languageIndex(language) < 0) language = "English";
+            const std::string text = LocalizationManager::Get(key, language);
+            if (text != LocalizationManager::kNoString)
+                return std::make_pair(text, LocalizationManager::fontOf(language));
         }
         return std::make_pair(english, platform::ui::fontFor(english));
     });

@@ -87,16 +87,20 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
 
     // Sound.
     eng::GameObject* soundRow = kit::node(panel, "SoundRow", {420, 70}, {0, 212, 0});
-    LocalizedText::attach(kit::label(soundRow, "Label", "Sound", {220, 56}, {-60, 0, 0}, 28, Palette::text(),
-                                     eng::TextAlign::Left),
-                          "settings_sound");
+    // The row labels shrink to their width rather than run into the box
+    // (the Hindi and Gujarati texts are drawn larger).
+    eng::GameObject* soundLabel = kit::label(soundRow, "Label", "Sound", {220, 56}, {-60, 0, 0}, 28, Palette::text(),
+                                             eng::TextAlign::Left);
+    kit::textOf(soundLabel)->minFontSize = 18;
+    LocalizedText::attach(soundLabel, "settings_sound");
     eng::Toggle* toggle = kit::toggle(soundRow, "SoundToggle", "", {190, 0, 0}, UserPrefs::Sound() != 0);
 
     // The drop at the table, with what it costs.
     eng::GameObject* dropRow = kit::node(panel, "DropRow", {420, 70}, {0, 148, 0});
-    LocalizedText::attach(kit::label(dropRow, "Label", "Allow drop", {220, 56}, {-60, 0, 0}, 28, Palette::text(),
-                                     eng::TextAlign::Left),
-                          "settings_drop");
+    eng::GameObject* dropLabel = kit::label(dropRow, "Label", "Allow drop", {220, 56}, {-60, 0, 0}, 28,
+                                            Palette::text(), eng::TextAlign::Left);
+    kit::textOf(dropLabel)->minFontSize = 18;
+    LocalizedText::attach(dropLabel, "settings_drop");
     eng::Toggle* drop = kit::toggle(dropRow, "DropToggle", "", {190, 0, 0}, UserPrefs::DropAllowed() == 1);
     eng::GameObject* note = kit::label(panel, "DropNote", "Leave a round for 20 points before your first draw, 40 after",
                                        {420, 48}, {0, 100, 0}, 17, eng::Color::rgba8(200, 210, 225));

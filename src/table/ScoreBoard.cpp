@@ -314,10 +314,15 @@ std::shared_ptr<GameObject> ScoreBoard::makeRowTemplate() {
         art::roundedPanel(static_cast<int>(kRowW) + 10, static_cast<int>(kRowH) + 10, {255, 214, 90, 70},
                           rgba(kit::Palette::gold()), 18),
         {kRowW + 10, kRowH + 10}, {}, Color::white(), false);
-    kit::panel(ring, "WinnerTag", {120, 30}, {kAvatarX + 75, 44, 0}, kit::Palette::gold(), Color::rgba8(0, 0, 0, 60),
+    // The tag holds its word in every language: a little taller than the
+    // English needs, the script languages only slightly larger, and a longer
+    // word drawn smaller to fit.
+    kit::panel(ring, "WinnerTag", {136, 34}, {kAvatarX + 83, 42, 0}, kit::Palette::gold(), Color::rgba8(0, 0, 0, 60),
                12);
-    GameObject* winner = label(ring, "WinnerText", "game_winner", "WINNER", {120, 30}, {kAvatarX + 75, 44, 0}, 18,
+    GameObject* winner = label(ring, "WinnerText", "game_winner", "WINNER", {124, 34}, {kAvatarX + 83, 42, 0}, 18,
                                kit::Palette::darkText());
+    kit::textOf(winner)->minFontSize = 12;
+    if (auto* lt = winner->getComponent<LocalizedText>()) lt->scriptSizeBonus = 2;
     if (UserPrefs::Language().empty()) kit::textOf(winner)->font = eng::FontFace::LatinBold;
     ring->setActive(false);
     item->outerRing = ring;
@@ -363,7 +368,9 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     if (UserPrefs::Language().empty()) kit::textOf(title)->font = eng::FontFace::LatinBold;
     label(panel, "Stake", nullptr, "", {260, 40}, {460, 300, 0}, 22, kit::Palette::text());
 
-    const float headY = 245.f;
+    // The heads sit between the banner's lower edge and the first row (the
+    // winner's ring and tag reach above it).
+    const float headY = 252.f;
     struct Head {
         const char* text;
         const char* key;
@@ -371,9 +378,12 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
     };
     for (const Head& h : {Head{"Player", "game_head_player", (kAvatarX + kNameX) / 2},
                           Head{"Hand", "game_head_hand", kCardsX}, Head{"Points", "game_head_points", kPointsX},
-                          Head{"Chips", "game_head_chips", kChipsX}})
-        label(panel, std::string("Head") + h.text, h.key, h.text, {160, 30}, {h.x, headY, 0}, 20,
-              Color::rgba8(200, 210, 225));
+                          Head{"Chips", "game_head_chips", kChipsX}}) {
+        GameObject* head = label(panel, std::string("Head") + h.text, h.key, h.text, {160, 26}, {h.x, headY, 0}, 20,
+                                 Color::rgba8(200, 210, 225));
+        kit::textOf(head)->minFontSize = 14;
+        if (auto* lt = head->getComponent<LocalizedText>()) lt->scriptSizeBonus = 4;
+    }
 
     GameObject* content = kit::node(panel, "Content", {kRowW, kRowH}, {0, kFirstRowY, 0});
 
@@ -390,12 +400,16 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
 
     // The human's victory: a gold banner with trophies over the title and a
     // burst of coins.
-    GameObject* win = kit::node(panelRoot, "UserWinnerAnimation", {520, 96}, {0, 300, 0});
-    kit::panel(win, "Banner", {520, 86}, {}, kit::Palette::gold(), Color::rgba8(255, 255, 255, 160), 24);
-    GameObject* winText = label(win, "Text", "game_you_won", "YOU WON!", {400, 70}, {}, 44, kit::Palette::darkText());
+    // It stays above the column heads: its lower edge is over the heads'
+    // upper one, and its text keeps one size in every language.
+    GameObject* win = kit::node(panelRoot, "UserWinnerAnimation", {520, 64}, {0, 306, 0});
+    kit::panel(win, "Banner", {520, 60}, {}, kit::Palette::gold(), Color::rgba8(255, 255, 255, 160), 22);
+    GameObject* winText = label(win, "Text", "game_you_won", "YOU WON!", {380, 56}, {}, 40, kit::Palette::darkText());
+    kit::textOf(winText)->minFontSize = 26;
+    if (auto* lt = winText->getComponent<LocalizedText>()) lt->scriptSizeBonus = 0;
     if (UserPrefs::Language().empty()) kit::textOf(winText)->font = eng::FontFace::LatinBold;
-    kit::picture(win, "TrophyLeft", art::trophyIcon(), {70, 70}, {-210, 0, 0}, Color::white(), false);
-    kit::picture(win, "TrophyRight", art::trophyIcon(), {70, 70}, {210, 0, 0}, Color::white(), false);
+    kit::picture(win, "TrophyLeft", art::trophyIcon(), {54, 54}, {-215, 0, 0}, Color::white(), false);
+    kit::picture(win, "TrophyRight", art::trophyIcon(), {54, 54}, {215, 0, 0}, Color::white(), false);
     auto* burst = win->addComponent<eng::ParticleBurst>();
     burst->sprite = art::coinIcon();
     burst->count = 30;

@@ -358,9 +358,10 @@ TEST_F(MoreGamesTest, SharingCopiesTheTextOfThePlayersLanguageAndTheLink) {
     EXPECT_EQ(share->getShreText(), "હવે તમારા ફોન પર Rummy રમત રમવા માટે અત્યારેજ ડોઉનલોડ કરો Rummy!" + std::string(7, ' '));
     for (const char* other : {"", "French"}) {
         UserPrefs::Language(other);
-        EXPECT_EQ(share->getShreText(), "To Play Tavlo, Download Now!" + std::string(27, ' ')) << other;
+        // The English copy the string table gives for the text as written.
+        EXPECT_EQ(share->getShreText(), "Download Rummy now and play!") << other;
     }
-    EXPECT_EQ(share->subject, "Tavlo  ");
+    EXPECT_EQ(share->subject, "Tavlo  ") << "the text as written stays the key";
     platform::DesktopShareSheet::clipboardWriter = nullptr;
 }
 

@@ -86,12 +86,12 @@ struct ExitCase {
 
 TEST_F(GameSettingsTest, LeavingBeforeDeclaringCostsThePointsTimesTheStake) {
     const ExitCase cases[] = {
-        {37, 10, false, 370, "If You Leave Now You Will Lost Your <color=red>370</color> Boot Coins !"},
-        {80, 50, false, 4000, "If You Leave Now You Will Lost Your <color=red>4000</color> Boot Coins !"},
-        {1, 1, false, 1, "If You Leave Now You Will Lost Your <color=red>1</color> Boot Coins !"},
-        {0, 10, false, 0, "Are You Sure You Want To Quit!"},
-        {-3, 10, false, 0, "Are You Sure You Want To Quit!"},
-        {37, 10, true, 0, "Are You Sure You Want To Quit!"},
+        {37, 10, false, 370, "If you leave now, you will lose <color=red>370</color> of your coins!"},
+        {80, 50, false, 4000, "If you leave now, you will lose <color=red>4000</color> of your coins!"},
+        {1, 1, false, 1, "If you leave now, you will lose <color=red>1</color> of your coins!"},
+        {0, 10, false, 0, "Are you sure you want to quit?"},
+        {-3, 10, false, 0, "Are you sure you want to quit?"},
+        {37, 10, true, 0, "Are you sure you want to quit?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " points at " + std::to_string(c.stake) +
@@ -147,18 +147,18 @@ TEST_F(GameSettingsTest, TheBackKeyOpensTheQuestionOnceUntilItIsAnswered) {
     pressBack();
     EXPECT_TRUE(settings->exit->activeSelf());
     EXPECT_EQ(eng::Time::timeScale(), 0.f);
-    EXPECT_EQ(settings->warningText->text, "If You Leave Now You Will Lost Your <color=red>120</color> Boot Coins !");
+    EXPECT_EQ(settings->warningText->text, "If you leave now, you will lose <color=red>120</color> of your coins!");
 
     // Pressed again while shown: nothing more (the question keeps its text).
     user->points = 50;
     pressBack();
-    EXPECT_EQ(settings->warningText->text, "If You Leave Now You Will Lost Your <color=red>120</color> Boot Coins !");
+    EXPECT_EQ(settings->warningText->text, "If you leave now, you will lose <color=red>120</color> of your coins!");
 
     ASSERT_TRUE(exitPanelButton("NoButton")->press());
     EXPECT_FALSE(settings->exit->activeSelf());
     pressBack();
     EXPECT_TRUE(settings->exit->activeSelf());
-    EXPECT_EQ(settings->warningText->text, "If You Leave Now You Will Lost Your <color=red>500</color> Boot Coins !");
+    EXPECT_EQ(settings->warningText->text, "If you leave now, you will lose <color=red>500</color> of your coins!");
 }
 
 TEST_F(GameSettingsTest, TheQuestionDrawsAboveALayerRaisedBeforeIt) {

@@ -253,11 +253,64 @@ TEST(StringTableTest, KeysUsedFromCodeArePresent) {
         for (const auto& row : table) found = found || row.Key == key;
         EXPECT_TRUE(found) << key;
     }
-    // The exit question's English pieces are the game's own texts.
-    EXPECT_EQ(LocalizationManager::Lookup(table, "exit_question", "English"), "Are You Sure You Want To Quit!");
+    // The exit question's English pieces read as corrected copy.
+    EXPECT_EQ(LocalizationManager::Lookup(table, "exit_question", "English"), "Are you sure you want to quit?");
     EXPECT_EQ(LocalizationManager::Lookup(table, "exit_cost_before", "English") + "<color=red>370</color>" +
                   LocalizationManager::Lookup(table, "exit_cost_after", "English"),
-              "If You Leave Now You Will Lost Your <color=red>370</color> Boot Coins !");
+              "If you leave now, you will lose <color=red>370</color> of your coins!");
+}
+
+// What English players read: the texts the code writes stay the keys (and
+// the log lines), the English column gives the copy. Misspellings and the
+// names the game once had never reach the screen.
+TEST(StringTableTest, TheEnglishCopyIsSpeltRightAndNamesOneGame) {
+    const auto& table = stringTable();
+    const char* misspelt[] = {"Lost Your", "omplted", "Somethig", "Loged", "Tavlo", "Rizova", "Devir", "Chips",
+                              "Judgement skills", "Congratulation ", "You Will", "Sucess", "Geting"};
+    for (const auto& row : table)
+        for (const char* bad : misspelt) EXPECT_EQ(row.ValueE.find(bad), std::string::npos) << row.Key << ": " << row.ValueE;
+
+    // The texts as code writes them are the keys of the corrected copy.
+    const struct {
+        const char* written;
+        const char* read;
+    } copy[] = {
+        {"Facebook Loged Out", "Logged out of Facebook"},
+        {"Sorry ! Somethig Went Wrong", "Sorry, something went wrong"},
+        {"Sorry !! Facebook Login Failed", "Sorry, the Facebook login failed"},
+        {"Did you complted today's Quest ? Complete them now!", "Have you completed today's quests? Complete them now!"},
+        {"Play Rizova Devir Now", "Play Rummy now"},
+        {"Tavlo  ", "Rummy"},
+        {"No Video Available...", "No video available"},
+        {"Congratulation You've Got Free 500 Coins", "Congratulations! You got 500 free coins"},
+    };
+    for (const auto& c : copy) EXPECT_EQ(LocalizationManager::Lookup(table, c.written, "English"), c.read) << c.written;
+
+    // One product name: the menu title names the game the window does.
+    EXPECT_EQ(LocalizationManager::Lookup(table, "menu_title", "English"), "Rummy");
+    for (const auto& row : table)
+        EXPECT_EQ(row.ValueE.find("Indian Rummy"), std::string::npos) << row.Key << ": " << row.ValueE;
+}
+
+TEST_F(LocalizationTest, GetOrReadsTheEnglishColumnBeforeTheTextWrittenInCode) {
+    manager->dataDictionary.push_back({"Loged In", "Logged in", "लॉग इन हो गए", "લૉગ ઇન થયા"});
+    const struct {
+        const char* language;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"English", "Loged In", "Logged in"},
+        {"", "Loged In", "Logged in"},         // no language chosen yet: English
+        {"French", "Loged In", "Logged in"},   // not one of the three: English
+        {"Hindi", "Loged In", "लॉग इन हो गए"},
+        {"Gujarati", "Loged In", "લૉગ ઇન થયા"},
+        {"English", "No Such Row", "No Such Row"},  // no row: the text as written
+        {"Hindi", "No Such Row", "No Such Row"},
+    };
+    for (const auto& c : cases) {
+        UserPrefs::Language(c.language);
+        EXPECT_EQ(LocalizationManager::GetOr(c.key, c.key), c.expected) << c.language << " " << c.key;
+    }
 }
 
 }  // namespace

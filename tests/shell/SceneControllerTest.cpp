@@ -13,6 +13,9 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "platform/HouseAdverts.h"
+#include "platform/Notifications.h"
+#include "platform/Overlay.h"
+#include "platform/Toast.h"
 #include "scenes/SceneKit.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
@@ -205,6 +208,54 @@ TEST_F(SceneControllerTest, FontsChangedReachesTheTextsOnTheController) {
     EXPECT_EQ(label->text, "લોડ થઈ રહ્યું છે...");
     EXPECT_EQ(label->font, eng::FontFace::Gujarati);
     EXPECT_FALSE(loadingShown());
+}
+
+// A toast and a reminder read in the player's language; the text the code
+// wrote stays the key, and what history, the log and the schedule keep.
+TEST_F(SceneControllerTest, ToastsAndRemindersReadInThePlayersLanguageWhileTheWrittenTextStaysTheKey) {
+    auto shownToast = [] {
+        GameObject* root = platform::overlayRoot();
+        std::string text;
+        for (const auto& ch : root->children())
+            if (ch->name == "Toast" && !ch->destroyed())
+                if (GameObject* t = ch->findChild("Text")) text = t->getComponent<eng::Text>()->text;
+        return text;
+    };
+    const struct {
+        const char* language;
+        const char* toast;
+        const char* title;
+    } cases[] = {
+        {"", "Logged out of Facebook", "Play Rummy now"},
+        {"English", "Logged out of Facebook", "Play Rummy now"},
+        {"Hindi", "Facebook से लॉग आउट हो गए", "अभी रमी खेलें"},
+        {"Gujarati", "Facebook માંથી લૉગ આઉટ થયા", "હમણાં રમી રમો"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        UserPrefs::Language(c.language);
+        eng::LogCapture log;
+        platform::toast().clearHistory();
+        platform::showToast("Facebook Loged Out");
+        EXPECT_EQ(shownToast(), c.toast);
+        EXPECT_EQ(platform::toast().history(), std::vector<std::string>{"Facebook Loged Out"});
+        EXPECT_TRUE(log.contains("Toast: Facebook Loged Out"));
+
+        platform::LocalNotifications module;
+        std::vector<platform::LocalNotification> shown;
+        module.setPresenter([&](const platform::LocalNotification& n) { shown.push_back(n); });
+        module.initialize();
+        const auto now = platform::WallClock::now();
+        module.schedule("Play Rizova Devir Now", "Your Daily Bonus is Ready To Collect ! Collect Now !",
+                        now + std::chrono::seconds(1));
+        module.deliverDue(now + std::chrono::seconds(2));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, c.title);
+        ASSERT_EQ(module.delivered().size(), 1u);
+        EXPECT_EQ(module.delivered()[0].title, "Play Rizova Devir Now") << "kept as scheduled";
+        module.cancelAllPending();
+        module.clearAllDelivered();
+    }
 }
 
 // ---- quit overlay ----
