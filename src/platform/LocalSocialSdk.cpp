@@ -43,6 +43,14 @@ std::string graphErrorText(const eng::HttpResponse& r) {
     return "HTTP " + std::to_string(r.status);
 }
 
+// An error the graph itself wrote (an object "error" with a message), as
+// opposed to an answer from something else or one that cannot be read.
+bool isGraphError(const eng::HttpResponse& r) {
+    const auto j = eng::parseJson(r.body);
+    return j && j->is_object() && j->contains("error") && (*j)["error"].is_object() &&
+           (*j)["error"].contains("message") && (*j)["error"]["message"].is_string();
+}
+
 SocialResult jsonResult(const std::string& raw) {
     SocialResult out;
     out.rawResult = raw;
@@ -423,7 +431,7 @@ struct LocalSocialSdk::Impl {
         eng::Http::post(baseUrl() + "/login", eng::toJsonText(body), {{"Content-Type", "application/json"}},
                         forPanel([this](const eng::HttpResponse& r) {
                             busy = false;
-                            if (!r.ok && r.status >= 400 && r.status < 500) {
+                            if (!r.ok && r.status >= 400 && r.status < 500 && isGraphError(r)) {
                                 // The account or the password is wrong: try again, or cancel.
                                 eng::Log::info("Social: the login was refused: " + graphErrorText(r));
                                 showStatus("social_wrong_password", "The account or its password is wrong");

@@ -146,7 +146,7 @@ TEST_F(RoundLedgerTest, LeavingASettledBoardCostsNothingMoreHoweverTheBoardWasRe
             }
             EXPECT_TRUE(board()->settled);
             EXPECT_EQ(GameSettings::exitCost(), 0);
-            EXPECT_EQ(GameSettings::exitQuestion(), "Are You Sure You Want To Quit!");
+            EXPECT_EQ(GameSettings::exitQuestion(), "Are you sure you want to quit?");
             // The back key and the gear ask the same plain question and charge nothing.
             EXPECT_EQ(leaveThroughTheGear(), 0);
             EXPECT_EQ(UserPrefs::Coins(), settled);
@@ -227,8 +227,8 @@ TEST_F(RoundLedgerTest, TheCloseButtonAsksDuringARoundAndQuitsAtOnceOtherwise) {
     eng::Engine::requestClose();
     EXPECT_FALSE(eng::Engine::quitRequested());
     ASSERT_TRUE(exitShown());
-    EXPECT_EQ(settings()->warningText->text, "If You Leave Now You Will Lost Your <color=red>" + std::to_string(cost) +
-                                                 "</color> Boot Coins !");
+    EXPECT_EQ(settings()->warningText->text,
+              "If you leave now, you will lose <color=red>" + std::to_string(cost) + "</color> of your coins!");
     ASSERT_TRUE(pressExitPanel("NoButton"));
     EXPECT_FALSE(exitShown());
     EXPECT_FALSE(eng::Engine::quitRequested());

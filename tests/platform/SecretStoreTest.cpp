@@ -245,6 +245,8 @@ protected:
         sdk_->logInWithReadPermissions({"public_profile"}, [&](const platform::SocialResult& r) { got = r; });
         ASSERT_TRUE(framesUntil([&] { return !sdk_->listedIds().empty(); }));
         ASSERT_TRUE(sdk_->chooseAccount("1"));
+        ASSERT_TRUE(sdk_->passwordAsked());
+        ASSERT_TRUE(sdk_->enterPassword("asha-test"));
         ASSERT_TRUE(framesUntil([&] { return got.has_value(); }));
         ASSERT_TRUE(got->error.empty()) << got->error;
         ASSERT_TRUE(sdk_->isLoggedIn());

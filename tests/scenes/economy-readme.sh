@@ -2,7 +2,8 @@
 # The README's example of economy.script, as a player would run it: the
 # record server on loopback as the connectivity probe, a data folder made by
 # economy-data.py, and the game headless with --seed 7 and the script. The
-# player ends at a table of two with 1000 coins, having bought table 1.
+# player reaches a table of two with 1000 coins, having bought table 1, and
+# quits in the middle of the round, which costs 800 (80 points at stake 10).
 #
 #   tests/scenes/economy-readme.sh RUMMY RUMMY_SERVER
 set -euo pipefail
@@ -29,7 +30,7 @@ done
 
 "$here/scripts/economy-data.py" "$work/data"
 mkdir "$work/shots"
-(cd "$work/shots" && timeout 240 "$rummy" --headless --seed 7 --probe-url "http://127.0.0.1:$port/" \
+(cd "$work/shots" && RUMMY_UNDER_TEST=1 RUMMY_LINK_OPENER="record:$work/links.txt" RUMMY_PROBE_URL="http://127.0.0.1:$port/" timeout 240 "$rummy" --headless --seed 7 --probe-url "http://127.0.0.1:$port/" \
     --backend-url "http://127.0.0.1:$port" --more-games-url "http://127.0.0.1:$port/moregames.json" \
     --data-dir "$work/data" --input-script "$here/scripts/economy.script" > "$work/run.log" 2>&1) || {
     echo "economy-readme: the game exited with status $?" >&2
@@ -47,8 +48,10 @@ def value(key):
     kind, v = row
     return struct.unpack("<f", struct.pack("<i", v))[0] if kind == 2 else v
 problems = []
-if value("coin") not in (1000, 1000.0):
-    problems.append(f"coins {value('coin')}, not 1000")
+if value("coin") != 200:
+    problems.append(f"coins {value('coin')}, not 200 (1000 less the round left open)")
+if value("round_at_stake") not in (None, 0):
+    problems.append(f"a round still at stake: {value('round_at_stake')}")
 if value("Table") != "1,":
     problems.append(f"bought tables {value('Table')!r}, not '1,'")
 if value("table") != 1:
@@ -60,4 +63,4 @@ for p in problems:
     print("economy-readme:", p, file=sys.stderr)
 sys.exit(1 if problems else 0)
 PY
-echo "economy-readme: the README's example ends at the table with 1000 coins and table 1 bought"
+echo "economy-readme: the README's example reaches the table with 1000 coins and table 1 bought, and pays for the round it leaves"

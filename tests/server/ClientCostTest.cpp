@@ -157,6 +157,7 @@ protected:
         rserver::RecordAccess access;
         access.open = true;
         access.hosts = rserver::servedHosts("127.0.0.1", port_);
+        access.hosts.push_back("127.0.0.1");  // the raw requests here name the host alone
         rserver::installRecordRoutes(runner_->server(), *store_, std::move(access));
         writeFile(dir_ / "more.json", R"({"Sheet1":[]})");
         rserver::installMoreGamesRoutes(runner_->server(), {(dir_ / "more.json").string(), "http://127.0.0.1:1"});

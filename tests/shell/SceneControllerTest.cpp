@@ -213,13 +213,14 @@ TEST_F(SceneControllerTest, FontsChangedReachesTheTextsOnTheController) {
 // A toast and a reminder read in the player's language; the text the code
 // wrote stays the key, and what history, the log and the schedule keep.
 TEST_F(SceneControllerTest, ToastsAndRemindersReadInThePlayersLanguageWhileTheWrittenTextStaysTheKey) {
-    auto shownToast = [] {
+    // Whether a toast strip on screen reads the text (a message already on
+    // screen is not stacked again, so the newest strip need not be it).
+    auto toastShows = [](const std::string& text) {
         GameObject* root = platform::overlayRoot();
-        std::string text;
         for (const auto& ch : root->children())
             if (ch->name == "Toast" && !ch->destroyed())
-                if (GameObject* t = ch->findChild("Text")) text = t->getComponent<eng::Text>()->text;
-        return text;
+                if (GameObject* t = ch->findChild("Text"); t && t->getComponent<eng::Text>()->text == text) return true;
+        return false;
     };
     const struct {
         const char* language;
@@ -237,7 +238,7 @@ TEST_F(SceneControllerTest, ToastsAndRemindersReadInThePlayersLanguageWhileTheWr
         eng::LogCapture log;
         platform::toast().clearHistory();
         platform::showToast("Facebook Loged Out");
-        EXPECT_EQ(shownToast(), c.toast);
+        EXPECT_TRUE(toastShows(c.toast));
         EXPECT_EQ(platform::toast().history(), std::vector<std::string>{"Facebook Loged Out"});
         EXPECT_TRUE(log.contains("Toast: Facebook Loged Out"));
 
