@@ -99,6 +99,18 @@ void watchXWindow(unsigned long window) {
     }
     g_previousXHandler = set(onXError);
 }
+
+// Waits for the X server's answers to every request sent so far, so that
+// their errors reach onXError now. SDL puts Xlib's default handler back
+// before it closes the display, and an error still on its way then (the
+// destroy request of a window already gone) would end the process.
+void syncX(void* display) {
+    if (!display || !g_xHandlerSet) return;
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libX11.so", RTLD_NOW | RTLD_NOLOAD);
+    using Sync = int (*)(Display*, int);
+    if (auto sync = lib ? reinterpret_cast<Sync>(dlsym(lib, "XSync")) : nullptr) sync(static_cast<Display*>(display), 0);
+}
 #endif
 
 }  // namespace
@@ -218,10 +230,12 @@ bool FrontEnd::open(int width, int height) {
 
 void FrontEnd::close() {
     platform::DesktopShareSheet::clipboardWriter = nullptr;
+    [[maybe_unused]] void* display = xDisplay_;
     xDisplay_ = nullptr;
     xFd_ = -1;
     destroyWindow();
 #if defined(SDL_VIDEO_DRIVER_X11)
+    if (xWindow_ != 0) syncX(display);
     // Past the window's end its id means nothing to this program.
     if (xWindow_ != 0 && g_xWindow == xWindow_) g_xWindow = 0;
 #endif
