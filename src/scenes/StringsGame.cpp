@@ -72,6 +72,7 @@ std::vector<LocalizationData> gameStrings() {
         // ---- score board ----
         {"game_round_result", "Round Result", "राउंड का नतीजा", "રાઉન્ડનું પરિણામ"},
         {"game_wins_round", "{0} wins the round", "{0} ने राउंड जीता", "{0} રાઉન્ડ જીત્યા"},
+        {"game_you_win_round", "You win the round", "आपने राउंड जीता", "તમે રાઉન્ડ જીત્યા"},
         {"game_stake_per_point", "Stake {0} / point", "दांव {0} / अंक", "દાવ {0} / પોઇન્ટ"},
         {"game_winner", "WINNER", "विजेता", "વિજેતા"},
         {"game_head_player", "Player", "खिलाड़ी", "ખેલાડી"},

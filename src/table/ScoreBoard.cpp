@@ -159,8 +159,12 @@ void ScoreBoard::ShowScoreBoard() {
     }
 
     if (GameObject* title = scoreBoard ? scoreBoard->findChild("Title") : nullptr) {
-        const std::string name = seatName(seatAt(bm ? bm->winner : 0));
+        const Seat* winner = seatAt(bm ? bm->winner : 0);
+        const std::string name = seatName(winner);
+        // A person without a name is "You", who "win", not "wins".
+        const bool you = winner && winner->seatName().empty() && winner->playedByPerson();
         kit::setText(title, name.empty() ? tr("game_round_result", "Round Result")
+                            : you        ? tr("game_you_win_round", "You win the round")
                                          : fill(tr("game_wins_round", "{0} wins the round"), name));
     }
     if (GameObject* stake = scoreBoard ? scoreBoard->findChild("Stake") : nullptr)

@@ -365,6 +365,7 @@ namespace {
 TEST_F(ScoreBoardTest, TheBoardReadsInThePlayersLanguage) {
     struct Case {
         const char* language;
+        const char* name;  // the saved name ("": the person reads as "You")
         const char* title;
         const char* head;
         const char* next;
@@ -373,12 +374,17 @@ TEST_F(ScoreBoardTest, TheBoardReadsInThePlayersLanguage) {
         const char* hand;
     };
     const Case cases[] = {
-        {"English", "Asha wins the round", "Points", "Next Round", "YOU WON!", "WINNER", "Hand 7"},
-        {"Hindi", "Asha ने राउंड जीता", "अंक", "अगला राउंड", "आप जीत गए!", "विजेता", "हाथ 7"},
-        {"Gujarati", "Asha રાઉન્ડ જીત્યા", "પોઇન્ટ", "આગલો રાઉન્ડ", "તમે જીતી ગયા!", "વિજેતા", "હાથ 7"},
+        {"English", "Asha", "Asha wins the round", "Points", "Next Round", "YOU WON!", "WINNER", "Hand 7"},
+        {"Hindi", "Asha", "Asha ने राउंड जीता", "अंक", "अगला राउंड", "आप जीत गए!", "विजेता", "हाथ 7"},
+        {"Gujarati", "Asha", "Asha રાઉન્ડ જીત્યા", "પોઇન્ટ", "આગલો રાઉન્ડ", "તમે જીતી ગયા!", "વિજેતા", "હાથ 7"},
+        {"English", "", "You win the round", "Points", "Next Round", "YOU WON!", "WINNER", "Hand 7"},
+        {"Hindi", "", "आपने राउंड जीता", "अंक", "अगला राउंड", "आप जीत गए!", "विजेता", "हाथ 7"},
+        {"Gujarati", "", "તમે રાઉન્ડ જીત્યા", "પોઇન્ટ", "આગલો રાઉન્ડ", "તમે જીતી ગયા!", "વિજેતા", "હાથ 7"},
     };
-    UserPrefs::UserName("Asha");  // the seat shows the saved name once it starts
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " '" + c.name + "'");
+        UserPrefs::UserName(c.name);  // the seat shows the saved name once it starts
+        if (user->userName) user->userName->text = c.name;
         UserPrefs::Language(c.language);
         eng::GameObject* holder = kit::node(canvas, std::string("Board") + c.language, {1280, 720});
         ScoreBoard* board2 = ScoreBoard::buildInto(holder);
