@@ -352,17 +352,8 @@ Panel* buildRowsPanel(GameObject* canvas, const std::string& name, const std::st
         const float y = -size.y / 2 + 44;
         eng::Button* prev = kit::button(panel, "PrevPage", "<", {70, 52}, {-90, y, 0}, Palette::blue(), 30);
         eng::Button* next = kit::button(panel, "NextPage", ">", {70, 52}, {90, y, 0}, Palette::blue(), 30);
-        GameObject* label = plain(panel, "Page", "1/1", {100, 40}, {0, y, 0}, 24, Palette::text(), eng::TextAlign::Center);
-        pages->prev = prev;
-        pages->next = next;
-        pages->pageText = label->getComponent<eng::Text>();
-        Ref<PagedList> list(pages);
-        onClick(prev, [list] {
-            if (auto* l = list.get()) l->prevPage();
-        });
-        onClick(next, [list] {
-            if (auto* l = list.get()) l->nextPage();
-        });
+        pages->wirePaging(prev, next,
+                          plain(panel, "Page", "1/1", {100, 40}, {0, y, 0}, 24, Palette::text(), eng::TextAlign::Center));
     } else {
         text(panel, "Note", "quest_today", {600, 36}, {0, -size.y / 2 + 40, 0}, 20, Color::rgba8(200, 210, 225));
     }

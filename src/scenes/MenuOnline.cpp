@@ -172,17 +172,7 @@ void buildMoreGames(GameObject* exitPopUp) {
     const float arrowX = rows->size.x / 2 + 44;
     eng::Button* prev = kit::button(apps, "PrevPage", "<", {56, 84}, {-arrowX, 10, 0}, Palette::blue(), 32);
     eng::Button* next = kit::button(apps, "NextPage", ">", {56, 84}, {arrowX, 10, 0}, Palette::blue(), 32);
-    GameObject* label = kit::label(apps, "Page", "1/1", {100, 28}, {0, -100, 0}, 20, Color::rgba8(200, 210, 225));
-    pages->prev = prev;
-    pages->next = next;
-    pages->pageText = label->getComponent<eng::Text>();
-    Ref<PagedList> list(pages);
-    onClick(prev, [list] {
-        if (auto* l = list.get()) l->prevPage();
-    });
-    onClick(next, [list] {
-        if (auto* l = list.get()) l->nextPage();
-    });
+    pages->wirePaging(prev, next, kit::label(apps, "Page", "1/1", {100, 28}, {0, -100, 0}, 20, Color::rgba8(200, 210, 225)));
     pages->layout();
     more->content = rows;
     more->appPrefab = AppData::makeRowTemplate();

@@ -107,4 +107,17 @@ void PagedList::prevPage() {
     layout();
 }
 
+void PagedList::wirePaging(eng::Button* previous, eng::Button* following, eng::GameObject* label) {
+    prev = previous;
+    next = following;
+    pageText = label->getComponent<eng::Text>();
+    eng::Ref<PagedList> self(this);
+    onClick(previous, [self] {
+        if (auto* l = self.get()) l->prevPage();
+    });
+    onClick(following, [self] {
+        if (auto* l = self.get()) l->nextPage();
+    });
+}
+
 }  // namespace scenes

@@ -57,6 +57,8 @@ public:
     int perPage() const;
     void nextPage();
     void prevPage();
+    // Takes the buttons that turn its pages and the label that numbers them.
+    void wirePaging(eng::Button* previous, eng::Button* following, eng::GameObject* label);
 };
 
 }  // namespace scenes
