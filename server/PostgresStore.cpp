@@ -23,7 +23,12 @@ constexpr const char* kSchema =
     " email TEXT NOT NULL,"
     " created_at TIMESTAMPTZ NOT NULL DEFAULT now(),"
     " updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),"
-    " UNIQUE (game, fbid))";
+    " UNIQUE (game, fbid));"
+    "CREATE INDEX IF NOT EXISTS players_fbid ON players (fbid)";
+// get asks by FBID alone, which the (game, fbid) key cannot serve: a table
+// made by an older build gets the index when a connection finds it missing.
+constexpr const char* kHasFbidIndex = "SELECT to_regclass('players_fbid') IS NOT NULL";
+constexpr const char* kFbidIndex = "CREATE INDEX IF NOT EXISTS players_fbid ON players (fbid)";
 
 // One statement: a new row has no xmax; a row that was there gets the
 // updating transaction's id as xmax.
@@ -107,6 +112,19 @@ private:
         prepare("add", kAdd, 4);
         prepare("update", kUpdate, 4);
         prepare("select", kSelect, 1);
+        ensureFbidIndex();
+    }
+
+    void ensureFbidIndex() {
+        Result has = exec(kHasFbidIndex);
+        check(has, PGRES_TUPLES_OK);
+        if (PQntuples(has.get()) == 1 && std::string(PQgetvalue(has.get(), 0, 0)) == "t") return;
+        check(exec("SELECT pg_advisory_lock(" + std::to_string(kSchemaLock) + ")"), PGRES_TUPLES_OK);
+        Result r = exec(kFbidIndex);
+        const bool ok = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+        const std::string why = ok ? "" : PQresultErrorMessage(r.get());
+        exec("SELECT pg_advisory_unlock(" + std::to_string(kSchemaLock) + ")");
+        if (!ok) throw StoreError("PostgreSQL: cannot create the FBID index: " + why);
     }
 
     void prepare(const char* name, const char* sql, int params) {

@@ -19,7 +19,10 @@ constexpr const char* kSchema =
     " email TEXT NOT NULL,"
     " created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),"
     " updated_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),"
-    " UNIQUE (game, fbid))";
+    " UNIQUE (game, fbid));"
+    // get asks by FBID alone, which the (game, fbid) key cannot serve; made
+    // here for a database of an older build too.
+    "CREATE INDEX IF NOT EXISTS players_fbid ON players (fbid)";
 
 constexpr const char* kInsert =
     "INSERT INTO players (game, fbid, name, email) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (game, fbid) DO NOTHING";

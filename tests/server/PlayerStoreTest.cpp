@@ -2,6 +2,7 @@
 // table of tests runs on SQLite and on a throwaway PostgreSQL cluster.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
@@ -81,6 +82,61 @@ TEST_P(EngineTest, APlayerIsRegisteredOnceAndRefreshedOnEveryLaterAdd) {
     // Records outlive the store object (and the server holding it).
     store.reset();
     EXPECT_EQ(open()->get("1001").size(), 2u);
+}
+
+// A database made by an older build had only the (game, fbid) key, which a
+// get by FBID cannot use: opening it adds the index, keeps the rows, and the
+// engine's own plan for get is an index search, never a scan of the table.
+TEST_P(EngineTest, GetByFbidSearchesAnIndexAlsoInADatabaseOfAnOlderBuild) {
+    const std::string oldTable =
+        std::string("CREATE TABLE players (id ") + (GetParam() == "SQLite" ? "INTEGER" : "BIGSERIAL") +
+        " PRIMARY KEY, game TEXT NOT NULL, fbid TEXT NOT NULL, name TEXT NOT NULL,"
+        " email TEXT NOT NULL, created_at TEXT NOT NULL DEFAULT '', updated_at TEXT NOT NULL DEFAULT '',"
+        " UNIQUE (game, fbid));"
+        "INSERT INTO players (game, fbid, name, email) VALUES ('Indian Rummy', 'f-old', 'Asha', 'a@example.org')";
+    const std::string get = "SELECT game, name, fbid, email FROM players WHERE fbid = 'f-old' ORDER BY game";
+    std::string plan;
+    if (GetParam() == "SQLite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(spec_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, oldTable.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto store = open();
+        ASSERT_EQ(store->get("f-old").size(), 1u);
+        ASSERT_EQ(sqlite3_open(spec_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + get).c_str(), -1, &st, nullptr), SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        EXPECT_NE(plan.find("USING INDEX players_fbid"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
+    } else {
+        PGconn* c = PQconnectdb(spec_.c_str());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        PQclear(PQexec(c, "DROP TABLE IF EXISTS players"));
+        PGresult* made = PQexec(c, oldTable.c_str());
+        ASSERT_EQ(PQresultStatus(made), PGRES_COMMAND_OK) << PQresultErrorMessage(made);
+        PQclear(made);
+        auto store = open();
+        ASSERT_EQ(store->get("f-old").size(), 1u);
+        // On a table this small the planner would scan whatever indexes there
+        // are; with scans made dear it shows the search it has.
+        // Players enough, in three games, for the planner to tell a search
+        // of the FBID index from a walk through the whole (game, fbid) key.
+        PQclear(PQexec(c, "INSERT INTO players (game, fbid, name, email) SELECT 'g' || (i % 3), 'f' || i, 'n', ''"
+                          " FROM generate_series(1, 20000) AS i"));
+        PQclear(PQexec(c, "ANALYZE players"));
+
+        PQclear(PQexec(c, "SET enable_seqscan = off"));
+        PGresult* r = PQexec(c, ("EXPLAIN " + get).c_str());
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        for (int i = 0; i < PQntuples(r); ++i) plan += std::string(PQgetvalue(r, i, 0)) + "\n";
+        PQclear(r);
+        PQfinish(c);
+        EXPECT_NE(plan.find("players_fbid"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+    }
 }
 
 TEST_P(EngineTest, TextsAreKeptExactlyAndNeverReadAsSql) {
