@@ -13,6 +13,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
+#include "engine/SyncHookVfs.h"
 #include "platform/Overlay.h"
 #include "platform/SaveFailureBanner.h"
 #include "platform/Toast.h"
@@ -262,76 +263,18 @@ TEST_F(RoundLedgerTest, TheCloseButtonQuitsAtOnceWithNoRoundRunning) {
 // ---- a store whose disk syncs fail while armed (an I/O error) ----
 
 struct FailingSyncs {
-    static inline sqlite3_vfs* real = nullptr;
-    static inline sqlite3_vfs vfs{};
-    static inline sqlite3_io_methods methods{};
     static inline bool armed = false;
     static inline int failed = 0;
 
-    struct File {
-        sqlite3_file base;
-        sqlite3_file* real;
-    };
-    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-    static int xSync(sqlite3_file* f, int flags) {
-        if (armed) {
+    static void install() {
+        testvfs::SyncHookVfs::install("failing-syncs", [] {
+            if (!armed) return SQLITE_OK;
             ++failed;
             return SQLITE_IOERR_FSYNC;
-        }
-        return inner(f)->pMethods->xSync(inner(f), flags);
-    }
-    static int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-        File* w = reinterpret_cast<File*>(f);
-        w->real = reinterpret_cast<sqlite3_file*>(w + 1);
-        w->base.pMethods = nullptr;
-        int rc = real->xOpen(real, name, w->real, flags, outFlags);
-        if (rc != SQLITE_OK || !w->real->pMethods) return rc;
-        if (!methods.xClose) {
-            const sqlite3_io_methods* m = w->real->pMethods;
-            methods.iVersion = m->iVersion;
-#define FORWARD(name)                                                 \
-    if (m->name)                                                      \
-        methods.name = [](sqlite3_file* file, auto... args) {         \
-            return inner(file)->pMethods->name(inner(file), args...); \
-        }
-            methods.xClose = [](sqlite3_file* file) { return inner(file)->pMethods->xClose(inner(file)); };
-            FORWARD(xRead);
-            FORWARD(xWrite);
-            FORWARD(xTruncate);
-            methods.xSync = xSync;
-            FORWARD(xFileSize);
-            FORWARD(xLock);
-            FORWARD(xUnlock);
-            FORWARD(xCheckReservedLock);
-            FORWARD(xFileControl);
-            methods.xSectorSize = [](sqlite3_file* file) { return inner(file)->pMethods->xSectorSize(inner(file)); };
-            methods.xDeviceCharacteristics = [](sqlite3_file* file) {
-                return inner(file)->pMethods->xDeviceCharacteristics(inner(file));
-            };
-            FORWARD(xShmMap);
-            FORWARD(xShmLock);
-            methods.xShmBarrier = [](sqlite3_file* file) { inner(file)->pMethods->xShmBarrier(inner(file)); };
-            FORWARD(xShmUnmap);
-            FORWARD(xFetch);
-            FORWARD(xUnfetch);
-#undef FORWARD
-        }
-        w->base.pMethods = &methods;
-        return rc;
-    }
-    static void install() {
-        real = sqlite3_vfs_find(nullptr);
-        vfs = *real;
-        vfs.zName = "failing-syncs";
-        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
-        vfs.xOpen = xOpen;
-        vfs.pAppData = nullptr;
-        sqlite3_vfs_register(&vfs, 1);
+        });
     }
     static void uninstall() {
-        sqlite3_vfs_unregister(&vfs);
-        if (real) sqlite3_vfs_register(real, 1);
+        testvfs::SyncHookVfs::uninstall();
         armed = false;
     }
 };

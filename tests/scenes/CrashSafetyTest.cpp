@@ -19,6 +19,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/SyncHookVfs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "online/MenuFixture.h"
@@ -35,74 +36,17 @@ namespace {
 // ---- a VFS that kills the process at the N-th sync ----
 
 struct KillAtSync {
-    static inline sqlite3_vfs* real = nullptr;
-    static inline sqlite3_vfs vfs{};
-    static inline sqlite3_io_methods methods{};
     static inline bool armed = false;  // counting has started
     static inline int syncs = 0;       // syncs since armed
     static inline int killAt = 0;      // 0: never
 
-    struct File {
-        sqlite3_file base;
-        sqlite3_file* real;  // the real VFS's file, just after this struct
-    };
-    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-    static int xSync(sqlite3_file* f, int flags) {
-        if (armed && ++syncs == killAt) ::raise(SIGKILL);
-        return inner(f)->pMethods->xSync(inner(f), flags);
-    }
-    static int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-        File* w = reinterpret_cast<File*>(f);
-        w->real = reinterpret_cast<sqlite3_file*>(w + 1);
-        w->base.pMethods = nullptr;
-        int rc = real->xOpen(real, name, w->real, flags, outFlags);
-        if (rc != SQLITE_OK || !w->real->pMethods) return rc;
-        if (!methods.xClose) {
-            // The real methods, each forwarded to the real file; only xSync counts.
-            const sqlite3_io_methods* m = w->real->pMethods;
-            methods.iVersion = m->iVersion;
-#define FORWARD(name)                                                                  \
-    if (m->name)                                                                       \
-        methods.name = [](sqlite3_file* file, auto... args) {                          \
-            return inner(file)->pMethods->name(inner(file), args...);                  \
-        }
-            methods.xClose = [](sqlite3_file* file) { return inner(file)->pMethods->xClose(inner(file)); };
-            FORWARD(xRead);
-            FORWARD(xWrite);
-            FORWARD(xTruncate);
-            methods.xSync = xSync;
-            FORWARD(xFileSize);
-            FORWARD(xLock);
-            FORWARD(xUnlock);
-            FORWARD(xCheckReservedLock);
-            FORWARD(xFileControl);
-            methods.xSectorSize = [](sqlite3_file* file) { return inner(file)->pMethods->xSectorSize(inner(file)); };
-            methods.xDeviceCharacteristics = [](sqlite3_file* file) {
-                return inner(file)->pMethods->xDeviceCharacteristics(inner(file));
-            };
-            FORWARD(xShmMap);
-            FORWARD(xShmLock);
-            methods.xShmBarrier = [](sqlite3_file* file) { inner(file)->pMethods->xShmBarrier(inner(file)); };
-            FORWARD(xShmUnmap);
-            FORWARD(xFetch);
-            FORWARD(xUnfetch);
-#undef FORWARD
-        }
-        w->base.pMethods = &methods;
-        return rc;
-    }
-
     // Becomes the default VFS of this process (a child about to be killed).
     static void install(int at) {
-        real = sqlite3_vfs_find(nullptr);
-        vfs = *real;
-        vfs.zName = "kill-at-sync";
-        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
-        vfs.xOpen = xOpen;
-        vfs.pAppData = nullptr;
         killAt = at;
-        sqlite3_vfs_register(&vfs, 1);
+        testvfs::SyncHookVfs::install("kill-at-sync", [] {
+            if (armed && ++syncs == killAt) ::raise(SIGKILL);
+            return SQLITE_OK;
+        });
     }
 };
 
