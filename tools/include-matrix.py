@@ -13,6 +13,7 @@ then under src/, then under tests/ (the test programs' include folder).
 
 The layer rules:
   - src/engine includes only engine headers (and system or library ones);
+  - src/rules includes only rules headers and the C++ standard library;
   - nothing but src/render and src/art includes SDL (src/, tools/, server/);
   - no file under src/ includes a header of tests/ or tools/;
   - src/table includes nothing of src/human or src/bots (the seats may
@@ -61,6 +62,17 @@ def folder(rel):
     return parts[1] if len(parts) > 2 else "(src)"
 
 
+STD_HEADERS = set("""
+algorithm any array atomic bit bitset cassert cctype cerrno cfloat charconv chrono cinttypes climits cmath
+compare concepts condition_variable cstddef cstdint cstdio cstdlib cstring ctime deque exception execution
+expected filesystem format forward_list fstream functional initializer_list iomanip ios iosfwd iostream
+istream iterator limits list map memory mutex new numbers numeric optional ostream queue random ranges
+ratio set shared_mutex source_location span sstream stack stdexcept stop_token streambuf string string_view
+system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant
+vector version
+""".split())
+
+
 def is_sdl(kind, name):
     return os.path.basename(name).startswith("SDL")
 
@@ -106,6 +118,9 @@ def check(root):
             a = folder(rel)
             for kind, name in includes(path):
                 where = f"{rel}: #include {kind}{name}{'>' if kind == '<' else kind}"
+                if top == "src" and a == "rules" and kind == "<" and name not in STD_HEADERS:
+                    broken.append(f"{where}: the rules use only the standard library")
+                    continue
                 if is_sdl(kind, name) and a not in ("render", "art"):
                     broken.append(f"{where}: only render and art use SDL")
                     continue
@@ -120,6 +135,8 @@ def check(root):
                     continue
                 if target.split(os.sep)[0] in ("tests", "tools"):
                     broken.append(f"{where}: game code includes nothing of {target.split(os.sep)[0]}/")
+                elif a == "rules" and b != "rules":
+                    broken.append(f"{where}: the rules include only the rules")
                 elif a == "engine" and b != "engine":
                     broken.append(f"{where}: the engine includes only the engine")
                 elif a == "table" and b in ("human", "bots"):
