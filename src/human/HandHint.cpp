@@ -6,7 +6,7 @@
 #include "engine/Required.h"
 #include "human/HandAdvice.h"
 #include "human/User.h"
-#include "shell/LocalizationManager.h"
+#include "lang/LocalizationManager.h"
 #include "table/Card.h"
 #include "table/CardText.h"
 #include "table/Waste.h"

@@ -4,7 +4,7 @@
 #include "engine/Required.h"
 #include "human/HandHint.h"
 #include "human/User.h"
-#include "shell/LocalizationManager.h"
+#include "lang/LocalizationManager.h"
 #include "table/BoardManager.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/UserText.h"
+#include "lang/LocalizedText.h"
 #include "online/FacebookManager.h"
 #include "online/UserProfileManager.h"
 #include "platform/Overlay.h"
@@ -14,7 +15,6 @@
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuText.h"
 #include "scenes/SceneKit.h"
-#include "shell/LocalizedText.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "lang/LocalizationManager.h"
 #include "platform/ShareSheet.h"
-#include "shell/LocalizationManager.h"
 
 ShareApp::ShareApp()
     : en("To Play Tavlo, Download Now!" + std::string(27, ' ')),

@@ -5,12 +5,12 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
+#include "lang/LocalizedText.h"
 #include "online/UserProfileManager.h"
 #include "rewards/AchievementInterface.h"
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuText.h"
 #include "scenes/SceneKit.h"
-#include "shell/LocalizedText.h"
 
 using eng::GameObject;
 

@@ -7,11 +7,11 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Required.h"
+#include "lang/LocalizedText.h"
 #include "online/MoreGames.h"
 #include "online/StorageHandler.h"
 #include "rewards/CustomeTable.h"
 #include "rewards/MenuHooks.h"
-#include "shell/LocalizedText.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 

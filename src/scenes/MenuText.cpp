@@ -1,7 +1,7 @@
 #include "scenes/MenuText.h"
 
-#include "shell/LocalizationManager.h"
-#include "shell/LocalizedText.h"
+#include "lang/LocalizationManager.h"
+#include "lang/LocalizedText.h"
 
 namespace menutext {
 

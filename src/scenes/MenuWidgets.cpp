@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "lang/LocalizedText.h"
 #include "scenes/MenuText.h"
-#include "shell/LocalizedText.h"
 
 namespace scenes {
 

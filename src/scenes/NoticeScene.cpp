@@ -7,10 +7,10 @@
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
+#include "lang/LocalizationManager.h"
+#include "lang/LocalizedText.h"
+#include "lang/StringTable.h"
 #include "scenes/SceneKit.h"
-#include "scenes/StringTable.h"
-#include "shell/LocalizationManager.h"
-#include "shell/LocalizedText.h"
 
 namespace scenes {
 

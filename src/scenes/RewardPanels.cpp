@@ -11,6 +11,7 @@
 #include "core/Enums.h"
 #include "core/UserPrefs.h"
 #include "engine/Ui.h"
+#include "lang/LocalizedText.h"
 #include "rewards/BuyItemManager.h"
 #include "rewards/FortuneWheelManager.h"
 #include "rewards/MagicChest.h"
@@ -20,7 +21,6 @@
 #include "scenes/MenuText.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/SceneKit.h"
-#include "shell/LocalizedText.h"
 #include "shell/RewardedVideoButton.h"
 
 namespace scenes {

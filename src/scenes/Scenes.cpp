@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "lang/LocalizationManager.h"
 #include "platform/Toast.h"
 #include "scenes/GameScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/NoticeScene.h"
-#include "shell/LocalizationManager.h"
 #include "table/RoundLedger.h"
 
 void registerScenes() {

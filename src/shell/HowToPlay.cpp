@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/UserPrefs.h"
+#include "lang/LocalizedText.h"
 #include "scenes/SceneKit.h"
-#include "shell/LocalizedText.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "engine/Required.h"
+#include "lang/LocalizationManager.h"
+#include "lang/LocalizedText.h"
 #include "platform/SaveFailureBanner.h"
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
-#include "shell/LocalizationManager.h"
-#include "shell/LocalizedText.h"
 
 namespace {
 

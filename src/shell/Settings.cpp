@@ -1,10 +1,10 @@
 #include "shell/Settings.h"
 
 #include "core/UserPrefs.h"
+#include "lang/LocalizationManager.h"
+#include "lang/LocalizedText.h"
+#include "lang/LocalizedTextEdited.h"
 #include "scenes/SceneKit.h"
-#include "shell/LocalizationManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/LocalizedTextEdited.h"
 #include "shell/SceneController.h"
 #include "shell/SoundManager.h"
 

@@ -1,7 +1,7 @@
 #include "shell/TurnPrompt.h"
 
 #include "human/User.h"
-#include "shell/LocalizationManager.h"
+#include "lang/LocalizationManager.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "lang/LocalizedText.h"
 #include "scenes/SceneKit.h"
-#include "shell/LocalizedText.h"
 #include "shell/SceneController.h"
 
 void WindowManager::awake() { DoConfirmQuitNo(); }

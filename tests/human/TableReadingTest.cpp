@@ -6,8 +6,8 @@
 
 #include "bots/Bot.h"
 #include "human/HandRow.h"
+#include "lang/LocalizationManager.h"
 #include "render/TextRenderer.h"
-#include "shell/LocalizationManager.h"
 #include "shell/TurnPrompt.h"
 #include "table/GameTableFixture.h"
 

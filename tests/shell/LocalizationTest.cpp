@@ -6,10 +6,10 @@
 #include "core/UserPrefs.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "scenes/StringTable.h"
-#include "shell/LocalizationManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/LocalizedTextEdited.h"
+#include "lang/LocalizationManager.h"
+#include "lang/LocalizedText.h"
+#include "lang/LocalizedTextEdited.h"
+#include "lang/StringTable.h"
 #include "shell/ShellTestSupport.h"
 
 using eng::Engine;

@@ -1,7 +1,7 @@
-#include "shell/LocalizedTextEdited.h"
+#include "lang/LocalizedTextEdited.h"
 
 #include "core/UserPrefs.h"
-#include "shell/LocalizationManager.h"
+#include "lang/LocalizationManager.h"
 
 void LocalizedTextEdited::onEnable() {
     LocalizationManager::OnChangeFonts.subscribe(this, [this] { setFonts(); });

@@ -6,15 +6,15 @@
 // (lookups take the first match), so keys must be unique across the sets.
 #include <vector>
 
-#include "shell/LocalizationData.h"
+#include "lang/LocalizationData.h"
 
 const std::vector<LocalizationData>& stringTable();
 
-std::vector<LocalizationData> shellStrings();  // scenes/StringsShell.cpp
-std::vector<LocalizationData> menuStrings();   // scenes/StringsMenu.cpp
-std::vector<LocalizationData> gameStrings();   // scenes/StringsGame.cpp
-std::vector<LocalizationData> rewardStrings(); // scenes/StringsRewards.cpp
-std::vector<LocalizationData> onlineStrings(); // scenes/StringsOnline.cpp
+std::vector<LocalizationData> shellStrings();  // lang/StringsShell.cpp
+std::vector<LocalizationData> menuStrings();   // lang/StringsMenu.cpp
+std::vector<LocalizationData> gameStrings();   // lang/StringsGame.cpp
+std::vector<LocalizationData> rewardStrings(); // lang/StringsRewards.cpp
+std::vector<LocalizationData> onlineStrings(); // lang/StringsOnline.cpp
 // Toasts, reminders and the share text, keyed by the English sentence the
 // code writes.
-std::vector<LocalizationData> messageStrings(); // scenes/StringsMessages.cpp
+std::vector<LocalizationData> messageStrings(); // lang/StringsMessages.cpp

@@ -1,6 +1,6 @@
 // Texts of the online features: the Facebook buttons and panels, sharing,
 // the social SDK's own screens and the more-games panel.
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 std::vector<LocalizationData> onlineStrings() {
     return {

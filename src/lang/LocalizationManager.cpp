@@ -1,7 +1,7 @@
-#include "shell/LocalizationManager.h"
+#include "lang/LocalizationManager.h"
 
 #include "core/UserPrefs.h"
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 void LocalizationManager::awake() {
     if (instance && instance != this) {

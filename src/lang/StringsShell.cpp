@@ -1,7 +1,7 @@
 // Texts of the app shell: loading screen, settings panels, quitting, the
 // how-to-play panel, the magic chest's reward line and the platform panels
 // (house adverts, the picture path entry).
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 std::vector<LocalizationData> shellStrings() {
     return {

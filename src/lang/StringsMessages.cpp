@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Constants.h"
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 std::vector<LocalizationData> messageStrings() {
     return {

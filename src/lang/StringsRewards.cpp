@@ -1,6 +1,6 @@
 // Texts of the menu's coin sources: the fortune wheel, the magic chest, the
 // rewarded videos and the theme shop with its purchase pop-up.
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 std::vector<LocalizationData> rewardStrings() {
     return {

@@ -13,7 +13,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "shell/LocalizationData.h"
+#include "lang/LocalizationData.h"
 
 class LocalizationManager : public eng::ComponentOf<LocalizationManager> {
 public:

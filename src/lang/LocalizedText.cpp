@@ -1,7 +1,7 @@
-#include "shell/LocalizedText.h"
+#include "lang/LocalizedText.h"
 
 #include "core/UserPrefs.h"
-#include "shell/LocalizationManager.h"
+#include "lang/LocalizationManager.h"
 
 void LocalizedText::onEnable() {
     LocalizationManager::OnChangeFonts.subscribe(this, [this] { setFonts(); });

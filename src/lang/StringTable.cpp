@@ -1,4 +1,4 @@
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 const std::vector<LocalizationData>& stringTable() {
     static const std::vector<LocalizationData> table = [] {

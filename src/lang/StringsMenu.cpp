@@ -1,5 +1,5 @@
 // Texts of the main menu, its panels and the achievement catalogues.
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 std::vector<LocalizationData> menuStrings() {
     return {

@@ -1,6 +1,6 @@
 // Texts of the card table ("Game" scene): buttons, labels, pop-ups and the
 // score board. "{0}" stands for a number or a name filled in by code.
-#include "scenes/StringTable.h"
+#include "lang/StringTable.h"
 
 std::vector<LocalizationData> gameStrings() {
     return {
