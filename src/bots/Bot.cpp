@@ -13,12 +13,12 @@
 #include "human/MeldRules.h"
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
-#include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
+#include "ui/SoundManager.h"
 
 using eng::GameObject;
 using eng::Ref;

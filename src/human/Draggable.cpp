@@ -4,9 +4,9 @@
 #include "human/CardGroup.h"
 #include "human/User.h"
 #include "motion/MoveObject.h"
-#include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
+#include "ui/SoundManager.h"
 
 using eng::GameObject;
 

@@ -1,6 +1,6 @@
 #include "motion/AnimationManager.h"
 
 #include "core/Enums.h"
-#include "shell/SoundManager.h"
+#include "ui/SoundManager.h"
 
 void AnimationManager::OnButtonClickEvent() { SoundManager::PlayEffect(Enums::Sound::Ding); }

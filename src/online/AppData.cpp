@@ -14,7 +14,7 @@
 #include "engine/UserText.h"
 #include "platform/Overlay.h"
 #include "platform/StoreLinks.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 namespace fs = std::filesystem;
 

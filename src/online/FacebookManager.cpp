@@ -10,7 +10,7 @@
 #include "engine/Required.h"
 #include "online/DatabaseHelper.h"
 #include "online/FriendsData.h"
-#include "rewards/MenuHooks.h"
+#include "ui/MenuHooks.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/Overlay.h"
 #include "platform/SocialSdk.h"
 #include "rewards/MenuBehavior.h"
-#include "scenes/MenuText.h"
-#include "scenes/SceneKit.h"
+#include "ui/MenuText.h"
+#include "ui/SceneKit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "online/UserDP.h"
 #include "platform/GalleryPicker.h"
 #include "online/UserProfileManager.h"
-#include "rewards/MenuHooks.h"
+#include "ui/MenuHooks.h"
 
 
 namespace {

@@ -8,8 +8,8 @@
 #include "online/AppData.h"
 #include "online/StorageHandler.h"
 #include "platform/Settings.h"
-#include "scenes/MenuText.h"
 #include "shell/AdManager.h"
+#include "ui/MenuText.h"
 
 namespace {
 

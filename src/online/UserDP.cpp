@@ -9,7 +9,7 @@
 #include "online/AvatarItem.h"
 #include "online/MediaSelector.h"
 #include "online/UserProfileManager.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 

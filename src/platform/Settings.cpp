@@ -10,7 +10,7 @@
 #include "engine/Http.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
-#include "render/Options.h"
+#include "engine/Options.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The panel side of AchievementInterface: the catalogue's rows, the panel's
 // open/close switch and the rebuild after every counter change.
+#include "core/AchievementInterface.h"
 #include "engine/Log.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/AchievemetItem.h"
 #include "rewards/DailyQuest.h"
 

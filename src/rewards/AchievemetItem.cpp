@@ -1,16 +1,16 @@
 #include "rewards/AchievemetItem.h"
 
 #include "art/TableArt.h"
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
 #include "lang/LocalizedText.h"
 #include "online/UserProfileManager.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/MenuBehavior.h"
-#include "scenes/MenuText.h"
-#include "scenes/SceneKit.h"
+#include "ui/MenuText.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 

@@ -3,9 +3,9 @@
 // reward, the count against its target, and the claim button.
 #include <string>
 
+#include "core/Achievement.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "rewards/Achievement.h"
 
 class AchievemetItem : public eng::ComponentOf<AchievemetItem> {
 public:

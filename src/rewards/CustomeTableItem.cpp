@@ -3,8 +3,8 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "rewards/MenuBehavior.h"
-#include "rewards/MenuHooks.h"
 #include "table/BoardManager.h"
+#include "ui/MenuHooks.h"
 
 namespace {
 constexpr float kDisabledAlpha = 0.45f;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/AchievementInterface.h"
 #include "engine/Event.h"
-#include "rewards/AchievementInterface.h"
 
 class DailyQuest : public AchievementInterface {
 public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -11,9 +12,8 @@
 #include "engine/Time.h"
 #include "engine/Required.h"
 #include "online/UserProfileManager.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/MenuBehavior.h"
-#include "rewards/MenuHooks.h"
+#include "ui/MenuHooks.h"
 
 void FortuneWheelManager::awake() {
     if (instance && instance != this) {

@@ -8,8 +8,8 @@
 #include "engine/Required.h"
 #include "online/UserProfileManager.h"
 #include "rewards/DailyQuest.h"
-#include "rewards/MenuHooks.h"
-#include "scenes/MenuText.h"
+#include "ui/MenuHooks.h"
+#include "ui/MenuText.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "online/MoreGames.h"
 #include "online/StorageHandler.h"
 #include "rewards/CustomeTable.h"
-#include "rewards/MenuHooks.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
+#include "ui/MenuHooks.h"
 
 void MenuBehavior::awake() { instance = this; }
 

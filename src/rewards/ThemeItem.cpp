@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "rewards/ThemeManager.h"
-#include "scenes/MenuText.h"
+#include "ui/MenuText.h"
 
 namespace {
 

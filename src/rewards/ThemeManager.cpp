@@ -8,9 +8,9 @@
 #include "engine/PrefStore.h"
 #include "engine/Required.h"
 #include "rewards/BuyItemManager.h"
-#include "rewards/CardSpriteHolder.h"
-#include "rewards/MenuHooks.h"
 #include "rewards/ThemeItem.h"
+#include "ui/CardSpriteHolder.h"
+#include "ui/MenuHooks.h"
 
 using Ti = Enums::ThemeItem;
 

@@ -9,10 +9,10 @@
 #include "human/User.h"
 #include "lang/LocalizedText.h"
 #include "scenes/GameScene.h"
-#include "scenes/SceneKit.h"
 #include "table/BoardManager.h"
 #include "table/DiscardHistory.h"
 #include "table/Waste.h"
+#include "ui/SceneKit.h"
 
 namespace scenes {
 

@@ -10,6 +10,7 @@
 #include "art/TableArt.h"
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
+#include "engine/Options.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "human/AutoSeat.h"
@@ -21,14 +22,10 @@
 #include "lang/LocalizedText.h"
 #include "motion/MoveObject.h"
 #include "online/UserProfileManager.h"
-#include "render/Options.h"
-#include "rewards/CardSpriteHolder.h"
 #include "scenes/GameComforts.h"
-#include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/SceneController.h"
-#include "shell/SoundManager.h"
 #include "shell/TableShell.h"
 #include "shell/TurnPrompt.h"
 #include "table/BoardManager.h"
@@ -42,6 +39,9 @@
 #include "table/StateDump.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
+#include "ui/CardSpriteHolder.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 namespace scenes {
 

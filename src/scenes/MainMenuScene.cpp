@@ -12,6 +12,7 @@
 
 #include "art/Avatars.h"
 #include "art/TableArt.h"
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -22,7 +23,6 @@
 #include "online/MediaSelector.h"
 #include "online/UserDP.h"
 #include "online/UserProfileManager.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/AchievemetItem.h"
 #include "rewards/CustomeTable.h"
 #include "rewards/CustomeTableItem.h"
@@ -30,17 +30,17 @@
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuCatalogue.h"
 #include "scenes/MenuOnline.h"
-#include "scenes/MenuText.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/RewardPanels.h"
-#include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
 #include "shell/SaveNotice.h"
 #include "shell/SaveTogether.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
-#include "shell/SoundManager.h"
+#include "ui/MenuText.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 namespace scenes {
 

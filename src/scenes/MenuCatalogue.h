@@ -4,8 +4,8 @@
 // catalogue.
 #include <vector>
 
+#include "core/Achievement.h"
 #include "core/Enums.h"
-#include "rewards/Achievement.h"
 #include "rewards/Themes.h"
 
 namespace scenes {

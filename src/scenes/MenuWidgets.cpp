@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lang/LocalizedText.h"
-#include "scenes/MenuText.h"
+#include "ui/MenuText.h"
 
 namespace scenes {
 

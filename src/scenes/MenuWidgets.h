@@ -6,7 +6,7 @@
 
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 namespace scenes {
 

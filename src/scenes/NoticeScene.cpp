@@ -10,7 +10,7 @@
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
 #include "lang/StringTable.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 namespace scenes {
 

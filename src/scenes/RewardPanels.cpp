@@ -18,10 +18,10 @@
 #include "rewards/ThemeItem.h"
 #include "rewards/ThemeManager.h"
 #include "scenes/MenuCatalogue.h"
-#include "scenes/MenuText.h"
 #include "scenes/MenuWidgets.h"
-#include "scenes/SceneKit.h"
 #include "shell/RewardedVideoButton.h"
+#include "ui/MenuText.h"
+#include "ui/SceneKit.h"
 
 namespace scenes {
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "art/RewardArt.h"
+#include "core/AchievementInterface.h"
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
 #include "engine/Http.h"
@@ -21,7 +22,6 @@
 #include "platform/Settings.h"
 #include "platform/StoreLinks.h"
 #include "platform/Toast.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/FortuneWheelManager.h"
 
 using platform::AdNetworkId;

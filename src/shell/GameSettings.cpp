@@ -16,13 +16,13 @@
 #include "human/User.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
-#include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
 #include "shell/SceneController.h"
-#include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/RoundLedger.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/UserPrefs.h"
 #include "lang/LocalizedText.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 namespace {
 

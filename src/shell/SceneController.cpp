@@ -20,8 +20,8 @@
 #include "platform/AdNetwork.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
-#include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
+#include "ui/SceneKit.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
 #include "lang/LocalizedTextEdited.h"
-#include "scenes/SceneKit.h"
 #include "shell/SceneController.h"
-#include "shell/SoundManager.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 void Settings::start() {
     setupAudio();

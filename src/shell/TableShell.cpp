@@ -1,8 +1,8 @@
 #include "shell/TableShell.h"
 
+#include "core/AchievementInterface.h"
 #include "core/Enums.h"
 #include "platform/AdNetwork.h"
-#include "rewards/AchievementInterface.h"
 #include "shell/AdManager.h"
 #include "shell/GameSettings.h"
 #include "shell/SceneController.h"

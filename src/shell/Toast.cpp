@@ -2,7 +2,7 @@
 
 #include "engine/Ui.h"
 #include "platform/Overlay.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 namespace {
 constexpr float kEdgeOffset = 100;

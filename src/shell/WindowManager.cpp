@@ -3,8 +3,8 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "lang/LocalizedText.h"
-#include "scenes/SceneKit.h"
 #include "shell/SceneController.h"
+#include "ui/SceneKit.h"
 
 void WindowManager::awake() { DoConfirmQuitNo(); }
 

@@ -11,12 +11,12 @@
 #include "engine/Scene.h"
 #include "engine/Required.h"
 #include "platform/Settings.h"
-#include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
 #include "table/RoundLedger.h"
 #include "table/ScoreBoard.h"
 #include "table/Seat.h"
+#include "ui/SoundManager.h"
 
 void BoardManager::awake() {
     instance = this;

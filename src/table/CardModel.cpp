@@ -1,6 +1,6 @@
 #include "table/CardModel.h"
 
-#include "rewards/CardSpriteHolder.h"
+#include "ui/CardSpriteHolder.h"
 
 void CardModel::awake() { instance = this; }
 

@@ -5,7 +5,6 @@
 #include "engine/Log.h"
 #include "engine/Required.h"
 #include "motion/MoveObject.h"
-#include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardModel.h"
@@ -13,6 +12,7 @@
 #include "table/Seat.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
+#include "ui/SoundManager.h"
 
 using eng::GameObject;
 using eng::Vec3;

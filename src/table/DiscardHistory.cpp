@@ -8,10 +8,10 @@
 #include "engine/Required.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
-#include "scenes/SceneKit.h"
 #include "table/BoardManager.h"
 #include "table/ScoreBoard.h"
 #include "table/Waste.h"
+#include "ui/SceneKit.h"
 
 using eng::Color;
 using eng::GameObject;

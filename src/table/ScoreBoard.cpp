@@ -5,18 +5,18 @@
 #include <string>
 
 #include "art/TableArt.h"
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/Saturating.h"
 #include "engine/Required.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
-#include "rewards/AchievementInterface.h"
-#include "scenes/SceneKit.h"
-#include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/CardModel.h"
 #include "table/Seat.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 using eng::Color;
 using eng::GameObject;

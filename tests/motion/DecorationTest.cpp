@@ -15,7 +15,7 @@
 #include "engine/Time.h"
 #include "motion/AnimationManager.h"
 #include "motion/RotationAnimation.h"
-#include "shell/SoundManager.h"
+#include "ui/SoundManager.h"
 
 using eng::Engine;
 using eng::GameObject;

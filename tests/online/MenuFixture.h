@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/AchievementInterface.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
@@ -16,7 +17,6 @@
 #include "online/MoreGames.h"
 #include "online/UserProfileManager.h"
 #include "platform/Toast.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/CustomeTable.h"
 #include "rewards/DailyQuest.h"
 

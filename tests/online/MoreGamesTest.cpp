@@ -19,8 +19,8 @@
 #include "online/StorageHandler.h"
 #include "platform/ShareSheet.h"
 #include "rewards/MenuBehavior.h"
-#include "scenes/SceneKit.h"
 #include "platform/Toast.h"
+#include "ui/SceneKit.h"
 
 namespace {
 

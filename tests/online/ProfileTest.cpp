@@ -17,7 +17,7 @@
 #include "online/UserDP.h"
 #include "online/UserProfileManager.h"
 #include "platform/GalleryPicker.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 namespace fs = std::filesystem;

@@ -16,9 +16,9 @@
 #include "engine/Http.h"
 #include "engine/Links.h"
 #include "engine/Log.h"
+#include "engine/Options.h"
 #include "platform/Settings.h"
 #include "platform/StoreLinks.h"
-#include "render/Options.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "engine/DataLock.h"
+#include "engine/Options.h"
 #include "render/App.h"
-#include "render/Options.h"
 #include "scenes/Scenes.h"
 
 using namespace app;

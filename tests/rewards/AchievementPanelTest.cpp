@@ -3,15 +3,15 @@
 #include <sstream>
 
 #include "art/TableArt.h"
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "online/MenuFixture.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/AchievemetItem.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 using AchievementSystem::Achievement;
 using eng::GameObject;

@@ -1,4 +1,4 @@
-#include "rewards/AchievementInterface.h"
+#include "core/AchievementInterface.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,14 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "online/MenuFixture.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/FortuneWheelManager.h"
 #include "scenes/MenuCatalogue.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 using eng::Prefs;

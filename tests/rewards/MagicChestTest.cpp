@@ -6,7 +6,7 @@
 #include "online/MenuFixture.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MagicChest.h"
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 using eng::Prefs;

@@ -9,11 +9,11 @@
 #include "rewards/CustomeTable.h"
 #include "rewards/CustomeTableItem.h"
 #include "rewards/MenuBehavior.h"
-#include "scenes/SceneKit.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "platform/Settings.h"
 #include "shell/AdManager.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 

@@ -7,11 +7,11 @@
 #include "engine/PrefStore.h"
 #include "online/MenuFixture.h"
 #include "rewards/BuyItemManager.h"
-#include "rewards/CardSpriteHolder.h"
 #include "rewards/ThemeItem.h"
 #include "rewards/ThemeManager.h"
 #include "scenes/MenuCatalogue.h"
-#include "scenes/SceneKit.h"
+#include "ui/CardSpriteHolder.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 using eng::Prefs;

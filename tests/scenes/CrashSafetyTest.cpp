@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
@@ -25,7 +26,6 @@
 #include "online/MenuFixture.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/AchievemetItem.h"
 #include "rewards/DailyQuest.h"
 #include "scenes/Scenes.h"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <variant>
 
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Http.h"
 #include "engine/InputScript.h"
@@ -24,7 +25,6 @@
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
 #include "render/Offscreen.h"
-#include "rewards/AchievementInterface.h"
 #include "scenes/Scenes.h"
 #include "shell/AdManager.h"
 #include "shell/SceneController.h"

@@ -2,6 +2,7 @@
 // their buttons: the language chooser, the menu, a table of three at stake 10,
 // a whole round to the score board, and back to the menu with the chips won
 // or lost in the balance.
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Input.h"
 #include "engine/PrefStore.h"
@@ -9,7 +10,6 @@
 #include "engine/Scene.h"
 #include "human/AutoPlayer.h"
 #include "human/User.h"
-#include "rewards/AchievementInterface.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"

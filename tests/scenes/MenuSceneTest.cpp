@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -15,16 +16,15 @@
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
 #include "platform/Toast.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
 #include "scenes/MenuCatalogue.h"
-#include "scenes/SceneKit.h"
 #include "scenes/SceneFixture.h"
 #include "scenes/Scenes.h"
 #include "shell/SceneController.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
+#include "ui/SceneKit.h"
 
 using eng::GameObject;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AchievementInterface.h"
 #include "core/Enums.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
@@ -17,7 +18,6 @@
 #include "engine/Time.h"
 #include "platform/HouseAdverts.h"
 #include "platform/Toast.h"
-#include "rewards/AchievementInterface.h"
 #include "rewards/FortuneWheelManager.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/AdManager.h"

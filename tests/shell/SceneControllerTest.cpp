@@ -18,12 +18,12 @@
 #include "platform/Notifications.h"
 #include "platform/Overlay.h"
 #include "platform/Toast.h"
-#include "scenes/SceneKit.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
 #include "shell/ShellTestSupport.h"
-#include "shell/SoundManager.h"
 #include "shell/WindowManager.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 using eng::Engine;
 using eng::GameObject;

@@ -1,4 +1,4 @@
-#include "shell/SoundManager.h"
+#include "ui/SoundManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,11 +2,11 @@
 // the banner going with the table.
 #include <string>
 
+#include "core/AchievementInterface.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "platform/HouseAdverts.h"
-#include "rewards/AchievementInterface.h"
 #include "shell/AdManager.h"
 #include "shell/GameSettings.h"
 #include "shell/SceneController.h"

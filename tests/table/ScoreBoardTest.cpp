@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "bots/Bot.h"
+#include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -20,13 +21,12 @@
 #include "engine/Scene.h"
 #include "human/CardGroup.h"
 #include "human/User.h"
-#include "rewards/AchievementInterface.h"
 #include "scenes/GameScene.h"
-#include "scenes/SceneKit.h"
-#include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/CardText.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/Options.h"
+#include "engine/Options.h"
 
 #include <algorithm>
 #include <cmath>

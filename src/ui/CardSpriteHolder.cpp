@@ -1,4 +1,4 @@
-#include "rewards/CardSpriteHolder.h"
+#include "ui/CardSpriteHolder.h"
 
 #include <string>
 

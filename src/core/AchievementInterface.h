@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Achievement.h"
 #include "engine/Object.h"
-#include "rewards/Achievement.h"
 
 class AchievementInterface : public eng::ComponentOf<AchievementInterface> {
 public:

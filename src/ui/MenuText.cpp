@@ -1,4 +1,4 @@
-#include "scenes/MenuText.h"
+#include "ui/MenuText.h"
 
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"

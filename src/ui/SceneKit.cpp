@@ -1,4 +1,4 @@
-#include "scenes/SceneKit.h"
+#include "ui/SceneKit.h"
 
 #include <algorithm>
 

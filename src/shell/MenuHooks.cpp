@@ -1,10 +1,10 @@
-#include "rewards/MenuHooks.h"
+#include "ui/MenuHooks.h"
 
 #include "engine/Scene.h"
 #include "platform/Toast.h"
 #include "shell/AdManager.h"
 #include "shell/SceneController.h"
-#include "shell/SoundManager.h"
+#include "ui/SoundManager.h"
 
 namespace menuhooks {
 
