@@ -12,7 +12,7 @@
 #include "online/UserProfileManager.h"
 #include "platform/Overlay.h"
 #include "platform/SocialSdk.h"
-#include "rewards/MenuBehavior.h"
+#include "ui/MenuHooks.h"
 #include "ui/MenuText.h"
 #include "ui/SceneKit.h"
 
@@ -72,7 +72,7 @@ void FriendsData::OnCollect() {
     UserPrefs::Coins(UserPrefs::Coins() + Constants::InviteReward);
     gameObject()->setActive(false);
     if (UserProfileManager::instance) UserProfileManager::instance->UpdateProfile();
-    if (MenuBehavior::instance) MenuBehavior::instance->ShowCoinExplosion();
+    menuhooks::showCoinExplosion();
 }
 
 void FriendsData::onMessage(std::string_view message) {

@@ -8,7 +8,7 @@
 #include "online/AppData.h"
 #include "online/StorageHandler.h"
 #include "platform/Settings.h"
-#include "shell/AdManager.h"
+#include "ui/MenuHooks.h"
 #include "ui/MenuText.h"
 
 namespace {
@@ -29,15 +29,12 @@ bool MoreGames::internetAvailable() {
     // A refused connection answers at once: ask at most once a second, and
     // offline only as often as the probe's back-off allows.
     const double now = eng::Time::realtimeSinceStartup();
-    if (now < nextProbeAt_ || !AdManager::probeDue()) return false;
+    if (now < nextProbeAt_ || !menuhooks::probeDue()) return false;
     nextProbeAt_ = now + kProbeInterval;
-    const bool previous = AdManager::isNetAvialable;
+    const bool previous = menuhooks::lastProbeAnswer();
     *probing_ = true;
     auto probing = probing_;
-    AdManager::probe([probing](bool ok) {
-        AdManager::isNetAvialable = ok;
-        *probing = false;
-    });
+    menuhooks::probe([probing](bool) { *probing = false; });
     return previous;
 }
 
@@ -46,7 +43,7 @@ std::string MoreGames::emptyNoteKey() const {
     if (rows && rows->childCount() > 0) return {};
     const eng::GameObject* busy = spinner.get();
     if (busy && busy->activeSelf()) return {};
-    if (!AdManager::isNetAvialable) return "more_games_offline";
+    if (!menuhooks::lastProbeAnswer()) return "more_games_offline";
     return isVisible ? "more_games_none" : "";
 }
 

@@ -1,7 +1,10 @@
 #include "ui/MenuHooks.h"
 
+#include <utility>
+
 #include "engine/Scene.h"
 #include "platform/Toast.h"
+#include "rewards/MenuBehavior.h"
 #include "shell/AdManager.h"
 #include "shell/SceneController.h"
 #include "ui/SoundManager.h"
@@ -28,6 +31,21 @@ void repaintBackground() {
 
 void showInterstitial() {
     if (AdManager::instance) AdManager::instance->ShowInterstitialAd(Enums::InterstitialAd::AdMob);
+}
+
+void showCoinExplosion() {
+    if (MenuBehavior::instance) MenuBehavior::instance->ShowCoinExplosion();
+}
+
+bool lastProbeAnswer() { return AdManager::isNetAvialable; }
+
+bool probeDue() { return AdManager::probeDue(); }
+
+void probe(std::function<void(bool)> done) {
+    AdManager::probe([done = std::move(done)](bool ok) {
+        AdManager::isNetAvialable = ok;
+        if (done) done(ok);
+    });
 }
 
 }  // namespace menuhooks

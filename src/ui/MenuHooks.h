@@ -1,7 +1,10 @@
 #pragma once
 // The few shell services the menu's components call, in one place: scene
-// loading through the scene loader, the connectivity flag, the short toast,
-// sounds, the background repaint and the interstitial advert.
+// loading through the scene loader, the connectivity flag and probe, the
+// short toast, sounds, the background repaint, the interstitial advert and
+// the menu's coin burst. Declared here, below the features that call them;
+// the shell defines them (shell/MenuHooks.cpp).
+#include <functional>
 #include <string>
 
 #include "core/Enums.h"
@@ -21,5 +24,17 @@ void playSound(Enums::Sound sound);
 void repaintBackground();
 // An interstitial advert, AdMob first (nothing without an AdManager).
 void showInterstitial();
+// The menu's coin burst after a reward (MenuBehavior::ShowCoinExplosion;
+// nothing without a menu).
+void showCoinExplosion();
+
+// The connectivity probe itself, for a reader that paces its own probes:
+// the last answer without a new probe (AdManager::isNetAvialable), whether
+// the probe's back-off lets a read send one now (AdManager::probeDue), and
+// one probe (AdManager::probe) whose answer lands in the last answer before
+// done(answer) runs.
+bool lastProbeAnswer();
+bool probeDue();
+void probe(std::function<void(bool)> done);
 
 }  // namespace menuhooks
