@@ -3,7 +3,8 @@
 
     tools/include-matrix.py [--markdown] [ROOT]
                                             the matrix: row = including folder,
-                                            column = folder of the included header
+                                            column = folder of the included header,
+                                            both in layer order (lowest first)
     tools/include-matrix.py --check [ROOT]  the layer rules; prints each break
                                             and exits 1 when there is one
 
@@ -11,7 +12,36 @@ ROOT is a source tree (default: the one this script lies in). A quoted
 include is resolved as the compiler does for this project: beside the file,
 then under src/, then under tests/ (the test programs' include folder).
 
+The layers of src/, lowest first (LAYERS below):
+
+    engine    objects, routines, UI data, preferences, web, JSON; no cards
+    rules     the round as data: cards, deck, melds, solver (std only)
+    platform  the stand-ins for the mobile services, the settings
+    art       pictures and sounds drawn by code
+    core      saved player state, constants, enumerations, the
+              achievement counters
+    lang      the string tables and the localised labels
+    ui        the shared UI: the scene kit, menu texts, sound, the card
+              pictures of the chosen theme, the menu's hooks into the shell
+    motion    timed moves, turns and scaling (the card flights)
+    online    profile and avatars, file store, player record, Facebook,
+              sharing, more games
+    table     the table, its turn loop, dealer, piles, cards, score board
+    human     the human seat: hand groups, drag and drop, hints
+    bots      the bot seats
+    rewards   table choice, wheel, chest, achievements panel, shop
+    shell     scene loading, settings, adverts, reminders, the menu hooks
+    scenes    the object trees of the scenes
+    render    the SDL2 front end that runs them
+    testkit   whole headless rounds for the tools, tests and benchmarks
+
 The layer rules:
+  - a folder includes only its own headers and those of the folders below
+    it: nothing below includes anything above, so no two folders include
+    each other and no calls run in a loop across folders (a lower folder
+    reaches a higher one only through an event or an interface it declares
+    itself, which the higher one fills in);
+  - every folder of src/ has its place in LAYERS;
   - src/engine includes only engine headers (and system or library ones);
   - src/rules includes only rules headers and the C++ standard library;
   - nothing but src/render and src/art includes SDL (src/, tools/, server/);
@@ -24,6 +54,11 @@ The layer rules:
 import os
 import re
 import sys
+
+LAYERS = ["engine", "rules", "platform", "art", "core", "lang", "ui", "motion", "online", "table", "human",
+          "bots", "rewards", "shell", "scenes", "render", "testkit"]
+RANK = {name: i for i, name in enumerate(LAYERS)}
+TOP = "(src)"  # the program's main(), above every layer
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc")
@@ -90,7 +125,9 @@ def matrix(root):
             folders.add(b)
             if a != b:
                 counts[(a, b)] = counts.get((a, b), 0) + 1
-    return counts, sorted(folders)
+    # In layer order, lowest first: every include then lies left of the
+    # diagonal.
+    return counts, sorted(folders, key=lambda f: (f == TOP, RANK.get(f, len(LAYERS)), f))
 
 
 def print_matrix(root, markdown=False):
@@ -141,6 +178,15 @@ def check(root):
                     broken.append(f"{where}: the engine includes only the engine")
                 elif a == "table" and b in ("human", "bots"):
                     broken.append(f"{where}: the table includes neither the human seat nor the bots")
+                elif a != b and a in RANK and b in RANK and RANK[b] > RANK[a]:
+                    broken.append(f"{where}: {a} lies below {b} and includes nothing of it")
+    counts, folders = matrix(root)
+    for f in folders:
+        if f != TOP and f not in RANK:
+            broken.append(f"src/{f}: a folder without a place in the layer order (LAYERS)")
+    for (a, b) in sorted(counts):
+        if a < b and (b, a) in counts:
+            broken.append(f"src/{a} and src/{b} include each other ({counts[(a, b)]} and {counts[(b, a)]} includes)")
     for b in broken:
         print(b)
     if broken:
