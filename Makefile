@@ -7,7 +7,7 @@ ARGS       ?=
 # The test targets build with warnings as errors; a plain build does not.
 WERROR     := -DRUMMY_WERROR=ON
 
-.PHONY: all deps build run test test-normal test-asan bench clean
+.PHONY: all deps build run test test-normal test-asan bench clean package
 
 all: build
 
@@ -41,6 +41,10 @@ test-asan:
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# The Debian package of the build (build/rummy_VERSION_ARCH.deb).
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
