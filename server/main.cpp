@@ -38,6 +38,7 @@
 #include "SocialGraph.h"
 #include "TokenVerifier.h"
 #include "engine/Paths.h"
+#include "engine/Version.h"
 
 #ifndef RUMMY_SERVER_DATA
 #define RUMMY_SERVER_DATA "server/data"
@@ -45,10 +46,21 @@
 
 namespace {
 
+// The folder of the more-games list and the stand-in's accounts: the
+// installation's (<prefix>/share/rummy/server) when the program runs from
+// one, else the source tree's that it was built from.
+std::string defaultDataFolder() {
+    const std::filesystem::path installed = eng::Paths::installedDataDir();
+    std::error_code ec;
+    if (!installed.empty() && std::filesystem::is_directory(installed / "server", ec))
+        return (installed / "server").string();
+    return RUMMY_SERVER_DATA;
+}
+
 constexpr int kRecordPort = 3333;
 constexpr int kSocialPort = 3334;
 
-const char* kUsage =
+const char* kUsageTemplate =
     "usage: rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...] [--data-dir DIR]\n"
     "                    [--threads N] [--more-games FILE] [--public-url URL]\n"
     "                    [--social-url URL | --open-records] [--quiet]\n"
@@ -61,14 +73,14 @@ const char* kUsage =
     "                    (default: players.sqlite in the data folder)\n"
     "  --data-dir DIR    the data folder (default: the game's, $XDG_DATA_HOME/rummy)\n"
     "  --threads N       request threads and database connections (32)\n"
-    "  --more-games FILE the more-games list (" RUMMY_SERVER_DATA "/moregames.json)\n"
+    "  --more-games FILE the more-games list (DATA/moregames.json)\n"
     "  --public-url URL  this server's address as clients see it, for the icon links\n"
     "                    (http://HOST:PORT); requests must name it or HOST:PORT\n"
     "  --social-url URL  the social service that tells whose an access token is\n"
     "                    (http://127.0.0.1:3334, the stand-in)\n"
     "  --open-records    take records without any token (tests and load tools only)\n"
     "  --social          serve the social graph stand-in instead\n"
-    "  --social-data F   its accounts (" RUMMY_SERVER_DATA "/social.json)\n"
+    "  --social-data F   its accounts (DATA/social.json)\n"
     "  --token-seconds S how long its access tokens live (3600)\n"
     "  --admin-key-file F  a file whose first line is the key of GET /__requests\n"
     "                    (at least 16 characters; without it the list is off)\n"
@@ -81,6 +93,15 @@ const char* kUsage =
     "  --max-connections N    connections open at once (2000)\n"
     "  --client-connections N connections open at once from one address (128)\n";
 
+// The usage text, with the data folder this program uses in place of DATA.
+std::string usageText() {
+    std::string text = kUsageTemplate;
+    const std::string folder = defaultDataFolder();
+    for (size_t at = text.find("DATA/"); at != std::string::npos; at = text.find("DATA/", at + folder.size()))
+        text.replace(at, 4, folder);
+    return text;
+}
+
 struct Options {
     bool social = false;
     std::optional<int> port;
@@ -88,9 +109,9 @@ struct Options {
     std::string db;
     std::string dataDir;
     int threads = 32;
-    std::string moreGames = RUMMY_SERVER_DATA "/moregames.json";
+    std::string moreGames = defaultDataFolder() + "/moregames.json";
     std::string publicUrl;
-    std::string socialData = RUMMY_SERVER_DATA "/social.json";
+    std::string socialData = defaultDataFolder() + "/social.json";
     std::string socialUrl = "http://127.0.0.1:3334";
     bool openRecords = false;
     int tokenSeconds = 3600;
@@ -181,7 +202,7 @@ std::string parse(int argc, char** argv, Options& o) {
         } else if (a == "--open-records") {
             o.openRecords = true;
         } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(usageText().c_str(), stdout);
             std::exit(0);
         } else if (a == "--port" || a == "--threads" || numbers.count(a) || texts.count(a)) {
             if (i + 1 >= argc) return a + " needs a value";
@@ -238,9 +259,10 @@ std::string parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (eng::printVersionIfAsked(argc, argv, "rummy-server")) return 0;
     Options o;
     if (std::string err = parse(argc, argv, o); !err.empty()) {
-        std::fprintf(stderr, "rummy-server: %s\n%s", err.c_str(), kUsage);
+        std::fprintf(stderr, "rummy-server: %s\n%s", err.c_str(), usageText().c_str());
         return 2;
     }
     rserver::setLogDetails(!o.quiet);

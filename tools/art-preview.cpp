@@ -14,6 +14,7 @@
 #include "art/RewardArt.h"
 #include "art/Sounds.h"
 #include "art/TableArt.h"
+#include "engine/Version.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ eng::Picture sheet(const std::vector<eng::Sprite>& pics, int columns, int scaleD
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (eng::printVersionIfAsked(argc, argv, "art-preview")) return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
         return 2;

@@ -15,6 +15,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "engine/Version.h"
 #include "platform/Settings.h"
 #include "rewards/CustomeTable.h"
 #include "scenes/Scenes.h"
@@ -66,6 +67,7 @@ void panel(const std::string& lang, const std::string& openButton, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (eng::printVersionIfAsked(argc, argv, "menu-shots")) return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: menu-shots OUT_DIR\n");
         return 2;

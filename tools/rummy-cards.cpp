@@ -44,6 +44,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Version.h"
 #include "human/CardGroup.h"
 #include "human/MeldRules.h"
 #include "human/SolveCommand.h"
@@ -239,6 +240,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (eng::printVersionIfAsked(argc, argv, "rummy-cards")) return 0;
     eng::Log::setEnabled(false);  // the rules' diagnostic lines are not part of the answer
     if (argc < 2) return usage();
     std::string_view name = argv[1];

@@ -17,6 +17,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "engine/Version.h"
 #include "human/User.h"
 #include "platform/GalleryPicker.h"
 #include "platform/HouseAdverts.h"
@@ -118,6 +119,7 @@ void languageShots(const std::string& lang) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (eng::printVersionIfAsked(argc, argv, "shell-shots")) return 0;
     if (argc != 2) {
         std::fprintf(stderr, "usage: shell-shots OUT_DIR\n");
         return 2;

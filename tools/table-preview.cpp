@@ -24,6 +24,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "engine/Version.h"
 #include "human/User.h"
 #include "platform/Settings.h"
 #include "scenes/GameScene.h"
@@ -64,6 +65,7 @@ Card* handCard(size_t i) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (eng::printVersionIfAsked(argc, argv, "table-preview")) return 0;
     std::vector<std::string> steps;
     int seats = 4;
     unsigned long long seed = 1;

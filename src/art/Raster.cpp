@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/FontFiles.h"
 #include "engine/Log.h"
 
 namespace art {
@@ -793,7 +794,7 @@ struct FontCache {
     bool initOk = false;
     std::map<std::pair<int, int>, TTF_Font*> fonts;
     std::map<int, bool> failed;  // per font file: open failed (logged once)
-    std::string folder = "/usr/share/fonts/truetype/dejavu";
+    std::string folder;  // "" = fontconfig's
 };
 
 FontCache& fontCache() {
@@ -801,9 +802,14 @@ FontCache& fontCache() {
     return *cache;
 }
 
-std::string fontPath(const FontCache& fc, Font f) {
-    const char* file = f == Font::Sans ? "DejaVuSans.ttf" : f == Font::SansBold ? "DejaVuSans-Bold.ttf" : "DejaVuSerif-Bold.ttf";
-    return fc.folder + "/" + file;
+eng::FontFile fontFile(const FontCache& fc, Font f) {
+    const eng::FontWanted wanted = f == Font::Sans       ? eng::FontWanted{"DejaVu Sans", "DejaVuSans.ttf", "en", 'A', false}
+                                   : f == Font::SansBold ? eng::FontWanted{"DejaVu Sans", "DejaVuSans-Bold.ttf", "en", 'A', true}
+                                                         : eng::FontWanted{"DejaVu Serif", "DejaVuSerif-Bold.ttf", "en", 'A', true};
+    if (!fc.folder.empty()) return {fc.folder + "/" + wanted.fileName, 0};
+    eng::FontFile file = eng::FontFiles::find(wanted);
+    if (!file) file.path = std::string(wanted.family) + " (" + wanted.fileName + ", not found)";
+    return file;
 }
 
 // Caller holds the cache mutex.
@@ -821,11 +827,11 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
     if (auto it = fc.fonts.find(key); it != fc.fonts.end()) return it->second;
     TTF_Font* font = nullptr;
     if (!fc.failed[id]) {
-        std::string path = fontPath(fc, f);
-        font = TTF_OpenFont(path.c_str(), size);
+        const eng::FontFile file = fontFile(fc, f);
+        font = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
         if (!font) {
             fc.failed[id] = true;
-            eng::Log::error("art: cannot open font " + path + ": " + TTF_GetError() + "; text is left out");
+            eng::Log::error("art: cannot open font " + file.path + ": " + TTF_GetError() + "; text is left out");
         }
     }
     if (!font) {

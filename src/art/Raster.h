@@ -162,7 +162,8 @@ Picture resized(const Picture& src, int w, int h);    // bilinear on premultipli
 enum class Font { Sans, SansBold, SerifBold };
 
 // Folder holding DejaVuSans.ttf, DejaVuSans-Bold.ttf and DejaVuSerif-Bold.ttf
-// (default /usr/share/fonts/truetype/dejavu). Changing it closes the open fonts.
+// ("", the default: the fonts fontconfig finds for those families).
+// Changing it closes the open fonts.
 void setFontFolder(std::string folder);
 std::string fontFolder();
 

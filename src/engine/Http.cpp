@@ -245,6 +245,17 @@ private:
         return ok;
     }
 
+    // The same text for every answer cut off at the size limit, written once.
+    static const std::string& tooLargeMessage() {
+        static const std::string text = [] {
+            std::string s = "answer larger than ";
+            s += std::to_string(Http::kMaxBodyBytes);
+            s += " bytes";
+            return s;
+        }();
+        return text;
+    }
+
     static HttpResponse answer(Transfer& t, CURLcode rc) {
         HttpResponse r;
         long status = 0;
@@ -253,7 +264,7 @@ private:
         if (rc != CURLE_OK) {
             r.ok = false;
             if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-                r.error = "answer larger than " + std::to_string(Http::kMaxBodyBytes) + " bytes";
+                r.error = tooLargeMessage();
             else
                 r.error = t.error[0] ? t.error : curl_easy_strerror(rc);
             return r;

@@ -28,6 +28,7 @@ constexpr Builtin kBuiltins[] = {
     {"--input-script", true, "FILE", "replay the timed clicks, drags, keys and shots of FILE (see the README)"},
     {"--speed", true, "X", "in the window, run the game X times as fast as real time (1 to 8; for tests)"},
     {"--help", false, "", "show this text and exit"},
+    {"--version", false, "", "show the version and exit"},
 };
 
 // A number written as decimal digits with an optional fraction ("2", "0.5"):
@@ -71,6 +72,8 @@ std::string applyBuiltin(const std::string& name, const std::string& v, AppOptio
         o.headless = true;
     } else if (name == "--help") {
         o.help = true;
+    } else if (name == "--version") {
+        o.version = true;
     } else if (name == "--seconds") {
         double d = 0;
         if (v.size() > 1 && v[0] == '-' && parseDouble(v.substr(1), d))
@@ -146,7 +149,7 @@ std::variant<AppOptions, OptionError> parseOptions(const std::vector<std::string
 
         if (builtin) {
             if (std::string err = applyBuiltin(name, value, opts); !err.empty()) return OptionError{err};
-            if (opts.help) return opts;  // the rest is not looked at
+            if (opts.help || opts.version) return opts;  // the rest is not looked at
         } else {
             if (extra->handler)
                 if (std::string err = extra->handler(value, opts); !err.empty()) return OptionError{err};

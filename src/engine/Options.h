@@ -38,6 +38,7 @@ struct AppOptions {
     std::string inputScript;         // file of timed input steps ("" = none)
     double speed = 1;                // windowed: game seconds per real second
     bool help = false;
+    bool version = false;  // --version: print it and exit
     std::map<std::string, std::string> extra;  // registered options that were given
 };
 

@@ -63,6 +63,12 @@ public:
     static float width(const std::string& text, FontFace font, int fontSize, bool rich = true);
     static float width(const Text& t) { return width(t.text, t.font, t.fontSize, t.richText); }
 
+    // Whether text of a face's script can be drawn at all: a font for it was
+    // found. The front end installs the check; without one every script can.
+    using ScriptCheck = std::function<bool(FontFace font)>;
+    static void setScriptCheck(ScriptCheck check) { scriptCheck_ = std::move(check); }
+    static bool canDraw(FontFace font) { return !scriptCheck_ || scriptCheck_(font); }
+
     // How a label with minFontSize is drawn in `maxWidth` design units: its
     // text at its size when it fits; else the largest size down to
     // minFontSize at which it fits; else at minFontSize, cut after as many
@@ -75,6 +81,7 @@ public:
 
 private:
     static inline Measurer measurer_;
+    static inline ScriptCheck scriptCheck_;
 };
 
 // Keeps its object as wide as its caption needs: the caption's measured

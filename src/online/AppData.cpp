@@ -43,7 +43,7 @@ std::string AppData::iconFileName(const std::string& displayName) {
     return slug + "_" + hex + ".png";
 }
 
-fs::path AppData::iconCacheDir() { return eng::Paths::dataDir() / "icon_cache"; }
+fs::path AppData::iconCacheDir() { return eng::Paths::cacheDir() / "icon_cache"; }
 
 bool AppData::isPackageId(const std::string& id) {
     if (id.empty() || id.size() > 255) return false;

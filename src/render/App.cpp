@@ -26,6 +26,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Version.h"
 #include "engine/Ui.h"
 #include "platform/Settings.h"
 #include "render/FrontEnd.h"
@@ -101,10 +102,13 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     }
 }
 
-int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
+// remember: the window keeps its size and place for the next run (not the
+// notice of a second copy, which would write over the first copy's).
+int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, bool remember = true) {
     // The first scene's large pictures are drawn while the window opens.
     eng::drawShownPicturesAhead();
     render::FrontEnd window;
+    if (remember) window.rememberIn(render::WindowSettings::defaultFile());
     if (!window.open()) {
         if (window.noDisplay())
             std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
@@ -174,7 +178,7 @@ int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
     std::fprintf(stderr, "rummy: the game is already running with the data folder %s\n", dir.c_str());
     if (!o.headless) {
         eng::SceneManager::loadSceneNow(scenes::kAlreadyRunningScene);
-        runWindowed(o, nullptr);
+        runWindowed(o, nullptr, false);
         saveAskedScreenshot(o);
     }
     shutdownAll();
@@ -235,6 +239,10 @@ int runApp(const std::vector<std::string>& args) {
         std::fputs(usage(registeredOptions(), registeredUsageSections()).c_str(), stdout);
         return 0;
     }
+    if (opts.version) {
+        std::printf("rummy %s\n", eng::kVersion);
+        return 0;
+    }
     if (!eng::SceneManager::hasScene(opts.scene)) {
         std::string known;
         for (const auto& n : eng::SceneManager::sceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -254,7 +262,7 @@ int runApp(const std::vector<std::string>& args) {
     eng::DataDirLock lock;
     const auto locked = lock.acquire(dataDir);
     if (locked == eng::DataDirLock::Result::HeldElsewhere) return alreadyRunning(opts, dataDir);
-    eng::Log::setFile(dataDir / "rummy.log");
+    eng::Log::setFile(eng::Paths::stateDir() / "rummy.log");
     if (locked == eng::DataDirLock::Result::Unavailable)
         eng::Log::warning("The data folder " + dataDir.string() +
                           " cannot be locked; another copy of the game could use it too");

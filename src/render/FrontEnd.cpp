@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -124,8 +125,9 @@ bool FrontEnd::windowGone() const {
 }
 
 bool FrontEnd::createWindow(int width, int height, bool software) {
-    window_ = SDL_CreateWindow("Rummy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const int x = settings_.x.value_or(SDL_WINDOWPOS_CENTERED), y = settings_.y.value_or(SDL_WINDOWPOS_CENTERED);
+    const Uint32 maximized = settings_.maximized ? SDL_WINDOW_MAXIMIZED : 0;
+    window_ = SDL_CreateWindow("Rummy", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | maximized);
     if (!window_) {
         eng::Log::error(std::string("The window could not be opened: ") + SDL_GetError());
         return false;
@@ -150,6 +152,19 @@ void FrontEnd::destroyWindow() {
 
 bool FrontEnd::open(int width, int height) {
     noDisplay_ = false;
+    settings_ = {};
+    settings_.width = width;
+    settings_.height = height;
+    if (!settingsFile_.empty()) {
+        std::string why;
+        std::error_code ec;
+        if (auto saved = WindowSettings::load(settingsFile_, &why))
+            settings_ = *saved;
+        else if (std::filesystem::exists(settingsFile_, ec))
+            eng::Log::warning("The window's saved size and place are not used: " + why);
+    }
+    width = settings_.width;
+    height = settings_.height;
     if (const char* forced = SDL_getenv("SDL_VIDEODRIVER"); !forced || !*forced) {
         std::string drivers;
         for (auto [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}})
@@ -216,6 +231,10 @@ bool FrontEnd::open(int width, int height) {
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 #endif
+    if (settings_.fullscreen && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        eng::Log::warning(std::string("Full screen could not be switched on: ") + SDL_GetError());
+        settings_.fullscreen = false;
+    }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     SDL_StopTextInput();
     needsRedraw_ = true;
@@ -229,6 +248,10 @@ bool FrontEnd::open(int width, int height) {
 }
 
 void FrontEnd::close() {
+    if (window_ && !windowGone() && !settingsFile_.empty()) {
+        noteWindowedPlace();
+        settings_.save(settingsFile_);
+    }
     platform::DesktopShareSheet::clipboardWriter = nullptr;
     [[maybe_unused]] void* display = xDisplay_;
     xDisplay_ = nullptr;
@@ -242,6 +265,47 @@ void FrontEnd::close() {
     xWindow_ = 0;
     if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInited_ = false;
+}
+
+bool FrontEnd::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void FrontEnd::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen()) return;
+    noteWindowedPlace();  // the size to come back to
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        eng::Log::warning(std::string("Full screen could not be switched ") + (on ? "on: " : "off: ") + SDL_GetError());
+        return;
+    }
+    // Back in a window at the size it had (not every window system restores it).
+    if (!on && !settings_.maximized) SDL_SetWindowSize(window_, settings_.width, settings_.height);
+    settings_.fullscreen = on;
+    needsRedraw_ = true;
+    if (!settingsFile_.empty()) settings_.save(settingsFile_);
+}
+
+void FrontEnd::noteWindowedPlace() {
+    if (!window_) return;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    settings_.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w >= WindowSettings::kMinWidth && h >= WindowSettings::kMinHeight) {
+        settings_.width = std::min(w, WindowSettings::kMaxSide);
+        settings_.height = std::min(h, WindowSettings::kMaxSide);
+    }
+    // The window is placed by its frame's corner: the frame's size is taken
+    // off, or the window would creep down by its title bar at every start.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        x -= left;
+        y -= top;
+    }
+    settings_.x = x;
+    settings_.y = y;
 }
 
 Viewport FrontEnd::viewport() const {
@@ -265,6 +329,9 @@ void FrontEnd::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             // The close button: the game may ask first (a round at stake).
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) eng::Engine::requestClose();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                noteWindowedPlace();
             // Shown again, uncovered or resized: the picture must be drawn anew.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -297,6 +364,12 @@ void FrontEnd::handle(const SDL_Event& e) {
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode k = e.key.keysym.sym;
+            // F11 and Alt+Enter are the window's: full screen on or off.
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+                if (down && !e.key.repeat) toggleFullscreen();
+                break;
+            }
             if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
                 if (!e.key.repeat) Input::pushBackKey(down);
             } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {

@@ -1,14 +1,18 @@
 #pragma once
 // The desktop window: a resizable SDL2 window titled "Rummy" showing the
 // design space scaled to fit and letterboxed, with mouse, keys and text input
-// fed to eng::Input.
+// fed to eng::Input. F11 and Alt+Enter switch full screen on and off; with a
+// settings file named, the window opens at the size, place and full-screen
+// state it had when it was last closed.
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "render/Renderer.h"
 #include "render/Viewport.h"
+#include "render/WindowSettings.h"
 
 namespace render {
 
@@ -23,7 +27,13 @@ public:
     // display can be used. Unless SDL_VIDEODRIVER names a driver, only a real
     // display is taken (X11 through DISPLAY, Wayland through WAYLAND_DISPLAY):
     // without one, SDL would fall back to an invisible offscreen window.
+    // The size is the one of a first start: settings remembered (see
+    // rememberIn) win over it.
     bool open(int width = 1280, int height = 720);
+    // Keeps the window's size, place and full-screen state in file: read by
+    // open(), written by close() (and when full screen is switched). Empty
+    // (the default): nothing is read or written.
+    void rememberIn(std::filesystem::path file) { settingsFile_ = std::move(file); }
     // open() failed because there is no display at all (not a broken one).
     bool noDisplay() const { return noDisplay_; }
     void close();
@@ -45,6 +55,12 @@ public:
     // shown, and the program is to end as it does on a signal.
     bool windowGone() const;
 
+    // Full screen (the desktop's size, no frame) or back in a window.
+    void setFullscreen(bool on);
+    void toggleFullscreen() { setFullscreen(!fullscreen()); }
+    bool fullscreen() const;
+    // What would be remembered now.
+    WindowSettings settings() const { return settings_; }
     Viewport viewport() const;
     SDL_Window* window() const { return window_; }
     const char* rendererName() const { return rendererName_; }
@@ -57,6 +73,8 @@ private:
     // Handles the events already in SDL's queue, without asking the window system.
     void takeQueued();
     eng::Vec2 toDesign(int x, int y) const;
+    // Takes in the window's size and place when it is a plain window.
+    void noteWindowedPlace();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -68,6 +86,8 @@ private:
     bool software_ = false;
     bool noDisplay_ = false;
     long framesDrawn_ = 0;
+    std::filesystem::path settingsFile_;
+    WindowSettings settings_;
     // The X connection, slept on between frames (null on other systems).
     void* xDisplay_ = nullptr;
     int xFd_ = -1;

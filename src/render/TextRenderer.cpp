@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/FontFiles.h"
 #include "engine/Log.h"
 #include "platform/Settings.h"
 
@@ -93,13 +94,14 @@ bool isNeutral(uint32_t cp) {
     return cp == 0xA0 || (cp >= 0x2000 && cp <= 0x206F);
 }
 
-const char* kFontFiles[6] = {
-    "DejaVuSans.ttf",
-    "DejaVuSans-Bold.ttf",
-    "NotoSansDevanagari-Regular.ttf",
-    "NotoSansDevanagari-Bold.ttf",
-    "NotoSansGujarati-Regular.ttf",
-    "NotoSansGujarati-Bold.ttf",
+// Per family, regular and bold: the font asked for, with a letter of its script.
+const eng::FontWanted kFonts[6] = {
+    {"DejaVu Sans", "DejaVuSans.ttf", "en", 'A', false},
+    {"DejaVu Sans", "DejaVuSans-Bold.ttf", "en", 'A', true},
+    {"Noto Sans Devanagari", "NotoSansDevanagari-Regular.ttf", "hi", 0x0915, false},
+    {"Noto Sans Devanagari", "NotoSansDevanagari-Bold.ttf", "hi", 0x0915, true},
+    {"Noto Sans Gujarati", "NotoSansGujarati-Regular.ttf", "gu", 0x0A95, false},
+    {"Noto Sans Gujarati", "NotoSansGujarati-Bold.ttf", "gu", 0x0A95, true},
 };
 const char* kScriptNames[3] = {"Latn", "Deva", "Gujr"};
 
@@ -289,19 +291,15 @@ TTF_Font* TextRenderer::font(int family, bool bold, int sizePx) {
         fonts_.clear();
     }
     TTF_Font* f = nullptr;
-    for (const auto& dir : fontDirectories()) {
-        std::string path = dir + "/" + kFontFiles[slot];
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) continue;
-        f = TTF_OpenFont(path.c_str(), sizePx);
-        if (f) break;
-    }
+    if (const eng::FontFile file = eng::FontFiles::find(kFonts[slot], platform::fontDir()))
+        f = TTF_OpenFontIndex(file.path.c_str(), sizePx, file.index);
     if (!f) {
         // A missing bold face falls back to the regular one.
         if (bold) return font(family, false, sizePx);
         if (!missingLogged_[slot]) {
             missingLogged_[slot] = true;
-            eng::Log::error(std::string("Font '") + kFontFiles[slot] + "' was not found; its text is not drawn");
+            eng::Log::error(std::string("No font of the family '") + kFonts[slot].family + "' (" + kFonts[slot].fileName +
+                            ") was found; its text is not drawn");
         }
         fonts_[key] = nullptr;
         return nullptr;
@@ -516,13 +514,22 @@ TextTexture TextRenderer::get(const std::string& text, eng::FontFace face, int s
     return lru_.front().tex;
 }
 
+bool scriptHasFont(eng::FontFace face) {
+    const int slot = face == eng::FontFace::Devanagari ? 2 : face == eng::FontFace::Gujarati ? 4 : 0;
+    return static_cast<bool>(eng::FontFiles::find(kFonts[slot], platform::fontDir()));
+}
+
 TextMeasurer::TextMeasurer() {
     eng::TextMetrics::setMeasurer([this](const std::string& text, eng::FontFace face, int size, bool rich) {
         return width(text, face, size, rich);
     });
+    eng::TextMetrics::setScriptCheck(scriptHasFont);
 }
 
-TextMeasurer::~TextMeasurer() { eng::TextMetrics::setMeasurer(nullptr); }
+TextMeasurer::~TextMeasurer() {
+    eng::TextMetrics::setMeasurer(nullptr);
+    eng::TextMetrics::setScriptCheck(nullptr);
+}
 
 float TextMeasurer::width(const std::string& text, eng::FontFace face, int fontSize, bool rich) {
     std::string key = std::to_string(static_cast<int>(face)) + "/" + std::to_string(fontSize) + (rich ? "r/" : "/") + text;

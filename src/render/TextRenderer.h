@@ -59,7 +59,9 @@ public:
 
     static constexpr size_t kMaxBytes = 48u << 20;  // pixels kept, in all
 
-    // Where the font files are looked for (first match wins).
+    // The folders searched for the font files by their exact names, first
+    // match winning: the font_dir setting's, then the system's (these only
+    // when fontconfig cannot be used; see eng::FontFiles).
     static std::vector<std::string> fontDirectories();
 
 private:
@@ -114,9 +116,13 @@ private:
     bool missingLogged_[6] = {};
 };
 
+// Whether a font for the script of the face can be found (fontconfig).
+bool scriptHasFont(eng::FontFace face);
+
 // The engine's text measurer (eng::TextMetrics) while it lives: widths by
 // the same fonts, fallbacks and shaping the labels are drawn with, at the
-// 1280x720 design size. Measured texts are remembered.
+// 1280x720 design size. Measured texts are remembered. It also tells the
+// engine which scripts have a font (TextMetrics::canDraw).
 class TextMeasurer {
 public:
     TextMeasurer();

@@ -10,6 +10,7 @@
 #include "art/TableArt.h"
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
+#include "engine/Engine.h"
 #include "engine/Options.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
@@ -88,6 +89,18 @@ public:
         if (!path.empty() && !tablestate::writeFile(path))
             std::fprintf(stderr, "rummy: the table state could not be written to '%s'\n", path.c_str());
     }
+};
+
+// Holds the screen saver off while a round is played: from the deal to the
+// score board, and never once the table has gone.
+class RoundKeepsScreenAwake : public eng::ComponentOf<RoundKeepsScreenAwake> {
+public:
+    eng::Ref<ScoreBoard> scoreBoard;
+    void start() override {
+        Dealer::OnCardDealt->subscribe(this, [] { eng::Engine::setKeepScreenAwake(true); });
+        if (ScoreBoard* b = scoreBoard.get()) b->shown.subscribe(this, [] { eng::Engine::setKeepScreenAwake(false); });
+    }
+    void onDestroy() override { eng::Engine::setKeepScreenAwake(false); }
 };
 
 void localize(GameObject* g, const char* key) { localizeLabel(g, key); }
@@ -451,6 +464,7 @@ void buildGameScene() {
     // The score board (hidden until the round ends).
     ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
     if (history) history->scoreBoard = scoreBoard;
+    managers->addComponent<RoundKeepsScreenAwake>()->scoreBoard = scoreBoard;
 
     // Popups, above everything.
     GameObject* warning = notEnoughCoinsPopup(canvas);

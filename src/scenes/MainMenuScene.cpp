@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "art/Avatars.h"
 #include "art/TableArt.h"
@@ -387,7 +388,8 @@ GameObject* buildLanguageChooser(GameObject* canvas) {
     GameObject* root = kit::node(canvas, "LanguageSelection", {eng::kDesignWidth, eng::kDesignHeight});
     kit::blocker(root, "Dim", Color::rgba8(6, 14, 26, 255));
     GameObject* panel = kit::panel(root, "Panel", {720, 520}, {0, 10, 0}, modalColor(), Color::rgba8(240, 190, 60, 160), 24);
-    // No language is chosen yet: the question stands in all three.
+    // No language is chosen yet: the question stands in every language
+    // whose script has a font; the others are not offered.
     struct Line {
         const char* text;
         eng::FontFace font;
@@ -397,6 +399,7 @@ GameObject* buildLanguageChooser(GameObject* canvas) {
                           {"अपनी भाषा चुनें", eng::FontFace::Devanagari, 34},
                           {"તમારી ભાષા પસંદ કરો", eng::FontFace::Gujarati, 34}};
     for (int i = 0; i < 3; ++i) {
+        if (!eng::TextMetrics::canDraw(lines[i].font)) continue;
         GameObject* l = kit::label(panel, "Question" + std::to_string(i), lines[i].text, {640, 50},
                                    {0, 200.f - 52.f * i, 0}, lines[i].size, Palette::gold());
         l->getComponent<eng::Text>()->font = lines[i].font;
@@ -410,9 +413,15 @@ GameObject* buildLanguageChooser(GameObject* canvas) {
     const Choice choices[] = {{"English", "English", eng::FontFace::Latin, 1},
                               {"Hindi", "हिन्दी", eng::FontFace::Devanagari, 2},
                               {"Gujarati", "ગુજરાતી", eng::FontFace::Gujarati, 3}};
+    std::vector<std::string> missing;
+    int row = 0;
     for (int i = 0; i < 3; ++i) {
+        if (!eng::TextMetrics::canDraw(choices[i].font)) {
+            missing.emplace_back(choices[i].name);
+            continue;
+        }
         eng::Button* b = kit::button(panel, std::string("Choose") + choices[i].name, choices[i].caption, {360, 76},
-                                     {0, 10.f - 96.f * i, 0}, Palette::blue(), 34);
+                                     {0, 10.f - 96.f * static_cast<float>(row++), 0}, Palette::blue(), 34);
         if (auto* t = kit::textOf(&b->go())) t->font = choices[i].font;
         const int arg = choices[i].arg;
         Ref<GameObject> self(root);
@@ -420,6 +429,18 @@ GameObject* buildLanguageChooser(GameObject* canvas) {
             if (auto* r = self.get()) r->setActive(false);
             Settings::ApplyLanguage(arg);
         });
+    }
+    if (!missing.empty()) {
+        // Said in English, which can always be drawn.
+        const bool one = missing.size() == 1;
+        std::string names = missing[0];
+        for (size_t i = 1; i < missing.size(); ++i) names += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+        const std::string why = names + (one ? " is" : " are") + " not offered: no font for " + (one ? "its" : "their") +
+                                " script was found on this computer. Install the Noto fonts (fonts-noto-core) to play in " +
+                                (one ? "it." : "them.");
+        GameObject* note = kit::label(panel, "MissingFonts", why, {620, 110}, {0, 10.f - 96.f * row - 40.f, 0}, 22,
+                                      Palette::text());
+        if (auto* t = kit::textOf(note)) t->wrap = true;
     }
     return root;
 }

@@ -68,7 +68,8 @@ void SceneController::awake() {
     eng::SceneManager::dontDestroyOnLoad(gameObject());
     if (auto* l = loadingScreen.get()) l->setActive(false);
     if (applyEngineSettings) {
-        eng::Engine::setKeepScreenAwake(true);
+        // The table holds the screen saver off while a round is played.
+        eng::Engine::setKeepScreenAwake(false);
         eng::Engine::setTargetFrameRate(15);
         eng::Engine::setMultiTouch(false);
         if (!platform::keepLog()) eng::Log::setEnabled(false);

@@ -121,9 +121,12 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
                           {"ગુજરાતી", "lang_gujarati", eng::FontFace::Gujarati, 3}};
     const int captionSize[] = {28, 34, 34};
     auto* s = panel->addComponent<Settings>();
+    int row = 0;
     for (size_t i = 0; i < 3; ++i) {
+        // A language whose script has no font is not offered.
+        if (!eng::TextMetrics::canDraw(langs[i].font)) continue;
         eng::Button* b = kit::button(panel, std::string("Lang") + langs[i].name, langs[i].name, {300, 64},
-                                     {0, -20.f - 76.f * static_cast<float>(i), 0}, Palette::blue(), captionSize[i]);
+                                     {0, -20.f - 76.f * static_cast<float>(row++), 0}, Palette::blue(), captionSize[i]);
         if (eng::Text* t = kit::textOf(&b->go())) {
             t->font = langs[i].font;
             auto* e = t->gameObject()->addComponent<LocalizedTextEdited>();

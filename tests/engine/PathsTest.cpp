@@ -95,4 +95,37 @@ TEST_F(PathsTest, RelativeOverrideIsPinnedToTheCurrentFolder) {
     EXPECT_TRUE(fs::is_directory(dir / "rel"));
 }
 
+// The desktop's settings, state and cache folders: each its own variable,
+// the home fallback under a relative or missing one, and --data-dir's one
+// folder for all of them.
+TEST_F(PathsTest, ConfigStateAndCacheFollowTheirVariablesOrTheDataDirOverride) {
+    ScopedEnv home("HOME", (dir / "home").c_str());
+    ScopedEnv data("XDG_DATA_HOME", (dir / "data").c_str());
+    struct Case {
+        const char* variable;
+        fs::path (*folder)();
+        fs::path underHome;
+    };
+    const Case cases[] = {{"XDG_CONFIG_HOME", &Paths::configDir, ".config"},
+                          {"XDG_STATE_HOME", &Paths::stateDir, fs::path(".local") / "state"},
+                          {"XDG_CACHE_HOME", &Paths::cacheDir, ".cache"}};
+    for (const Case& c : cases) {
+        {
+            ScopedEnv xdg(c.variable, (dir / c.variable).c_str());
+            EXPECT_EQ(c.folder(), dir / c.variable / "rummy");
+            EXPECT_TRUE(fs::is_directory(dir / c.variable / "rummy"));
+        }
+        for (const char* value : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+            ScopedEnv xdg(c.variable, value);
+            EXPECT_EQ(c.folder(), dir / "home" / c.underHome / "rummy") << c.variable << "=" << (value ? value : "(unset)");
+        }
+        ScopedEnv xdg(c.variable, (dir / c.variable).c_str());
+        Paths::setDataDir(dir / "one");
+        EXPECT_EQ(c.folder(), dir / "one") << c.variable;
+        Paths::setDataDir({});
+    }
+    // None of them is the data folder, which stays where saves always were.
+    EXPECT_EQ(Paths::dataDir(), dir / "data" / "rummy");
+}
+
 }  // namespace

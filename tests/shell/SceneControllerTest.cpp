@@ -87,7 +87,7 @@ TEST_F(SceneControllerTest, CreatedOnceAndKeptAcrossLoadsWithTheEngineSetUp) {
     EXPECT_TRUE(SceneManager::isKept(&controller->go()));
     EXPECT_FALSE(loadingShown());
     EXPECT_EQ(Engine::targetFrameRate(), 15);
-    EXPECT_TRUE(Engine::keepScreenAwake());
+    EXPECT_FALSE(Engine::keepScreenAwake()) << "only a round being played holds the screen saver off";
     EXPECT_FALSE(eng::Log::enabled());
     ASSERT_NE(LocalizationManager::instance, nullptr);
     EXPECT_FALSE(LocalizationManager::instance->dataDictionary.empty());
