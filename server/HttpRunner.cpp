@@ -704,7 +704,7 @@ HttpRunner::HttpRunner(int threads, size_t maxBodyBytes, HttpLimits limits)
 
 HttpRunner::~HttpRunner() { stop(); }
 
-int HttpRunner::bind(const std::string& host, int port) {
+int HttpRunner::bind(const std::string& host, int port, bool reusePort) {
     if (listenSocket_ >= 0 || front_ || port < 0 || port > 65535) return -1;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -719,6 +719,11 @@ int HttpRunner::bind(const std::string& host, int port) {
         if (fd < 0) continue;
         const int yes = 1, no = 0;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (reusePort && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes) != 0) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
         if (ai->ai_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
         if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
             ::close(fd);

@@ -63,7 +63,10 @@ public:
     httplib::Server& server() { return server_; }
     // Binds host:port (port 0: any free port); returns the bound port, or
     // -1 when it could not bind. Routes may still be added until serve().
-    int bind(const std::string& host, int port);
+    // With reusePort, other processes (of the same user) that bind the same
+    // port with reusePort too share it: the system spreads the new
+    // connections over them.
+    int bind(const std::string& host, int port, bool reusePort = false);
     // Starts answering on the event thread.
     void serve();
     // bind() then serve(); -1 when it could not bind.

@@ -51,7 +51,7 @@ constexpr int kSocialPort = 3334;
 const char* kUsage =
     "usage: rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...] [--data-dir DIR]\n"
     "                    [--threads N] [--more-games FILE] [--public-url URL]\n"
-    "                    [--social-url URL | --open-records] [--quiet]\n"
+    "                    [--social-url URL | --open-records] [--reuse-port] [--quiet]\n"
     "       rummy-server --social [--port P] [--host H] [--social-data FILE] [--token-seconds S]\n"
     "                    [--admin-key-file FILE] [--quiet]\n"
     "\n"
@@ -67,6 +67,8 @@ const char* kUsage =
     "  --social-url URL  the social service that tells whose an access token is\n"
     "                    (http://127.0.0.1:3334, the stand-in)\n"
     "  --open-records    take records without any token (tests and load tools only)\n"
+    "  --reuse-port      share the port with other rummy-server processes started with it\n"
+    "                    (several processes on one PostgreSQL; the system spreads the connections)\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (" RUMMY_SERVER_DATA "/social.json)\n"
     "  --token-seconds S how long its access tokens live (3600)\n"
@@ -93,6 +95,7 @@ struct Options {
     std::string socialData = RUMMY_SERVER_DATA "/social.json";
     std::string socialUrl = "http://127.0.0.1:3334";
     bool openRecords = false;
+    bool reusePort = false;
     int tokenSeconds = 3600;
     std::string adminKeyFile;
     bool quiet = false;
@@ -180,6 +183,8 @@ std::string parse(int argc, char** argv, Options& o) {
             o.quiet = true;
         } else if (a == "--open-records") {
             o.openRecords = true;
+        } else if (a == "--reuse-port") {
+            o.reusePort = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -296,7 +301,7 @@ int main(int argc, char** argv) {
         what = "player records in " + store->describe();
     }
 
-    const int port = runner.bind(o.host, o.port.value_or(o.social ? kSocialPort : kRecordPort));
+    const int port = runner.bind(o.host, o.port.value_or(o.social ? kSocialPort : kRecordPort), o.reusePort);
     if (port < 0) {
         std::fprintf(stderr, "rummy-server: cannot listen on %s:%d\n", o.host.c_str(),
                      o.port.value_or(o.social ? kSocialPort : kRecordPort));
