@@ -6,8 +6,10 @@
 // (RequestFramer: request line, header count and size, body size, chunked
 // bodies counted as they arrive) under a deadline for the whole request;
 // only complete requests go to the fixed pool of request threads, which run
-// the routes on them and hand the answer back to be sent. A slow or endless
-// client therefore holds a socket and a small buffer, never a request thread.
+// the routes on them and send the answer as far as the socket takes it at
+// once; the event thread sends the rest and waits for the connection's next
+// request. A slow or endless client, and a kept-alive connection between its
+// requests, therefore holds a socket and a small buffer, never a request thread.
 // Refusals of the front (408, 413, 414, 429, 431, 503, ...) carry their reason
 // in the body ("Payload Too Large: the body is larger than 4096 bytes") and
 // get a log line like every other refusal; lines about one client are held
