@@ -8,9 +8,10 @@
 #     loopback port, the load tool sending each client's requests to them in
 #     turn (REUSE_PORT=1: all on one port with --reuse-port instead, the
 #     kernel spreading the connections).
-# Prints one table row per step: requests/s, get / add / all p50 and p99,
-# errors, the servers' peak resident memory and the 1-minute load average
-# when the step started. Everything is on loopback, bounded in time, and
+# Prints one table row per step: requests/s, get / add / all p50 and p99 (ms),
+# errors, the servers' peak resident memory, their CPU time over the step
+# (% of one core; the database's own processes not counted) and the 1-minute
+# load average when the step started. Everything is on loopback, bounded in time, and
 # stopped and removed at the end.
 #
 #   bench/server-scale.sh [BUILD_DIR]                (default: build)
@@ -86,12 +87,28 @@ start_server() {
     PORTS+=("$got")
 }
 
-printf '| store | clients | req/s | get p50 | get p99 | add p50 | add p99 | all p50 | all p99 | errors | RSS MB | load avg |\n'
-printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
+# Waits (at most 60 s) until the servers have done what they do at start
+# (drawing the icons ahead), so that the first step measures requests alone:
+# until they used under 5 % of a core over half a second.
+settle() {
+    local clk ticks0 ticks1
+    clk=$(getconf CLK_TCK)
+    for _ in $(seq 120); do
+        ticks0=0 ticks1=0
+        for pid in "${PIDS[@]}"; do ticks0=$((ticks0 + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+        sleep 0.5
+        for pid in "${PIDS[@]}"; do ticks1=$((ticks1 + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+        (( (ticks1 - ticks0) * 100 < clk * 5 / 2 )) && return
+    done
+}
+
+printf '| store | clients | req/s | get p50 | get p99 | add p50 | add p99 | all p50 | all p99 | errors | RSS MB | server CPU %% | load avg |\n'
+printf '|---|---|---|---|---|---|---|---|---|---|---|---|---|\n'
 
 # The load steps against the servers started; $1 names the row.
 run_steps() {
     local label=$1 urls=() pids=()
+    settle
     for p in "${PORTS[@]}"; do urls+=(--url "http://127.0.0.1:$p"); done
     for p in "${PIDS[@]}"; do pids+=(--server-pid "$p"); done
     for clients in $STEPS; do
@@ -101,7 +118,7 @@ run_steps() {
             --filled "$PLAYERS" --summary --label "$label" 2>>"$WORK/load.err" || true)
         [[ -n $row ]] || { echo "server-scale: the load tool printed nothing:" >&2; cat "$WORK/load.err" >&2; exit 1; }
         echo "$row" | awk -F'\t' -v s="$label" -v l="$load" \
-            '{printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", s, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, l}'
+            '{printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", s, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, ($11 == "" ? "?" : $11), l}'
     done
 }
 
