@@ -16,6 +16,11 @@
 #   LONG_ROUNDS=N     also the simulator's peak memory over N rounds (flatness)
 #   SKIP_WINDOW=1     leave out the window rows
 #   SKIP_OFFLINE=1    leave out the offline row (it needs unshare -rn)
+#
+# The game's runs send their connectivity probe to a closed loopback port
+# (the offline row: to a reserved name in a private network namespace). A
+# build that lacks a program, option, setting or benchmark a row uses stops
+# the script with the reason and exit status 1 before anything is measured.
 set -u
 cd "$(dirname "$0")/.."
 BUILDS=("$@")
@@ -28,6 +33,25 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 # A tool's runs: links go to a recorder, the probe to a closed local port.
 export RUMMY_UNDER_TEST=1 RUMMY_LINK_OPENER="record:$TMP/links" RUMMY_PROBE_URL=http://127.0.0.1:9/
+
+fail() { echo "figures: $*" >&2; exit 1; }
+# Whether the program's --help names the option or setting.
+names() { "$1" --help 2>&1 | grep -qE -- "(^|[^[:alnum:]_-])$2([^[:alnum:]_-]|\$)"; }
+for B in "${BUILDS[@]}"; do
+    for p in rummy rummy-sim bench_bots; do
+        [ -x "$B/$p" ] || fail "$B/$p is missing (build $B with its tools and benchmarks)"
+    done
+    for o in --headless --data-dir --frames --scene --seats RUMMY_PROBE_URL RUMMY_LINK_OPENER RUMMY_UNDER_TEST; do
+        names "$B/rummy" "$o" || fail "$B/rummy lacks $o, which the figures use; measure a build that has it"
+    done
+    for o in --rounds --seats --seed --json; do
+        names "$B/rummy-sim" "$o" || fail "$B/rummy-sim lacks $o, which the figures use; measure a build that has it"
+    done
+    LIST=$("$B/bench_bots" --benchmark_list_tests 2>/dev/null) || fail "$B/bench_bots cannot list its benchmarks"
+    for bm in HeadlessRound4Seats UpdateRequiredCards14; do
+        grep -q "^$bm/" <<<"$LIST" || fail "$B/bench_bots lacks the benchmark $bm, which the figures use"
+    done
+done
 
 median() { sort -g | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else print "?"}'; }
 
@@ -57,6 +81,9 @@ for r in $(seq 1 "$REPS"); do
         bench_counters "$B" HeadlessRound4Seats >"$TMP/round"
         bench_counters "$B" UpdateRequiredCards14 >"$TMP/urc"
         SIM=$("$B/rummy-sim" --rounds 200 --seats 4 --seed 3 --json | $PY -c 'import json,sys; print(json.load(sys.stdin)["roundsPerSecond"])')
+        [ -n "$SIM" ] || fail "$B/rummy-sim gave no roundsPerSecond"
+        [ -n "$(counter us_per_frame <"$TMP/round")" ] || fail "$B/bench_bots HeadlessRound4Seats gave no us_per_frame"
+        [ -n "$(counter median_us <"$TMP/urc")" ] || fail "$B/bench_bots UpdateRequiredCards14 gave no median_us"
         echo "$(counter us_per_frame <"$TMP/round") $(counter median_ms <"$TMP/round") $(counter cpu_time <"$TMP/round") \
 $(counter frames_per_round <"$TMP/round") $SIM $(counter median_us <"$TMP/urc") $(counter worst_us <"$TMP/urc") \
 $(counter worst_best3_us <"$TMP/urc")" >>"$TMP/speed.$i"
@@ -88,12 +115,15 @@ for B in "${BUILDS[@]}"; do
         row long "$B" "$(peak_mb "$B/rummy-sim" --rounds "$LONG_ROUNDS" --seats 4 --seed 1) MB"
     fi
     if [ -z "${SKIP_WINDOW:-}" ] && [ -n "${DISPLAY:-}" ]; then
-        row win "$B" "$($PY "$HERE/window_figures.py" "$B" table | awk '{print $1 " MB, " $3 " threads"}')"
-        IM=$($PY "$HERE/window_figures.py" "$B" idle-menu)
-        IG=$($PY "$HERE/window_figures.py" "$B" idle-game)
+        # window_figures.py says why when it cannot measure; that stops this too.
+        WIN=$($PY "$HERE/window_figures.py" "$B" table) || exit 1
+        row win "$B" "$(awk '{print $1 " MB, " $3 " threads"}' <<<"$WIN")"
+        IM=$($PY "$HERE/window_figures.py" "$B" idle-menu) || exit 1
+        IG=$($PY "$HERE/window_figures.py" "$B" idle-game) || exit 1
         row idle "$B" "$IM / $IG %"
-        ST=$(for i in 1 2 3 4 5; do $PY "$HERE/window_figures.py" "$B" start; done | median)
-        row start "$B" "$ST ms"
+        : >"$TMP/start"
+        for i in 1 2 3 4 5; do $PY "$HERE/window_figures.py" "$B" start >>"$TMP/start" || exit 1; done
+        row start "$B" "$(median <"$TMP/start") ms"
     fi
     if [ -z "${SKIP_OFFLINE:-}" ]; then
         # A private network where the name server takes the questions and

@@ -13,11 +13,15 @@
              through the menu to a 4-seat table
 
 Needs DISPLAY (an Xvfb screen of 1280x720 without a window manager, so the
-window opens at the top-left corner). Each run uses a fresh data folder.
+window opens at the top-left corner). Each run uses a fresh data folder, and
+the game's probe goes to a closed loopback port. A build whose program lacks
+an option or setting a figure uses, or a run that ends in failure or shows no
+frame, stops this with the reason and exit status 1 (never a made-up figure).
 Prints one number (or "MB threads") on stdout.
 """
 import ctypes
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,6 +29,39 @@ import tempfile
 import time
 
 ENGLISH_BUTTON = (500, 340)  # inside the first-start language chooser
+
+# What every run passes to the program (options, and settings read from the
+# environment), and what only some figures add.
+NEEDED = ["--data-dir", "--seed", "--input-script", "RUMMY_PROBE_URL", "RUMMY_LINK_OPENER", "RUMMY_UNDER_TEST"]
+NEEDED_BY = {"idle-game": ["--scene", "--seats"]}
+
+
+def fail(why):
+    sys.exit(f"window_figures: {why}")
+
+
+def check_build(build, what):
+    """Stops unless the build's program names every option and setting the figure uses in its --help."""
+    exe = os.path.join(build, "rummy")
+    if not os.access(exe, os.X_OK):
+        fail(f"{exe} is missing (build it first)")
+    env = dict(os.environ, RUMMY_UNDER_TEST="1", RUMMY_PROBE_URL="http://127.0.0.1:9/", SDL_AUDIODRIVER="dummy")
+    try:
+        r = subprocess.run([exe, "--help"], capture_output=True, text=True, timeout=30, env=env)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        fail(f"{exe} --help did not answer: {e}")
+    text = r.stdout + r.stderr
+    missing = [n for n in NEEDED + NEEDED_BY.get(what, [])
+               if not re.search(r"(?<![\w-])" + re.escape(n) + r"(?![\w-])", text)]
+    if missing:
+        fail(f"{exe} lacks {', '.join(missing)}, which the '{what}' figure uses; measure a build that has "
+             f"{'it' if len(missing) == 1 else 'them'}")
+
+
+def check_run(p, what):
+    """Stops when the program ended with a failure."""
+    if p.returncode not in (None, 0):
+        fail(f"the program of the '{what}' figure ended with exit status {p.returncode}; no figure")
 
 
 class Screen:
@@ -109,7 +146,8 @@ def start_time(build):
             if b > 150 and r < 120:
                 return time.monotonic() - t0
             time.sleep(0.002)
-        return float("nan")
+        check_run(p, "start")
+        fail("no frame of the language chooser on screen within 10 s; no figure")
     finally:
         p.wait()
         shutil.rmtree(data, ignore_errors=True)
@@ -143,8 +181,14 @@ def idle(build, game, settle=6.0, span=30.0):
         time.sleep(settle)
         # The clock-tick counts of /proc are a tick (1/100 s) coarse: a 30 s
         # span at 0.3 % is nine ticks. perf counts exactly where it can.
+        if p.poll() is not None:
+            check_run(p, "idle")
+            fail("the program ended before the idle span began; no figure")
         c0, t0 = cpu_seconds(p.pid), time.monotonic()
         exact = perf_cpu_seconds(p.pid, span)
+        if p.poll() is not None:
+            check_run(p, "idle")
+            fail("the program ended during the idle span; no figure")
         if exact is not None:
             return 100.0 * exact / span
         time.sleep(max(0.0, span - (time.monotonic() - t0)))
@@ -166,6 +210,9 @@ def table(build):
                 peak_kb = max(peak_kb, int(s["VmHWM"].split()[0]))
                 threads = max(threads, int(s["Threads"]))
             time.sleep(0.05)
+        check_run(p, "table")
+        if peak_kb == 0:
+            fail("the program ended before its memory could be read; no figure")
         return f"{peak_kb / 1024:.0f} MB {threads}"
     finally:
         p.wait()
@@ -176,6 +223,9 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     build, what = sys.argv[1], sys.argv[2]
+    if what not in ("start", "idle-menu", "idle-game", "table"):
+        sys.exit(__doc__)
+    check_build(build, what)
     if what == "start":
         print(f"{start_time(build) * 1000:.0f}")
     elif what == "idle-menu":

@@ -243,6 +243,7 @@ private:
         uint64_t id;
         std::string answer;
         bool close;
+        size_t sent;  // of the answer, by the request thread
     };
 
     void add(int fd, uint64_t id, uint32_t events) {
@@ -519,7 +520,7 @@ private:
                 continue;
             }
             c.out = std::move(d.answer);
-            c.sent = 0;
+            c.sent = d.sent;
             startWriting(c);
         }
     }
@@ -640,9 +641,24 @@ private:
                 stream.out = refusalAnswer(500, "the request could not be answered");
                 closed = true;
             }
+            // The answer leaves from here as far as the socket takes it at
+            // once, so the client need not wait for the event thread, which
+            // sends the rest (if any) and reads the connection's next request.
+            // Until then the connection is this thread's alone.
+            size_t sent = 0;
+            while (sent < stream.out.size()) {
+                const ssize_t n = ::send(job.fd, stream.out.data() + sent, stream.out.size() - sent,
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) {
+                    sent += static_cast<size_t>(n);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                break;  // full, or failed: the event thread finds out
+            }
             {
                 std::lock_guard lock(doneMutex_);
-                done_.push_back({job.id, std::move(stream.out), job.close || closed});
+                done_.push_back({job.id, std::move(stream.out), job.close || closed, sent});
             }
             wake();
         }
@@ -704,7 +720,7 @@ HttpRunner::HttpRunner(int threads, size_t maxBodyBytes, HttpLimits limits)
 
 HttpRunner::~HttpRunner() { stop(); }
 
-int HttpRunner::bind(const std::string& host, int port) {
+int HttpRunner::bind(const std::string& host, int port, bool reusePort) {
     if (listenSocket_ >= 0 || front_ || port < 0 || port > 65535) return -1;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -719,6 +735,11 @@ int HttpRunner::bind(const std::string& host, int port) {
         if (fd < 0) continue;
         const int yes = 1, no = 0;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (reusePort && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes) != 0) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
         if (ai->ai_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
         if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
             ::close(fd);

@@ -6,8 +6,10 @@
 // (RequestFramer: request line, header count and size, body size, chunked
 // bodies counted as they arrive) under a deadline for the whole request;
 // only complete requests go to the fixed pool of request threads, which run
-// the routes on them and hand the answer back to be sent. A slow or endless
-// client therefore holds a socket and a small buffer, never a request thread.
+// the routes on them and send the answer as far as the socket takes it at
+// once; the event thread sends the rest and waits for the connection's next
+// request. A slow or endless client, and a kept-alive connection between its
+// requests, therefore holds a socket and a small buffer, never a request thread.
 // Refusals of the front (408, 413, 414, 429, 431, 503, ...) carry their reason
 // in the body ("Payload Too Large: the body is larger than 4096 bytes") and
 // get a log line like every other refusal; lines about one client are held
@@ -63,7 +65,10 @@ public:
     httplib::Server& server() { return server_; }
     // Binds host:port (port 0: any free port); returns the bound port, or
     // -1 when it could not bind. Routes may still be added until serve().
-    int bind(const std::string& host, int port);
+    // With reusePort, other processes (of the same user) that bind the same
+    // port with reusePort too share it: the system spreads the new
+    // connections over them.
+    int bind(const std::string& host, int port, bool reusePort = false);
     // Starts answering on the event thread.
     void serve();
     // bind() then serve(); -1 when it could not bind.

@@ -1,8 +1,10 @@
 #pragma once
 // Where the player records live: one small interface, two engines.
 //
-// - SQLite (the embedded default): a file, WAL journal, synchronous=FULL, one
-//   transaction per call, so a record is on the disk before the call returns.
+// - SQLite (the embedded default): a file, WAL journal, synchronous=FULL; the
+//   writes that arrive while one commit is under way are committed together
+//   in the next transaction (one wait for the disk for all of them), and a
+//   call returns once its record is on the disk.
 // - PostgreSQL (libpq): for several servers behind a load balancer sharing
 //   one database; every call is a single statement, so again one transaction.
 //

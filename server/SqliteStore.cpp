@@ -1,6 +1,9 @@
 // The SQLite engine of the player store.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 
@@ -108,8 +111,7 @@ public:
         }
     }
 
-    // Runs fn inside BEGIN ... COMMIT (IMMEDIATE for writes, so a write never
-    // has to give up a read lock halfway); rolls back when it throws.
+    // Runs fn inside BEGIN ... COMMIT; rolls back when it throws.
     template <class Fn>
     auto transaction(bool write, Fn fn) {
         exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -118,32 +120,33 @@ public:
             exec("COMMIT");
             return result;
         } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
 
-    AddOutcome add(const PlayerRecord& r) {
-        return transaction(true, [&] {
-            insert_->bind({&r.game, &r.fbid, &r.name, &r.email});
-            insert_->step();
-            insert_->reset();
-            if (sqlite3_changes(db_) == 1) return AddOutcome::Registered;
-            update_->bind({&r.game, &r.fbid, &r.name, &r.email});
-            update_->step();
-            update_->reset();
-            return AddOutcome::Existed;
-        });
+    // Inside a write transaction: the statements of one add or update.
+    AddOutcome addStatements(const PlayerRecord& r) {
+        insert_->bind({&r.game, &r.fbid, &r.name, &r.email});
+        insert_->step();
+        insert_->reset();
+        if (sqlite3_changes(db_) == 1) return AddOutcome::Registered;
+        update_->bind({&r.game, &r.fbid, &r.name, &r.email});
+        update_->step();
+        update_->reset();
+        return AddOutcome::Existed;
     }
 
-    bool update(const PlayerRecord& r) {
-        return transaction(true, [&] {
-            update_->bind({&r.game, &r.fbid, &r.name, &r.email});
-            update_->step();
-            update_->reset();
-            return sqlite3_changes(db_) == 1;
-        });
+    bool updateStatements(const PlayerRecord& r) {
+        update_->bind({&r.game, &r.fbid, &r.name, &r.email});
+        update_->step();
+        update_->reset();
+        return sqlite3_changes(db_) == 1;
     }
+
+    // Whether a transaction is open (SQLite rolls one back by itself after
+    // some failures, a full disk among them).
+    bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
 
     std::vector<PlayerRecord> get(const std::string& fbid) {
         return transaction(false, [&] {
@@ -161,31 +164,109 @@ private:
     std::unique_ptr<Statement> insert_, update_, select_;
 };
 
+// One add or update waiting for its transaction.
+struct Write {
+    const PlayerRecord* record = nullptr;
+    bool isAdd = true;
+    bool done = false;
+    AddOutcome outcome = AddOutcome::Existed;
+    bool updated = false;
+    std::string error;  // "" = written
+};
+
 class SqliteStore : public PlayerStore {
 public:
-    SqliteStore(std::string file, std::vector<std::unique_ptr<Connection>> conns)
-        : file_(std::move(file)), pool_(std::move(conns)) {}
+    SqliteStore(std::string file, std::unique_ptr<Connection> writer, std::vector<std::unique_ptr<Connection>> readers)
+        : file_(std::move(file)), writer_(std::move(writer)), pool_(std::move(readers)) {}
 
-    // SQLite lets one writer in at a time; writers of this server queue on a
-    // mutex instead of sleeping in SQLite's busy handler (which stays for
-    // other processes on the same file). Reads run alongside in WAL mode.
     AddOutcome add(const PlayerRecord& r) override {
-        auto c = pool_.acquire();
-        std::lock_guard lock(writer_);
-        return c->add(r);
+        Write w;
+        w.record = &r;
+        w.isAdd = true;
+        write(w);
+        return w.outcome;
     }
     std::vector<PlayerRecord> get(const std::string& fbid) override { return pool_.acquire()->get(fbid); }
     bool update(const PlayerRecord& r) override {
-        auto c = pool_.acquire();
-        std::lock_guard lock(writer_);
-        return c->update(r);
+        Write w;
+        w.record = &r;
+        w.isAdd = false;
+        write(w);
+        return w.updated;
     }
     std::string describe() const override { return "SQLite " + file_; }
 
 private:
+    static constexpr size_t kMaxBatch = 256;
+
+    // SQLite lets one writer in at a time and each commit waits for the disk.
+    // Writes of this server therefore queue here, and the first caller to
+    // find no commit under way writes everything queued so far in one
+    // transaction (one wait for the disk for all of them) while the next ones
+    // queue; each caller returns once its own write is committed, or throws
+    // with the failure. Within a transaction the writes run in the order they
+    // came, each in a savepoint of its own, so one that fails leaves the
+    // others be. Reads run alongside on the other connections (WAL);
+    // SQLite's busy handler stays for other processes on the same file.
+    void write(Write& w) {
+        std::unique_lock lock(m_);
+        queue_.push_back(&w);
+        while (!w.done) {
+            if (committing_) {
+                committed_.wait(lock);
+                continue;
+            }
+            committing_ = true;
+            std::vector<Write*> batch;
+            const size_t n = std::min(queue_.size(), kMaxBatch);
+            batch.assign(queue_.begin(), queue_.begin() + static_cast<long>(n));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(n));
+            lock.unlock();
+            commit(batch);
+            lock.lock();
+            for (Write* b : batch) b->done = true;
+            committing_ = false;
+            committed_.notify_all();
+        }
+        if (!w.error.empty()) throw StoreError(w.error);
+    }
+
+    void commit(const std::vector<Write*>& batch) {
+        Connection& c = *writer_;
+        try {
+            c.transaction(true, [&] {
+                for (Write* w : batch) {
+                    c.exec("SAVEPOINT one");
+                    try {
+                        if (w->isAdd)
+                            w->outcome = c.addStatements(*w->record);
+                        else
+                            w->updated = c.updateStatements(*w->record);
+                        c.exec("RELEASE one");
+                    } catch (const StoreError& e) {
+                        // The whole transaction is gone: every write of it fails.
+                        if (!c.inTransaction()) throw;
+                        w->error = e.what();
+                        c.exec("ROLLBACK TO one");
+                        c.exec("RELEASE one");
+                    }
+                }
+                return true;
+            });
+        } catch (const std::exception& e) {
+            for (Write* w : batch) w->error = e.what();
+        } catch (...) {
+            for (Write* w : batch) w->error = "SQLite: the write failed";
+        }
+    }
+
     std::string file_;
-    std::mutex writer_;
+    std::unique_ptr<Connection> writer_;
     ConnectionPool<Connection> pool_;
+    std::mutex m_;
+    std::condition_variable committed_;
+    std::deque<Write*> queue_;
+    bool committing_ = false;
 };
 
 }  // namespace
@@ -194,11 +275,12 @@ std::unique_ptr<PlayerStore> openSqliteStore(const std::string& file, int connec
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(file).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::vector<std::unique_ptr<Connection>> conns;
-    // The first connection creates the file and the table on its own, so the
-    // others never race to do it.
-    for (int i = 0; i < std::max(1, connections); ++i) conns.push_back(std::make_unique<Connection>(file));
-    return std::make_unique<SqliteStore>(file, std::move(conns));
+    // The writer's connection creates the file and the table on its own, so
+    // the readers never race to do it.
+    auto writer = std::make_unique<Connection>(file);
+    std::vector<std::unique_ptr<Connection>> readers;
+    for (int i = 0; i < std::max(1, connections); ++i) readers.push_back(std::make_unique<Connection>(file));
+    return std::make_unique<SqliteStore>(file, std::move(writer), std::move(readers));
 }
 
 bool isPostgresSpec(const std::string& spec) {

@@ -63,7 +63,7 @@ constexpr int kSocialPort = 3334;
 const char* kUsageTemplate =
     "usage: rummy-server [--port P] [--host H] [--db FILE | --db postgresql://...] [--data-dir DIR]\n"
     "                    [--threads N] [--more-games FILE] [--public-url URL]\n"
-    "                    [--social-url URL | --open-records] [--quiet]\n"
+    "                    [--social-url URL | --open-records] [--reuse-port] [--quiet]\n"
     "       rummy-server --social [--port P] [--host H] [--social-data FILE] [--token-seconds S]\n"
     "                    [--admin-key-file FILE] [--quiet]\n"
     "\n"
@@ -79,6 +79,8 @@ const char* kUsageTemplate =
     "  --social-url URL  the social service that tells whose an access token is\n"
     "                    (http://127.0.0.1:3334, the stand-in)\n"
     "  --open-records    take records without any token (tests and load tools only)\n"
+    "  --reuse-port      share the port with other rummy-server processes started with it\n"
+    "                    (several processes on one PostgreSQL; the system spreads the connections)\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (DATA/social.json)\n"
     "  --token-seconds S how long its access tokens live (3600)\n"
@@ -114,6 +116,7 @@ struct Options {
     std::string socialData = defaultDataFolder() + "/social.json";
     std::string socialUrl = "http://127.0.0.1:3334";
     bool openRecords = false;
+    bool reusePort = false;
     int tokenSeconds = 3600;
     std::string adminKeyFile;
     bool quiet = false;
@@ -201,6 +204,8 @@ std::string parse(int argc, char** argv, Options& o) {
             o.quiet = true;
         } else if (a == "--open-records") {
             o.openRecords = true;
+        } else if (a == "--reuse-port") {
+            o.reusePort = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(usageText().c_str(), stdout);
             std::exit(0);
@@ -318,7 +323,7 @@ int main(int argc, char** argv) {
         what = "player records in " + store->describe();
     }
 
-    const int port = runner.bind(o.host, o.port.value_or(o.social ? kSocialPort : kRecordPort));
+    const int port = runner.bind(o.host, o.port.value_or(o.social ? kSocialPort : kRecordPort), o.reusePort);
     if (port < 0) {
         std::fprintf(stderr, "rummy-server: cannot listen on %s:%d\n", o.host.c_str(),
                      o.port.value_or(o.social ? kSocialPort : kRecordPort));

@@ -384,6 +384,41 @@ TEST_F(FrontTest, KeptAlivePipelinedAndContinuedRequestsAreAnsweredInOrder) {
     EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << "one interim answer only";
 }
 
+TEST_F(FrontTest, KeptAliveConnectionsIdleBetweenRequestsHoldNoRequestThread) {
+    start({}, 1);  // a single request thread
+    // Reads one whole answer (head and Content-Length body) off a connection.
+    auto answerOn = [](servertest::RawConnection& c) {
+        std::string in;
+        while (c.readable(3000)) {
+            char buf[4096];
+            const ssize_t n = ::recv(c.fd(), buf, sizeof buf, 0);
+            if (n <= 0) break;
+            in.append(buf, static_cast<size_t>(n));
+            const size_t head = in.find("\r\n\r\n");
+            const size_t len = in.find("Content-Length: ");
+            if (head != std::string::npos && len != std::string::npos &&
+                in.size() >= head + 4 + std::stoul(in.substr(len + 16)))
+                break;
+        }
+        return in;
+    };
+    // Clients that asked once and keep their connection open, saying nothing.
+    std::vector<servertest::RawConnection> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.emplace_back(port_, "127.0.0.2");
+        ASSERT_TRUE(idle.back().send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+        EXPECT_EQ(servertest::statusOf(answerOn(idle.back())), 200) << i;
+    }
+    expectServed("while-idle");
+    // The idle ones were kept open all along: their next request is answered
+    // on the same connection.
+    for (auto& c : idle) {
+        EXPECT_FALSE(c.readable()) << "not closed";
+        ASSERT_TRUE(c.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+        EXPECT_EQ(servertest::statusOf(answerOn(c)), 200);
+    }
+}
+
 // ---- the social stand-in behind the same front ----
 
 TEST(SocialFront, DeepAndLargeBodiesAreRefusedAndTheStandInGoesOn) {

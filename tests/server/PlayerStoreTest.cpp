@@ -656,4 +656,66 @@ TEST_P(EngineTest, TheServerProgramAsksTheSocialServiceItIsGivenWhoseATokenIs) {
     }
 }
 
+// ---- several server processes on one database ----
+
+TEST(ServerProcesses, APlayersRequestsMayLandOnEitherOfTwoProcessesOnOnePostgres) {
+    std::string spec;
+    RUMMY_POSTGRES_OR_SKIP(spec);
+    const auto dir = servertest::makeTempDir("rummy-procs");
+    ASSERT_FALSE(dir.empty());
+    {
+        servertest::LoopbackSocial social(dir);
+        servertest::ServerProcess a, b;
+        const std::vector<std::string> args = {"--db", spec, "--threads", "2", "--social-url", social.url()};
+        ASSERT_TRUE(a.start(args));
+        ASSERT_TRUE(b.start(args));
+        auto post = [](servertest::ServerProcess& s, const std::string& route, const std::string& body,
+                       const std::string& token) {
+            httplib::Client c("127.0.0.1", s.port());
+            c.set_read_timeout(5);
+            auto r = c.Post((std::string(rserver::kBasePath) + route).c_str(), {{"Authorization", "Bearer " + token}},
+                            body, "application/json");
+            return r ? std::make_pair(r->status, r->body) : std::make_pair(0, httplib::to_string(r.error()));
+        };
+        const std::string asha = social.login("1001");
+        ASSERT_FALSE(asha.empty());
+        // The login's add on one process, the player's next requests on the other and back.
+        EXPECT_EQ(post(a, "/gameaddplayer", PlayerData{"VezovoRozaz", "Asha", "1001", "asha@example.com"}.toJson(), asha),
+                  std::make_pair(200, std::string("Registered")));
+        EXPECT_EQ(post(b, "/gameaddplayer", PlayerData{"VezovoRozaz", "Asha", "1001", "asha@example.com"}.toJson(), asha),
+                  std::make_pair(200, std::string("Exist")));
+        EXPECT_EQ(post(b, "/gameupdateplayer", PlayerData{"VezovoRozaz", "Asha P", "1001", "asha@example.com"}.toJson(), asha),
+                  std::make_pair(200, std::string("Updated")));
+        const auto got = post(a, "/gamegetplayer", getPlayerBody("1001"), asha);
+        EXPECT_EQ(got.first, 200);
+        EXPECT_NE(got.second.find(R"("NAME":"Asha P")"), std::string::npos) << got.second;
+        // Another account's token is refused by either.
+        const std::string ravi = social.login("1002");
+        for (auto* s : {&a, &b}) EXPECT_EQ(post(*s, "/gamegetplayer", getPlayerBody("1001"), ravi).first, 403);
+        // A logout is seen at once by a process that has not kept the token's answer.
+        const std::string again = social.login("1001");
+        EXPECT_EQ(post(a, "/gamegetplayer", getPlayerBody("1001"), again).first, 200);
+        social.logout(again);
+        EXPECT_EQ(post(b, "/gamegetplayer", getPlayerBody("1001"), again).first, 401);
+        EXPECT_EQ(a.stop(), 0);
+        EXPECT_EQ(b.stop(), 0);
+    }
+    // --reuse-port: processes that all ask for it share one port.
+    servertest::ServerProcess first, second;
+    ASSERT_TRUE(first.start({"--db", spec, "--open-records", "--reuse-port"}));
+    const std::string port = std::to_string(first.port());
+    ASSERT_TRUE(second.start({"--port", port, "--db", spec, "--open-records", "--reuse-port"}));
+    EXPECT_EQ(second.port(), first.port());
+    EXPECT_EQ(servertest::run({RUMMY_SERVER_BIN, "--port", port, "--db", spec, "--open-records"}, dir / "taken.log"), 1)
+        << "one that does not ask for it finds the port taken";
+    EXPECT_EQ(first.stop(), 0);
+    httplib::Client c("127.0.0.1", second.port());
+    auto r = c.Post("/plumdropv1/gamegetplayer", getPlayerBody("1001"), "application/json");
+    ASSERT_TRUE(r) << "the second goes on serving the port";
+    EXPECT_NE(r->body.find(R"("NAME":"Asha P")"), std::string::npos) << r->body;
+    EXPECT_EQ(second.stop(), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace
