@@ -7,7 +7,7 @@ ARGS       ?=
 # The test targets build with warnings as errors; a plain build does not.
 WERROR     := -DRUMMY_WERROR=ON
 
-.PHONY: all deps build run test test-normal test-asan bench clean package
+.PHONY: all deps build run test test-normal test-asan asan-tests bench clean package
 
 all: build
 
@@ -26,17 +26,29 @@ run: build
 
 # Builds and runs every test, once normally and once under the address and
 # undefined-behaviour sanitizers, with leak checking (third-party leaks are
-# listed in scripts/lsan.supp).
-test: deps test-normal test-asan
+# listed in scripts/lsan.supp). The sanitizer build compiles at a lower
+# priority beside the normal build and its tests (its output goes to
+# $(ASAN_BUILD)/build.log, shown when it fails); its tests run once both
+# are done. Fails when either half fails.
+test: deps $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
+	@nice -n 10 cmake --build $(ASAN_BUILD) -j$(JOBS) >$(ASAN_BUILD)/build.log 2>&1 & asan=$$!; \
+	$(MAKE) --no-print-directory test-normal; normal=$$?; \
+	if ! wait $$asan; then cat $(ASAN_BUILD)/build.log; echo "the sanitizer build failed"; exit 1; fi; \
+	$(MAKE) --no-print-directory asan-tests && [ $$normal -eq 0 ]
 
 test-normal: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) $(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-test-asan:
+$(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Asan -DRUMMY_BENCH=OFF -DRUMMY_TOOLS=OFF $(WERROR)
+
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	$(MAKE) --no-print-directory asan-tests
+
+asan-tests:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
 bench: build

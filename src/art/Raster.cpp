@@ -1,7 +1,5 @@
 #include "art/Raster.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "art/SdlLibrary.h"
 #include "engine/FontFiles.h"
 #include "engine/Log.h"
 
@@ -818,8 +817,10 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
         fc.initTried = true;
         // A reference of its own (the library counts them): the cached fonts
         // must outlive every renderer and text measurer that comes and goes.
-        fc.initOk = TTF_Init() == 0;
-        if (!fc.initOk) eng::Log::error(std::string("art: font engine unavailable: ") + TTF_GetError());
+        const sdl::Ttf* lib = sdl::ttf();
+        fc.initOk = lib && lib->Init() == 0;
+        if (lib && !fc.initOk) eng::Log::error(std::string("art: font engine unavailable: ") + sdl::core()->GetError());
+        if (!lib) eng::Log::error("art: font engine unavailable: its library could not be loaded");
     }
     if (!fc.initOk) return nullptr;
     int id = static_cast<int>(f);
@@ -828,10 +829,10 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
     TTF_Font* font = nullptr;
     if (!fc.failed[id]) {
         const eng::FontFile file = fontFile(fc, f);
-        font = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+        font = sdl::ttf()->OpenFontIndex(file.path.c_str(), size, file.index);
         if (!font) {
             fc.failed[id] = true;
-            eng::Log::error("art: cannot open font " + file.path + ": " + TTF_GetError() + "; text is left out");
+            eng::Log::error("art: cannot open font " + file.path + ": " + sdl::core()->GetError() + "; text is left out");
         }
     }
     if (!font) {
@@ -840,7 +841,7 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
         if (f == Font::SansBold) return openFont(fc, Font::Sans, size);
         return nullptr;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    sdl::ttf()->SetFontHinting(font, TTF_HINTING_LIGHT);
     fc.fonts[key] = font;
     return font;
 }
@@ -850,7 +851,7 @@ TTF_Font* openFont(FontCache& fc, Font f, int size) {
 void setFontFolder(std::string folder) {
     FontCache& fc = fontCache();
     std::lock_guard lock(fc.mutex);
-    for (auto& [key, font] : fc.fonts) TTF_CloseFont(font);
+    for (auto& [key, font] : fc.fonts) sdl::ttf()->CloseFont(font);  // fonts come from a loaded library
     fc.fonts.clear();
     fc.failed.clear();
     fc.folder = std::move(folder);
@@ -876,18 +877,19 @@ Mask textMask(std::string_view utf8, float pixelSize, Font font) {
     TTF_Font* f = openFont(fc, font, std::max(1, static_cast<int>(std::lround(pixelSize))));
     if (!f) return m;
     std::string text(utf8);
-    SDL_Surface* surf = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    const sdl::Core& core = *sdl::core();  // loaded with the font library
+    SDL_Surface* surf = sdl::ttf()->RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surf) {
-        eng::Log::warning(std::string("art: cannot render text: ") + TTF_GetError());
+        eng::Log::warning(std::string("art: cannot render text: ") + core.GetError());
         return m;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surf);
+    SDL_Surface* rgba = core.ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+    core.FreeSurface(surf);
     if (!rgba) {
-        eng::Log::warning(std::string("art: cannot convert text surface: ") + SDL_GetError());
+        eng::Log::warning(std::string("art: cannot convert text surface: ") + core.GetError());
         return m;
     }
-    if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
+    if (SDL_MUSTLOCK(rgba)) core.LockSurface(rgba);
     const auto* base = static_cast<const uint8_t*>(rgba->pixels);
     int w = rgba->w, h = rgba->h;
     auto alpha = [&](int x, int y) { return base[static_cast<size_t>(y) * rgba->pitch + x * 4 + 3]; };
@@ -907,8 +909,8 @@ Mask textMask(std::string_view utf8, float pixelSize, Font font) {
         for (int y = 0; y < m.h; ++y)
             for (int x = 0; x < m.w; ++x) m.cov[static_cast<size_t>(y) * m.w + x] = alpha(x + ix0, y + iy0) / 255.f;
     }
-    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (SDL_MUSTLOCK(rgba)) core.UnlockSurface(rgba);
+    core.FreeSurface(rgba);
     return m;
 }
 

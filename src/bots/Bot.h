@@ -186,6 +186,7 @@ public:
     // is drawn (lateUpdate), once for all the analyses of the frame.
     void displayChanged() { displayDirty_ = true; }
     void lateUpdate() override;
+    bool frameWorkIdle() const override { return !displayDirty_; }
     // Shows the groups on their display objects under handCard, in display
     // order, each with its cards in its classification's order and its meld
     // stripe; hides the objects of removed groups. While the hand is hidden

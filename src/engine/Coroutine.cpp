@@ -1,6 +1,7 @@
 #include "engine/Coroutine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -12,13 +13,14 @@ namespace {
 // The world's routines, in the order they were started.
 struct Routines {
     std::vector<std::shared_ptr<RoutineState>> list;
+    uint64_t resumes = 0;
 };
 // The list object stays where it is while its world lives (running routines
 // may grow it, so loops index it afresh); a world is only replaced between
 // frames, never while its routines run.
 std::vector<std::shared_ptr<RoutineState>>& routines() { return World::current().get<Routines>().list; }
 RoutineState* t_current = nullptr;
-constexpr double kEps = 1e-6;
+constexpr double kEps = Scheduler::kDueMargin;
 
 void finishRoutine(const std::shared_ptr<RoutineState>& s);
 
@@ -28,6 +30,7 @@ void resumeRoutine(const std::shared_ptr<RoutineState>& s) {
     RoutineState* prev = t_current;
     t_current = s.get();
     s->running = true;
+    ++World::current().get<Routines>().resumes;
     s->kind = WaitKind::None;
     auto h = s->resumeAt;
     s->resumeAt = {};
@@ -217,6 +220,34 @@ size_t Scheduler::activeCount() {
     for (auto& s : routines())
         if (!s->finished && !s->stopped) ++n;
     return n;
+}
+
+uint64_t Scheduler::resumeCount() { return World::current().get<Routines>().resumes; }
+
+bool Scheduler::nextDue(Due& due) {
+    due.gameTime = due.realTime = std::numeric_limits<double>::infinity();
+    for (const auto& p : routines()) {
+        const RoutineState& s = *p;
+        if (s.finished || s.stopped || s.running) continue;
+        if (!s.owner) return false;  // stopped in the next pass
+        switch (s.kind) {
+            case WaitKind::GameSeconds:
+                due.gameTime = std::min(due.gameTime, s.until);
+                break;
+            case WaitKind::RealSeconds:
+                due.realTime = std::min(due.realTime, s.until);
+                break;
+            case WaitKind::Routine:
+                // Woken when the other one ends, which takes a resume.
+                if (!s.waitOn || s.waitOn->finished || s.waitOn->stopped) return false;
+                break;
+            case WaitKind::None:
+                break;  // started elsewhere and never suspended: nothing resumes it
+            default:
+                return false;
+        }
+    }
+    return true;
 }
 
 void Scheduler::clearAll() {

@@ -23,6 +23,7 @@
 //   auto move = mover->TranslateTo2(card, target, 0.3f, MoveType::Time);
 //   co_await std::move(move);
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -184,6 +185,22 @@ public:
     static void resumeEndOfFrame();
     static size_t activeCount();
     static void clearAll();  // engine shutdown
+
+    // Routines resumed in this world so far (either pass): a frame that
+    // leaves it unchanged ran none.
+    static uint64_t resumeCount();
+    // When the next routine is due, if nothing but time moves: the game time
+    // and the real time at which a timed wait ends (infinity for none).
+    // False when some routine must be looked at in the very next frame (it
+    // waits for a frame, for the end of one, for a condition, for a routine
+    // that already ended, or its component is gone).
+    struct Due {
+        double gameTime, realTime;
+    };
+    static bool nextDue(Due& due);
+    // The margin within which a timed wait counts as over: a wait ends in
+    // the first frame whose clock is at least its end less kDueMargin.
+    static constexpr double kDueMargin = 1e-6;
 };
 
 }  // namespace eng

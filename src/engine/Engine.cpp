@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+
 #include "engine/Coroutine.h"
 #include "engine/Http.h"
 #include "engine/Input.h"
@@ -38,6 +40,19 @@ struct Switches {
     std::function<bool()> closeHandler;
 };
 Switches& switches() { return World::current().get<Switches>(); }
+
+// Whether the last frame changed anything, and what quietFor() found after it.
+struct Quiet {
+    bool lastFrameQuiet = false;
+    uint64_t frames = 0;        // frames run (skipped ones not counted)
+    uint64_t checkedAt = 0;     // frames when the answer below was found, 0: never
+    uint64_t treeVersion = 0;   // the tree then
+    float timeScale = 1;        // and the time scale
+    bool quiet = false;
+    Scheduler::Due due{};
+    double destroyAt = 0;       // game time of the next delayed destruction
+};
+Quiet& quietState() { return World::current().get<Quiet>(); }
 
 void collect(GameObject& g, FrameLists& l) {
     if (g.destroyed() || g.frameWorkBelow() == 0) return;
@@ -96,8 +111,10 @@ void Engine::requestClose() {
 void Engine::addMainThreadPump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
 
 void Engine::frame(double dt) {
+    const uint64_t resumes = Scheduler::resumeCount(), tree = detail::treeVersion();
+    bool busy = !Input::idle() || Lifecycle::startsPending() || SceneManager::loadPending() || !pumps_.empty();
     Time::advance(dt);
-    Http::pump();
+    if (Http::pump() > 0) busy = true;
     for (auto& p : pumps_) p();
     Input::processFrame();
     Lifecycle::runPendingStarts();
@@ -127,7 +144,69 @@ void Engine::frame(double dt) {
     if (renderHook_) renderHook_();
     Scheduler::resumeEndOfFrame();
     detail::processPendingDestroys();
+    if (SceneManager::loadPending()) busy = true;
     SceneManager::processPendingLoad();
+
+    Quiet& q = quietState();
+    ++q.frames;
+    q.lastFrameQuiet = !busy && resumes == Scheduler::resumeCount() && tree == detail::treeVersion();
+}
+
+namespace {
+// Finds whether the coming frames are quiet, and until when: what waits
+// (input, web answers, starts, a scene load) every time it is asked, the
+// components and routines once after each frame run (or after the tree or
+// the time scale moved).
+const Quiet& checkQuiet() {
+    Quiet& q = quietState();
+    static const Quiet busy{};
+    if (!Input::idle() || Http::pending() > 0 || Lifecycle::startsPending() || SceneManager::loadPending())
+        return busy;
+    if (q.checkedAt == q.frames && q.frames != 0 && q.treeVersion == detail::treeVersion() &&
+        q.timeScale == Time::timeScale())
+        return q;
+    q.checkedAt = q.frames;
+    q.treeVersion = detail::treeVersion();
+    q.timeScale = Time::timeScale();
+    q.quiet = false;
+    if (!q.lastFrameQuiet) return q;
+    FrameLists& l = frameLists();
+    for (const auto* list : {&l.updatable, &l.late})
+        for (const Component* c : *list)
+            if (c->gameObject()->activeInHierarchy() && c->isActiveAndEnabled() && !c->frameWorkIdle())
+                return q;
+    if (!Scheduler::nextDue(q.due) || !detail::nextDestroyDue(q.destroyAt)) return q;
+    q.quiet = true;
+    return q;
+}
+}  // namespace
+
+double Engine::quietFor() {
+    if (!pumps_.empty()) return 0;
+    const Quiet& q = checkQuiet();
+    if (!q.quiet) return 0;
+    const double scale = Time::timeScale();
+    double left = q.due.realTime - Scheduler::kDueMargin - Time::realtimeSinceStartup();
+    if (scale > 0) {
+        left = std::min(left, (q.due.gameTime - Scheduler::kDueMargin - Time::time()) / scale);
+        left = std::min(left, (q.destroyAt - Time::time()) / scale);
+    }
+    return std::max(left, 0.0);
+}
+
+bool Engine::skipQuietFrame(double dt) {
+    if (!pumps_.empty()) return false;
+    const Quiet& q = checkQuiet();
+    if (!q.quiet) return false;
+    // The clocks as Time::advance(dt) will set them, and the tests by which
+    // the routines and the delayed destructions would see them.
+    const World::Clock& k = World::current().clock;
+    const double time = k.time + dt * k.timeScale, real = k.realtime + dt;
+    if (time + Scheduler::kDueMargin >= q.due.gameTime || real + Scheduler::kDueMargin >= q.due.realTime ||
+        time + 1e-9 >= q.destroyAt)
+        return false;
+    Time::advance(dt);
+    return true;
 }
 
 void Engine::runFrames(int n, double dt) {

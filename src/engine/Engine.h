@@ -33,6 +33,26 @@ public:
 
     static constexpr double kDefaultStep = 1.0 / 15.0;
 
+    // Frames that change nothing. After a frame in which no routine ran,
+    // nothing started, no input or web answer came and no object or
+    // component came or went, the frames that follow change nothing but the
+    // clocks while nothing waits (input, a web answer, a start, a
+    // destruction, a scene load), every active component with frame work is
+    // settled (Component::frameWorkIdle) and no routine is due.
+    //
+    // quietFor(): how long that lasts, in seconds of real time from now: up
+    // to the first timed wait's end (infinity when nothing is due at all),
+    // 0 when the coming frame may change something. A front end may sleep
+    // that long (its input wakes it sooner). Code that changes the scene
+    // between frames runs a frame before the answer holds again.
+    static double quietFor();
+    // Fixed-step runs: leaves the coming frame of dt out when it would
+    // change nothing, advancing only the clocks exactly as frame(dt) would,
+    // and returns true; returns false, having done nothing, when the frame
+    // must run (see quietFor). The same rule: whoever changed the scene
+    // since the last frame calls frame() next.
+    static bool skipQuietFrame(double dt);
+
     // Called at step 2 of every frame, after the web answers (platform callbacks).
     static void addMainThreadPump(std::function<void()> pump);
     static void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }

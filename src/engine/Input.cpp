@@ -162,6 +162,11 @@ std::function<void()> Input::backKeyTaker() {
 
 void Input::reset() { in() = InputState{}; }
 
+bool Input::idle() {
+    const InputState& s = in();
+    return s.queue.empty() && !s.backDown && !s.backUp && s.keysDown.empty() && s.typed.empty() && s.edits.empty();
+}
+
 void Input::processFrame() {
     in().backDown = in().backUp = false;
     in().keysDown.clear();

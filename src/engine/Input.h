@@ -76,6 +76,9 @@ public:
 
     // Engine: consumes the queued input and dispatches pointer events.
     static void processFrame();
+    // Nothing queued and nothing pressed or typed in this frame: the next
+    // frame's input changes nothing.
+    static bool idle();
     static void reset();
 
     // The back key for a panel in front of everything else. While a claim

@@ -1,6 +1,7 @@
 #include "engine/Object.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Coroutine.h"
 #include "engine/Log.h"
@@ -604,6 +605,8 @@ void Lifecycle::queueStart(Component& c) {
     tree().startQueue.emplace_back(&c);
 }
 
+bool Lifecycle::startsPending() { return !tree().startQueue.empty(); }
+
 void Lifecycle::runPendingStarts() {
     // Components created by a start() are started in the same pass.
     for (int round = 0; round < 16 && !tree().startQueue.empty(); ++round) {
@@ -715,6 +718,17 @@ void destroyAllRoots(bool keepKept, const std::function<bool(const GameObject&)>
 }
 
 size_t pendingDestroyCount() { return tree().pendingDestroy.size(); }
+
+bool nextDestroyDue(double& gameTime) {
+    gameTime = std::numeric_limits<double>::infinity();
+    if (!tree().pendingComponentDestroy.empty()) return false;
+    for (const auto& p : tree().pendingDestroy) {
+        if (!p.obj) continue;
+        if (p.dueTime < 0) return false;
+        gameTime = std::min(gameTime, p.dueTime);
+    }
+    return true;
+}
 }  // namespace detail
 
 }  // namespace eng

@@ -208,6 +208,12 @@ public:
     // True for a HorizontalLayout (and only for one): its frame work is the
     // layout pass.
     virtual bool laysOut() const { return false; }
+    // Whether update() and lateUpdate() would change nothing in the coming
+    // frames, however much time passes, while nothing else changes the
+    // scene: the engine then may leave such frames out (Engine::quietFor).
+    // A component answers true only when its frame work is settled (the
+    // default, false, has every frame run while it is active).
+    virtual bool frameWorkIdle() const { return false; }
     // The three answers above, as asked when the component was attached.
     bool attachedUpdates() const { return updates_; }
     bool attachedLateUpdates() const { return lateUpdates_; }
@@ -385,6 +391,7 @@ struct Lifecycle {
     static void endBatch();
     static void queueStart(Component& c);
     static void runPendingStarts();
+    static bool startsPending();
     static void destroyNow(GameObject& obj);
     static void destroyComponentNow(Component& c);
 };
@@ -420,6 +427,9 @@ uint64_t treeVersion();
 // in tree order stay right while it stays the same.
 uint64_t frameWorkVersion();
 void treeChanged();
+// The game time at which the next delayed destruction is due (infinity for
+// none); false when something goes at the end of the coming frame.
+bool nextDestroyDue(double& gameTime);
 }
 
 template <class T>

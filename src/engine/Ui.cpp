@@ -88,6 +88,11 @@ void FitToText::fit() {
         if (auto* img = go().getComponent<Image>()) img->sprite = redraw(go().size);
 }
 
+bool FitToText::frameWorkIdle() const {
+    const Text* t = caption.get();
+    return !t || (t->text == fittedText_ && t->font == fittedFont_ && t->fontSize == fittedSize_);
+}
+
 std::string plainText(const std::string& rich) {
     std::string out;
     out.reserve(rich.size());
@@ -300,6 +305,15 @@ void Animator::update() {
         float step = speed * dt;
         go().localPosition = dist <= step || dist < 1e-3f ? target : cur + diff * (step / dist);
     }
+}
+
+bool Animator::frameWorkIdle() const {
+    const Vec3 cur = go().localPosition;
+    for (const auto& s : slides) {
+        const Vec3 target = getBool(s.param) ? s.onPosition : s.offPosition;
+        if (cur.x != target.x || cur.y != target.y || cur.z != target.z) return false;
+    }
+    return true;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale) {

@@ -95,6 +95,7 @@ public:
     std::function<Sprite(Vec2 size)> redraw;
     void update() override { fit(); }
     void fit();  // now; also called by update()
+    bool frameWorkIdle() const override;
 
 private:
     std::string fittedText_;
@@ -217,6 +218,7 @@ public:
         return it != params_.end() && it->second;
     }
     void update() override;
+    bool frameWorkIdle() const override;  // every slide at its end
 
 private:
     std::map<std::string, bool> params_;
@@ -239,6 +241,7 @@ public:
     void Stop();
     bool isPlaying() const { return playing_; }
     void update() override;
+    bool frameWorkIdle() const override { return !playing_; }
 
 private:
     bool playing_ = false;

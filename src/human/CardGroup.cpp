@@ -19,16 +19,23 @@ void CardGroup::onEnable() {
 }
 
 
-void CardGroup::update() {
+float CardGroup::stripeWidth() const {
     // The stripe spans the group's cards, short of the part a neighbour may
     // cover when the row overlaps its groups, so that every group's stripe
     // stands apart.
-    eng::Image* s = stripe.get();
-    if (!s) return;
     float overlap = 0;
     if (eng::GameObject* row = go().parent())
         if (auto* l = row->getComponent<eng::HorizontalLayout>()) overlap = std::max(0.f, -l->spacing);
-    s->go().size.x = std::max(go().size.x - overlap - 12.f, 10.f);
+    return std::max(go().size.x - overlap - 12.f, 10.f);
+}
+
+void CardGroup::update() {
+    if (eng::Image* s = stripe.get()) s->go().size.x = stripeWidth();
+}
+
+bool CardGroup::frameWorkIdle() const {
+    const eng::Image* s = stripe.get();
+    return !s || s->go().size.x == stripeWidth();
 }
 
 bool CardGroup::sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b) {

@@ -22,6 +22,7 @@ public:
 
     void onEnable() override;   // listens to User::OnUserSelctCard
     void update() override;     // keeps the stripe as wide as the group
+    bool frameWorkIdle() const override;
 
     // Moves every card of the list, in order, into this group; then updateGroup().
     void addCards(const std::vector<eng::Ref<Card>>& cards);
@@ -55,6 +56,7 @@ public:
     static bool sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b);
 
 private:
+    float stripeWidth() const;  // the stripe's width for the group as it stands
     // Moves one card into the group; `reparent` places its object here first.
     void takeCard(Card* card, bool reparent);
     void pruneDead();

@@ -42,6 +42,7 @@ public:
     };
 
     void update() override;     // the hint goes once the turn moves on; the highlight pulses
+    bool frameWorkIdle() const override { return !shown_; }
     void onDisable() override;  // no hint left behind
     void requiredReferences(eng::RequiredRefs& r) override;
 

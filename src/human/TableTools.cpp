@@ -31,6 +31,18 @@ bool TableTools::asking() const {
     return q && q->activeSelf();
 }
 
+bool TableTools::frameWorkIdle() const {
+    const User* u = seat.get();
+    const HandHint* h = hint.get();
+    auto settled = [](const eng::Ref<eng::GameObject>& g, bool on) {
+        const eng::GameObject* o = g.get();
+        return !o || o->activeSelf() == on;
+    };
+    const bool canDrop = u && u->canDrop();
+    return settled(hintButton, h && h->canHint()) && settled(sortButton, u && u->canArrange()) &&
+           settled(dropButton, canDrop) && !(asking() && !canDrop);
+}
+
 void TableTools::update() {
     const User* u = seat.get();
     const HandHint* h = hint.get();

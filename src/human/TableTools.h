@@ -24,6 +24,7 @@ public:
     eng::Ref<eng::Text> dropQuestionText;
 
     void update() override;
+    bool frameWorkIdle() const override;  // the buttons as update() leaves them
     void onDisable() override;  // the question goes with the table
     void requiredReferences(eng::RequiredRefs& r) override;
 

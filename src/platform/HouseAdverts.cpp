@@ -162,7 +162,7 @@ private:
 // ---------------------------------------------------------------- module
 
 HouseAdverts::HouseAdverts() {
-    ticker_ = addTicker([this] { tick(); });
+    ticker_ = addTicker([this] { tick(); }, [this] { return idle(); });
 }
 
 HouseAdverts::~HouseAdverts() {
@@ -259,6 +259,11 @@ bool HouseAdverts::isLoading(AdKind kind, AdNetworkId network, AdPlacement place
 bool HouseAdverts::isBannerVisible() const {
     auto* p = banner_.panel.get();
     return p && p->activeSelf();
+}
+
+bool HouseAdverts::idle() const {
+    return !showing_.active && banner_.state != BannerState::Loading && views_.empty() &&
+           std::none_of(slots_.begin(), slots_.end(), [](const auto& s) { return s.second.loading; });
 }
 
 void HouseAdverts::tick() {

@@ -110,6 +110,7 @@ private:
     void show(AdKind kind, AdNetworkId network, AdPlacement placement);
     bool failing(AdNetworkId network, std::string& error) const;
     void tick();
+    bool idle() const;  // nothing loading, showing or in a banner view: tick() does nothing
     void tickShowing(float dt);
     void closeShowing();
     void buildBannerPanel();

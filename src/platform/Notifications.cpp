@@ -179,11 +179,14 @@ std::string formatLocalTime(WallClock::time_point t) {
 }
 
 LocalNotifications::LocalNotifications() {
-    ticker_ = addTicker([this] {
-        deliverDue(WallClock::now());
-        if (desktop_)
-            for (const auto& line : desktop_->report()) eng::Log::info(line);
-    });
+    // Nothing to deliver and no desktop reminder that may report: idle.
+    ticker_ = addTicker(
+        [this] {
+            deliverDue(WallClock::now());
+            if (desktop_)
+                for (const auto& line : desktop_->report()) eng::Log::info(line);
+        },
+        [this] { return pending_.empty() && !desktop_; });
 }
 
 LocalNotifications::~LocalNotifications() {

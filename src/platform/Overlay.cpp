@@ -26,6 +26,7 @@ namespace {
 struct Ticker {
     uint64_t id;
     std::shared_ptr<const std::function<void()>> fn;
+    std::function<bool()> idle;  // may be empty: never idle
 };
 
 // Never freed: services may remove their tickers while the program exits.
@@ -50,6 +51,9 @@ public:
             auto fn = it->fn;  // a ticker may remove itself
             (*fn)();
         }
+    }
+    bool frameWorkIdle() const override {
+        return std::all_of(tickers().begin(), tickers().end(), [](const Ticker& t) { return t.idle && t.idle(); });
     }
 
 private:
@@ -79,9 +83,9 @@ eng::GameObject* overlayRoot() {
     return r;
 }
 
-uint64_t addTicker(std::function<void()> tick) {
+uint64_t addTicker(std::function<void()> tick, std::function<bool()> idle) {
     overlayRoot();
-    tickers().push_back({++g_nextTicker, std::make_shared<const std::function<void()>>(std::move(tick))});
+    tickers().push_back({++g_nextTicker, std::make_shared<const std::function<void()>>(std::move(tick)), std::move(idle)});
     return g_nextTicker;
 }
 

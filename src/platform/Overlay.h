@@ -26,8 +26,11 @@ constexpr int kOverlaySortOrder = 1000;
 eng::GameObject* overlayRoot();
 
 // Per-frame callbacks of the services, run by the overlay root's host in the
-// update step. addTicker also makes sure the overlay root exists.
-uint64_t addTicker(std::function<void()> tick);
+// update step. addTicker also makes sure the overlay root exists. `idle`,
+// when given, tells whether the tick would do nothing now and go on doing
+// nothing while nothing else changes (Component::frameWorkIdle); a ticker
+// without one keeps every frame running.
+uint64_t addTicker(std::function<void()> tick, std::function<bool()> idle = {});
 void removeTicker(uint64_t id);
 
 // Texts shown by the stand-ins are looked up through this hook so that the

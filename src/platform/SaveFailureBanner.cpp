@@ -49,7 +49,7 @@ void watchSaveFailures() {
     static bool watching = false;
     if (!watching) {
         watching = true;
-        addTicker(tick);
+        addTicker(tick, [] { return eng::Prefs::saveFailing() == (strip().get() != nullptr); });
     }
     overlayRoot();  // the tickers run on the overlay root, made anew after a reset
 }

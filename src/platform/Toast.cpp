@@ -70,7 +70,7 @@ struct OverlayToast::Impl {
 
 OverlayToast::OverlayToast() : impl_(std::make_unique<Impl>()) {
     Impl* impl = impl_.get();
-    impl_->ticker = addTicker([impl] { impl->tick(); });
+    impl_->ticker = addTicker([impl] { impl->tick(); }, [impl] { return impl->live.empty(); });
 }
 
 OverlayToast::~OverlayToast() {

@@ -1,11 +1,9 @@
 // The pixels of PNG and JPEG pictures, by SDL_image: the decoder and encoder
 // behind eng::decodeImage and eng::encodePng (which check sizes and formats
 // first). Part of every program that links the front end: it installs itself
-// when the program starts. SDL_image is loaded when the first picture is
-// decoded or encoded: a run that handles none never maps it and the codec
-// libraries it brings.
-#include <SDL.h>
-#include <SDL_image.h>
+// when the program starts. SDL and SDL_image are loaded when the first
+// picture is decoded or encoded (art/SdlLibrary): a run that handles none
+// never maps them and the codec libraries they bring.
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "art/SdlLibrary.h"
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
 
@@ -25,51 +24,38 @@ using eng::Log;
 using eng::Picture;
 using eng::Rgba;
 
-struct ImageLibrary {
-    void* handle = nullptr;
-    decltype(&IMG_Init) Init = nullptr;
-    decltype(&IMG_LoadTyped_RW) LoadTyped_RW = nullptr;
-    decltype(&IMG_SavePNG_RW) SavePNG_RW = nullptr;
-
-    bool load() {
-        handle = SDL_LoadObject("libSDL2_image-2.0.so.0");
-        if (!handle) return false;
-        bool all = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(handle, name));
-            all = all && fn;
-        };
-        get(Init, "IMG_Init");
-        get(LoadTyped_RW, "IMG_LoadTyped_RW");
-        get(SavePNG_RW, "IMG_SavePNG_RW");
-        return all;
-    }
-    // Stays loaded to the end of the process (as the sound library does).
+// The loaded libraries with the codecs started, or null (said once in the
+// log) when they cannot be loaded.
+struct Codecs {
+    const art::sdl::Core* sdl;
+    const art::sdl::Image* img;
 };
-
-// The loaded library with its codecs started, or null (said once in the log)
-// when it cannot be loaded.
-const ImageLibrary* codecs() {
-    static ImageLibrary lib;
+const Codecs* codecs() {
+    static Codecs lib{};
     static bool usable = false;
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!lib.load()) {
-            Log::warning(std::string("Image codecs not available: ") + SDL_GetError());
+        lib.img = art::sdl::image();
+        lib.sdl = art::sdl::core();
+        if (!lib.img) {
+            Log::warning("Image codecs not available: SDL_image could not be loaded");
             return;
         }
         usable = true;
         const int wanted = IMG_INIT_PNG | IMG_INIT_JPG;
-        const int got = lib.Init(wanted);
+        const int got = lib.img->Init(wanted);
         // Missing codecs show up as decode failures later; say why once.
         if ((got & wanted) != wanted)
-            Log::warning(std::string("Image codecs not fully available: ") + IMG_GetError());
+            Log::warning(std::string("Image codecs not fully available: ") + lib.sdl->GetError());
     });
     return usable ? &lib : nullptr;
 }
 
+// SDL's functions, once codecs() has loaded them.
+const art::sdl::Core& sdl() { return *art::sdl::core(); }
+
 struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const { sdl().FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
@@ -88,9 +74,9 @@ Sint64 SDLCALL sinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
     Sint64 base = 0;
     if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(s->pos);
     else if (whence == RW_SEEK_END) base = static_cast<Sint64>(s->out->size());
-    else if (whence != RW_SEEK_SET) return SDL_SetError("bad seek");
+    else if (whence != RW_SEEK_SET) return sdl().SetError("bad seek");
     const Sint64 target = base + offset;
-    if (target < 0) return SDL_SetError("seek before start");
+    if (target < 0) return sdl().SetError("seek before start");
     s->pos = static_cast<size_t>(target);
     return target;
 }
@@ -117,12 +103,12 @@ size_t SDLCALL sinkWrite(SDL_RWops* rw, const void* ptr, size_t size, size_t num
 }
 
 int SDLCALL sinkClose(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
+    sdl().FreeRW(rw);
     return 0;
 }
 
 SDL_RWops* openSink(ByteSink* sink) {
-    SDL_RWops* rw = SDL_AllocRW();
+    SDL_RWops* rw = sdl().AllocRW();
     if (!rw) return nullptr;
     rw->size = sinkSize;
     rw->seek = sinkSeek;
@@ -141,53 +127,53 @@ std::shared_ptr<Picture> decodePixels(const std::vector<uint8_t>& bytes, const e
         why = reason;
         return nullptr;
     };
-    const ImageLibrary* img = codecs();
-    if (!img) return fail("image codecs not available");
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return fail(SDL_GetError());
-    SurfacePtr loaded(img->LoadTyped_RW(rw, /*freesrc=*/1, header.format));
-    if (!loaded) return fail(std::string(header.format) + ": " + IMG_GetError());
+    const Codecs* lib = codecs();
+    if (!lib) return fail("image codecs not available");
+    SDL_RWops* rw = sdl().RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return fail(sdl().GetError());
+    SurfacePtr loaded(lib->img->LoadTyped_RW(rw, /*freesrc=*/1, header.format));
+    if (!loaded) return fail(std::string(header.format) + ": " + sdl().GetError());
     if (loaded->w != static_cast<int>(header.width) || loaded->h != static_cast<int>(header.height))
         return fail(std::string(header.format) + " decoded at another size than its header states");
     SurfacePtr rgba(loaded->format->format == SDL_PIXELFORMAT_RGBA32
                         ? loaded.release()
-                        : SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+                        : sdl().ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     loaded.reset();  // at most two copies of the pixels at a time
-    if (!rgba) return fail(std::string("could not convert: ") + SDL_GetError());
+    if (!rgba) return fail(std::string("could not convert: ") + sdl().GetError());
     const int w = rgba->w, h = rgba->h;
     auto pic = std::make_shared<Picture>(w, h);
-    if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
+    if (SDL_MUSTLOCK(rgba.get())) sdl().LockSurface(rgba.get());
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
     auto* dst = reinterpret_cast<uint8_t*>(pic->data());
     const size_t row = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y) std::memcpy(dst + row * y, src + static_cast<size_t>(rgba->pitch) * y, row);
-    if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
+    if (SDL_MUSTLOCK(rgba.get())) sdl().UnlockSurface(rgba.get());
     return pic;
 }
 
 std::vector<uint8_t> encodePixels(const Picture& picture, std::string& why) {
     std::vector<uint8_t> out;
-    const ImageLibrary* img = codecs();
-    if (!img) {
+    const Codecs* lib = codecs();
+    if (!lib) {
         why = "image codecs not available";
         return out;
     }
     // SDL only reads the pixels here; the surface borrows the picture's memory.
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(picture.data()), picture.width(),
+    SurfacePtr surface(sdl().CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(picture.data()), picture.width(),
                                                           picture.height(), 32, picture.width() * 4,
                                                           SDL_PIXELFORMAT_RGBA32));
     if (!surface) {
-        why = SDL_GetError();
+        why = sdl().GetError();
         return out;
     }
     ByteSink sink{&out};
     SDL_RWops* rw = openSink(&sink);
     if (!rw) {
-        why = SDL_GetError();
+        why = sdl().GetError();
         return out;
     }
-    if (img->SavePNG_RW(surface.get(), rw, /*freedst=*/1) != 0) {
-        why = IMG_GetError();
+    if (lib->img->SavePNG_RW(surface.get(), rw, /*freedst=*/1) != 0) {
+        why = sdl().GetError();
         out.clear();
     }
     return out;

@@ -114,6 +114,8 @@ void GameSettings::update() {
     OnExitClick();
 }
 
+bool GameSettings::frameWorkIdle() const { return !eng::Input::GetBackKeyDown(); }
+
 void GameSettings::Toggle() {
     slideIn = !slideIn;
     if (auto* a = animator.get()) a->setBool("SlideIn", slideIn);

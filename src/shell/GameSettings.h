@@ -26,6 +26,7 @@ public:
     void onDestroy() override;
     void requiredReferences(eng::RequiredRefs& r) override;
     void update() override;  // back key: opens the exit question once
+    bool frameWorkIdle() const override;
 
     void Toggle();
     void OnExitClick();

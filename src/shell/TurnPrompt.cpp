@@ -52,6 +52,12 @@ void TurnPrompt::onEnable() {
     LocalizationManager::OnChangeFonts.subscribe(this, [this] { stale_ = true; });
 }
 
+bool TurnPrompt::frameWorkIdle() const {
+    if (stale_ || currentState() != shown_) return false;
+    const eng::GameObject* p = plate.get();
+    return !p || p->activeSelf() == !line_.empty();
+}
+
 void TurnPrompt::update() {
     State state = currentState();
     if (stale_ || state != shown_) {

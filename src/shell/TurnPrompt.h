@@ -27,6 +27,7 @@ public:
 
     void onEnable() override;
     void update() override;
+    bool frameWorkIdle() const override;  // the line shown is the table's
 
     // The line for the table as it stands; "" when there is nothing to say.
     static std::string currentLine();

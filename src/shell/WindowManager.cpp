@@ -12,6 +12,8 @@ void WindowManager::update() {
     if (eng::Input::GetBackKeyDown()) DoQuit();
 }
 
+bool WindowManager::frameWorkIdle() const { return !eng::Input::GetBackKeyDown(); }
+
 void WindowManager::DoQuit() {
     eng::Time::setTimeScale(0);
     if (auto* c = QuitCanvas.get()) {

@@ -10,6 +10,7 @@ public:
 
     void awake() override;   // DoConfirmQuitNo(): hidden, game running
     void update() override;  // back key -> DoQuit()
+    bool frameWorkIdle() const override;
 
     void DoQuit();
     void DoConfirmQuitYes();

@@ -225,8 +225,13 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
         for (const auto& line : v) res.violations.push_back(when + ": " + line);
     };
 
+    // Frames in which nothing can change are left out (only the clocks
+    // advance) unless something watches every frame; a frame after which
+    // the human's policy acted always runs.
+    const bool skipQuiet = !o.afterFrame;
+    bool acted = true;
     for (;;) {
-        eng::Engine::frame(kStep);
+        if (acted || !skipQuiet || !eng::Engine::skipQuietFrame(kStep)) eng::Engine::frame(kStep);
         ++res.frames;
         if (o.afterFrame) o.afterFrame(eng::Time::time() - roundStarted);
         BoardManager* bm = BoardManager::instance;
@@ -249,7 +254,7 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
             lastStarted = bm->turnsStarted;
             turnStarted = eng::Time::time();
         }
-        player.step();
+        acted = player.step();
         if (bm->isDecalred && bm->gameLoop.valid() && bm->gameLoop.done()) {
             res.finished = true;
             break;
