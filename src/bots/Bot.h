@@ -17,7 +17,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 #include "table/Seat.h"
 
 class BotCardGroup;

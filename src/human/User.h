@@ -9,8 +9,8 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "human/MeldRules.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/MeldRules.h"
 #include "table/Seat.h"
 
 class Card;

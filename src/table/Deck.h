@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 #include "table/TableSettings.h"
 
 class Deck {

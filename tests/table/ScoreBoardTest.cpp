@@ -21,12 +21,12 @@
 #include "human/CardGroup.h"
 #include "human/User.h"
 #include "rewards/AchievementInterface.h"
+#include "rules/CardText.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneKit.h"
 #include "shell/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
-#include "table/CardText.h"
 
 namespace {
 
