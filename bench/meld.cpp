@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "human/MeldRules.h"
-#include "table/CardText.h"
+#include "rules/CardText.h"
+#include "rules/MeldRules.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "human/HandSolver.h"
+#include "rules/HandSolver.h"
 #include "table/Deck.h"
 
 namespace {

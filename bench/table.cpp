@@ -15,10 +15,10 @@
 #include "engine/Ui.h"
 #include "human/CardGroup.h"
 #include "human/User.h"
+#include "rules/CardText.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
-#include "table/CardText.h"
 #include "table/Dealer.h"
 
 namespace {

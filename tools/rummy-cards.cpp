@@ -31,27 +31,27 @@
 // two decks); more is refused as an impossible hand.
 // Exit status: 0 on success, 2 for a malformed command line or an impossible
 // hand (for --batch: a malformed or impossible line).
+// classify --batch and solve run on the rules alone; classify with cards,
+// arrange and draw need the game's headless table and run in the program
+// rummy-cards-table beside this one.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/Enums.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
 #include "engine/Version.h"
-#include "human/CardGroup.h"
-#include "human/MeldRules.h"
 #include "human/SolveCommand.h"
-#include "scenes/GameScene.h"
-#include "table/Card.h"
-#include "table/CardText.h"
-#include "testkit/BotInspect.h"
+#include "rules/CardText.h"
+#include "rules/MeldRules.h"
 
 namespace {
 
@@ -64,150 +64,241 @@ int fail(const std::string& message) {
     return 2;
 }
 
-// One human group, built in a headless scene of its own; the line it prints.
-std::string classifyGroup(const std::vector<CardValueRef>& cards) {
-    eng::Engine::reset();
-    static const auto cardPrefab = scenes::makeCardTemplate();
-    static const auto groupPrefab = scenes::makeHumanGroupTemplate();
-    eng::GameObject* root = eng::GameObject::create("Canvas");
-    eng::GameObject* hand = eng::GameObject::create("Hand", root);
-    eng::GameObject* g = eng::GameObject::instantiate(*groupPrefab, hand);
-    CardGroup* group = g->getComponent<CardGroup>();
-    std::vector<eng::Ref<Card>> objects;
-    for (const auto& cv : cards) {
-        eng::GameObject* o = eng::GameObject::instantiate(*cardPrefab, hand);
-        Card* c = o->getComponent<Card>();
-        c->cardValue = cv;
-        c->isFaceUp = true;
-        objects.emplace_back(c);
-    }
-    group->addCards(objects);
-
-    std::string line = meldName(group->meld);
-    line += ' ';
-    line += std::to_string(group->points);
-    for (const auto& ch : g->children())
-        if (const Card* c = ch->getComponent<Card>(); c && c->cardValue) line += ' ' + cardToString(*c->cardValue);
-    eng::Engine::reset();
-    return line;
-}
-
-// The cards of one group ([--joker RANK] CARD...), the wild rank marked;
-// on a malformed group, nothing and the reason in `error`.
-std::vector<CardValueRef> parseGroup(const std::vector<std::string>& args, std::string& error) {
-    std::vector<CardValueRef> cards;
-    int jokerRank = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--joker") {
-            if (i + 1 >= args.size()) {
-                error = "--joker needs a rank (2-10, J, Q, K, A)";
-                return {};
+// One line of classify --batch: its words, parsed and classified by the
+// rules alone over plain values (the human group sorts its cards, classifies
+// them with these rules and shows them in the classification's display
+// order, so the line is the one classifyGroup prints). The lists are kept
+// from line to line.
+class BatchLine {
+public:
+    // The result line appended to out; false with the reason in `error` for
+    // a malformed or impossible group (parseGroup's reasons).
+    template <class Out>
+    bool classify(std::string_view line, Out& out, std::string& error) {
+        cards_.clear();
+        int jokerRank = 0;
+        bool wantRank = false;
+        for (size_t at = 0;;) {
+            while (at < line.size() && isSpace(line[at])) ++at;
+            if (at >= line.size()) break;
+            size_t end = at;
+            while (end < line.size() && !isSpace(line[end])) ++end;
+            const std::string_view word = line.substr(at, end - at);
+            at = end;
+            if (wantRank) {
+                auto r = parseRank(word);
+                if (!r) {
+                    error = "'" + std::string(word) + "' is not a rank (2-10, J, Q, K, A)";
+                    return false;
+                }
+                jokerRank = *r;
+                wantRank = false;
+                continue;
             }
-            auto r = parseRank(args[++i]);
-            if (!r) {
-                error = "'" + args[i] + "' is not a rank (2-10, J, Q, K, A)";
-                return {};
+            if (word == "--joker") {
+                wantRank = true;
+                continue;
             }
-            jokerRank = *r;
-            continue;
+            auto cv = parseCardValue(word);
+            if (!cv) {
+                error = "'" + std::string(word) +
+                        "' is not a card (rank 2-10, J, Q, K, A and suit C, D, H, S; PJ; '*' for a wild joker)";
+                return false;
+            }
+            cards_.push_back(*cv);
         }
-        auto cv = parseCard(a);
-        if (!cv) {
-            error = "'" + a + "' is not a card (rank 2-10, J, Q, K, A and suit C, D, H, S; PJ; '*' for a wild joker)";
-            return {};
+        if (wantRank) {
+            error = "--joker needs a rank (2-10, J, Q, K, A)";
+            return false;
         }
-        cards.push_back(*cv);
-    }
-    if (cards.empty()) {
-        error = "classify needs at least one card";
-        return {};
-    }
-    if (std::string why = impossibleCards(cards); !why.empty()) {
-        error = "impossible hand: " + why;
-        return {};
-    }
-    if (jokerRank)
-        for (auto& cv : cards)
-            if (cv->rank == jokerRank) cv->setJoker(true);
-    return cards;
-}
+        if (cards_.empty()) {
+            error = "classify needs at least one card";
+            return false;
+        }
+        if (std::string why = impossibleCards(cards_); !why.empty()) {
+            error = "impossible hand: " + why;
+            return false;
+        }
+        if (jokerRank)
+            for (auto& cv : cards_)
+                if (cv.rank == jokerRank) cv.setJoker(true);
 
-// The line classifyGroup prints, from the rules alone: the human group
-// sorts its cards, classifies them with these rules and shows them in the
-// classification's display order.
-std::string classifyValues(std::vector<CardValueRef> cards) {
-    meld::sortGroupOrder(cards);
-    const meld::Classification c = meld::classify(cards, meld::Variant::Human);
-    std::string line = meldName(c.meld);
-    line += ' ';
-    line += std::to_string(c.points);
-    for (int i : c.displayOrder) line += ' ' + cardToString(*cards[static_cast<size_t>(i)]);
-    return line;
-}
+        meld::sortGroupOrder(cards_);
+        view_.clear();
+        for (const CardValue& cv : cards_) view_.push_back(&cv);
+        meld::classify(view_, meld::Variant::Human, result_);
+
+        // "<meld> <points> <card>...": written into a buffer of the line's
+        // size, then appended at once.
+        if (text_.size() < 32 + (1 + kMaxCardText) * result_.displayOrder.size())
+            text_.resize(32 + (1 + kMaxCardText) * result_.displayOrder.size());
+        char* p = text_.data();
+        for (const char* m = meldName(result_.meld); *m;) *p++ = *m++;
+        *p++ = ' ';
+        p = std::to_chars(p, p + 16, result_.points).ptr;
+        for (int i : result_.displayOrder) {
+            *p++ = ' ';
+            p = appendCardText(p, cards_[static_cast<size_t>(i)]);
+        }
+        *p++ = '\n';
+        out.append(text_.data(), static_cast<size_t>(p - text_.data()));
+        return true;
+    }
+
+private:
+    // The separators of words on a line, as the stream's word reading has them.
+    static bool isSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
+    static constexpr std::array<bool, 256> kSpace = [] {
+        std::array<bool, 256> t{};
+        for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+
+    std::vector<CardValue> cards_;
+    std::vector<char> text_;
+    std::vector<const CardValue*> view_;
+    meld::Classification result_;
+};
+
+// The answers of classify --batch, held until the input has ended: one
+// region of address space reserved at once (huge pages where the system
+// gives them), so that growing it neither copies nor takes a page fault per
+// page; a plain string past it or without it.
+class Answers {
+public:
+    Answers() {
+        void* p = mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) return;
+        base_ = static_cast<char*>(p);
+        madvise(p, kReserve, MADV_HUGEPAGE);
+    }
+    ~Answers() {
+        if (base_) munmap(base_, kReserve);
+    }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    void append(const char* text, size_t n) {
+        if (base_ && used_ + n <= kReserve) {
+            std::memcpy(base_ + used_, text, n);
+            used_ += n;
+            return;
+        }
+        if (base_) {  // past the region: on in a string
+            spill_.assign(base_, used_);
+            munmap(base_, kReserve);
+            base_ = nullptr;
+        }
+        spill_.append(text, n);
+    }
+    void write(std::FILE* out) const {
+        if (base_)
+            std::fwrite(base_, 1, used_, out);
+        else
+            std::fwrite(spill_.data(), 1, spill_.size(), out);
+    }
+
+private:
+    // Every line's answer is at most six times its length ("Error" for an
+    // empty line), so this holds the answers to the largest input taken.
+    static constexpr size_t kReserve = 6 * kMaxBatchBytes + (size_t{1} << 21);
+    char* base_ = nullptr;
+    size_t used_ = 0;
+    std::string spill_;
+};
 
 // classify --batch: one group per line of standard input, one result line
 // per group ("Error" for a malformed one, its reason on standard error),
 // written out together at the end.
-int classifyBatch(std::istream& in) {
-    std::string out, line, error;
+int classifyBatch(std::FILE* in) {
+    Answers out;
+    std::string error, held;  // held: the start of a line that goes on in the next block
+    std::vector<char> block(size_t{1} << 16);
+    BatchLine batch;
     int lineNo = 0, bad = 0;
-    size_t total = 0;
-    // A line holds a few words; the input is bounded so that an endless one
-    // (a device, say) ends with an error instead of growing without end.
-    for (;;) {
-        // One line, of which at most kMaxBatchLine + 1 characters are kept.
-        line.clear();
-        bool any = false;
-        for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
-            any = true;
-            if (++total > kMaxBatchBytes) {
-                std::fprintf(stderr, "rummy-cards: standard input is larger than %zu bytes\n", kMaxBatchBytes);
-                return 2;
-            }
-            if (c == '\n') break;
-            if (line.size() <= kMaxBatchLine) line += static_cast<char>(c);
-        }
-        if (!any) break;
+    // One line, of which at most kMaxBatchLine + 1 characters count.
+    const auto answer = [&](std::string_view line) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<CardValueRef> cards;
-        if (line.size() > kMaxBatchLine) {
+        if (line.size() > kMaxBatchLine + 1) line = line.substr(0, kMaxBatchLine + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        bool ok = false;
+        if (line.size() > kMaxBatchLine)
             error = "longer than " + std::to_string(kMaxBatchLine) + " characters";
-        } else {
-            std::istringstream words(line);
-            std::vector<std::string> args{std::istream_iterator<std::string>(words),
-                                          std::istream_iterator<std::string>()};
-            cards = parseGroup(args, error);
-        }
-        if (cards.empty()) {
+        else
+            ok = batch.classify(line, out, error);
+        if (!ok) {
             std::fprintf(stderr, "rummy-cards: line %d: %s\n", lineNo, error.c_str());
-            out += "Error\n";
+            out.append("Error\n", 6);
             ++bad;
-            continue;
         }
-        out += classifyValues(cards);
-        out += '\n';
+    };
+    // The input is bounded so that an endless one (a device, say) ends with
+    // an error instead of growing without end; a line is answered once its
+    // end is read within the bound, and a line cut by the bound never is.
+    bool open = false;  // a line has begun and not ended
+    for (size_t read = 0;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got == 0) break;
+        const size_t allowed = read >= kMaxBatchBytes ? 0 : std::min(got, kMaxBatchBytes - read);
+        const char* p = block.data();
+        const char* const end = p + allowed;
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = nl ? nl : end;
+            if (!open && nl) {
+                answer(std::string_view(p, static_cast<size_t>(nl - p)));
+            } else {
+                // Part of a line: keep what counts of it.
+                const size_t room = held.size() <= kMaxBatchLine ? kMaxBatchLine + 1 - held.size() : 0;
+                held.append(p, std::min(room, static_cast<size_t>(stop - p)));
+                open = true;
+                if (nl) {
+                    answer(held);
+                    held.clear();
+                    open = false;
+                }
+            }
+            p = stop + (nl ? 1 : 0);
+        }
+        if (allowed < got) {
+            std::fprintf(stderr, "rummy-cards: standard input is larger than %zu bytes\n", kMaxBatchBytes);
+            return 2;
+        }
+        read += got;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (open) answer(held);
+    out.write(stdout);
     std::fflush(stdout);
     return bad ? 2 : 0;
+}
+
+// The commands that need the game's headless table run in rummy-cards-table,
+// the program beside this one, with the same arguments; it never returns
+// here unless it cannot be started.
+char** gArgv = nullptr;
+
+int runOnTable() {
+    std::string path = "rummy-cards-table";
+    char self[4096];
+    if (const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1); n > 0) {
+        const std::string exe(self, static_cast<size_t>(n));
+        if (const size_t slash = exe.rfind('/'); slash != std::string::npos) path = exe.substr(0, slash + 1) + path;
+    }
+    std::fflush(stdout);
+    execv(path.c_str(), gArgv);
+    return fail("cannot start " + path + ": " + std::strerror(errno));
 }
 
 int cmdClassify(const std::vector<std::string>& args) {
     if (!args.empty() && args.front() == "--batch") {
         if (args.size() > 1) return fail("classify --batch reads its groups from standard input, one per line");
-        return classifyBatch(std::cin);
+        return classifyBatch(stdin);
     }
-    std::string error;
-    const auto cards = parseGroup(args, error);
-    if (cards.empty()) return fail(error);
-    std::printf("%s\n", classifyGroup(cards).c_str());
-    return 0;
+    return runOnTable();
 }
 
-int cmdArrange(const std::vector<std::string>& args) { return inspectArrange(args, std::cout, std::cerr); }
-int cmdDraw(const std::vector<std::string>& args) { return inspectDraw(args, std::cout, std::cerr); }
+int cmdArrange(const std::vector<std::string>&) { return runOnTable(); }
+int cmdDraw(const std::vector<std::string>&) { return runOnTable(); }
 int cmdSolve(const std::vector<std::string>& args) { return meld::inspectSolve(args, std::cout, std::cerr); }
 
 struct Command {
@@ -241,7 +332,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (eng::printVersionIfAsked(argc, argv, "rummy-cards")) return 0;
-    eng::Log::setEnabled(false);  // the rules' diagnostic lines are not part of the answer
+    gArgv = argv;
     if (argc < 2) return usage();
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h") {

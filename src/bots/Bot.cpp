@@ -6,19 +6,20 @@
 #include "art/TableArt.h"
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
+#include "core/Enums.h"
 #include "engine/Log.h"
-#include "engine/Time.h"
 #include "engine/Random.h"
 #include "engine/Required.h"
-#include "human/MeldRules.h"
+#include "engine/Time.h"
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
+#include "rules/MeldRules.h"
+#include "ui/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
-#include "ui/SoundManager.h"
 
 using eng::GameObject;
 using eng::Ref;

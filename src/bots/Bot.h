@@ -17,7 +17,8 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/TableConfig.h"
 #include "table/Seat.h"
 
 class BotCardGroup;
@@ -40,7 +41,7 @@ public:
     std::vector<BotCardGroup*> groupedCards;       // creation order
     std::vector<eng::Ref<Card>> availableJokers;
     std::vector<eng::Ref<Card>> discardCards;
-    int points = 80;
+    int points = rules::kPointCap;
     bool canDrawCard = false;
     bool canDiscardCard = false;
     bool isUpdatedCards = false;

@@ -4,9 +4,10 @@
 
 #include "bots/Bot.h"
 #include "bots/BotHelper.h"
+#include "core/Enums.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "human/MeldRules.h"
+#include "rules/MeldRules.h"
 #include "table/Card.h"
 #include "table/CardModel.h"
 

@@ -16,8 +16,8 @@
 #include "core/Enums.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "human/MeldRules.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/MeldRules.h"
 
 class Bot;
 class Card;

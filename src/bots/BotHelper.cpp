@@ -4,7 +4,7 @@
 
 #include "bots/BotCardGroup.h"
 #include "core/Enums.h"
-#include "human/MeldRules.h"
+#include "rules/MeldRules.h"
 #include "table/Card.h"
 
 bool BotHelper::isPartOfPureMeld(const Card* g) {

@@ -9,8 +9,8 @@
 
 #include "bots/BotCardGroup.h"
 #include "engine/Object.h"
+#include "rules/CardValue.h"
 #include "table/Card.h"
-#include "table/CardValue.h"
 
 class BotHelper {
 public:

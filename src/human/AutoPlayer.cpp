@@ -4,9 +4,9 @@
 
 #include "engine/Object.h"
 #include "human/CardGroup.h"
-#include "human/HandAdvice.h"
-#include "human/MeldRules.h"
 #include "human/User.h"
+#include "rules/HandAdvice.h"
+#include "rules/MeldRules.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"

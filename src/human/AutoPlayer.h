@@ -24,8 +24,8 @@
 //  - declare whenever the declare button is offered.
 #include <vector>
 
-#include "human/HandSolver.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/HandSolver.h"
 
 class Card;
 class User;

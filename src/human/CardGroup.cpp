@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Required.h"
-#include "human/MeldRules.h"
 #include "human/User.h"
+#include "rules/MeldRules.h"
 #include "table/Card.h"
 
 namespace {
 
 eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
+
+// The rules' diagnostic line goes to the log, as the group's own would.
+[[maybe_unused]] const bool kRulesNotesLogged = (meld::setNoteSink([](const char* line) { eng::Log::info(line); }), true);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "core/Enums.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class Card;
 

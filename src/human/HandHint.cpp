@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/Time.h"
 #include "engine/Required.h"
-#include "human/HandAdvice.h"
+#include "engine/Time.h"
 #include "human/User.h"
 #include "lang/LocalizationManager.h"
+#include "rules/CardText.h"
+#include "rules/HandAdvice.h"
 #include "table/Card.h"
-#include "table/CardText.h"
 #include "table/Waste.h"
 
 using eng::GameObject;

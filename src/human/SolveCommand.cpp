@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "table/CardText.h"
+#include "rules/CardText.h"
 
 namespace meld {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Json.h"
-#include "human/HandSolver.h"
+#include "rules/HandSolver.h"
 
 namespace meld {
 

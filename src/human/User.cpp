@@ -5,23 +5,23 @@
 #include <string>
 
 #include "art/Avatars.h"
-#include "online/MediaSelector.h"
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
-#include "engine/Scene.h"
 #include "engine/Required.h"
+#include "engine/Scene.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
 #include "human/DropZone.h"
-#include "human/HandAdvice.h"
 #include "motion/MoveObject.h"
+#include "online/MediaSelector.h"
+#include "rules/HandAdvice.h"
+#include "ui/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
-#include "ui/SoundManager.h"
 
 using eng::GameObject;
 using eng::Ref;

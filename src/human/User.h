@@ -9,8 +9,10 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "human/MeldRules.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/MeldRules.h"
+#include "rules/TableConfig.h"
+#include "rules/Variant.h"
 #include "table/Seat.h"
 
 class Card;
@@ -36,7 +38,7 @@ public:
     std::vector<eng::Ref<Card>> selectedCards;
     // The card drawn this turn (it arrives selected); none once the turn ends.
     eng::Ref<Card> drawnCard;
-    int points = 80;
+    int points = rules::kPointCap;
     // The cut rank once the wild joker is known (jokerCut); 0 before.
     int wildRank = 0;
     bool jokerCut = false;
@@ -51,7 +53,8 @@ public:
     // first draw of the round and kMiddleDropPoints after it (times the
     // stake, when the round settles). The hand then leaves play and the
     // table plays on without this seat (a seat left alone wins at once).
-    static constexpr int kDropPoints = 20, kMiddleDropPoints = 40;
+    static constexpr int kDropPoints = rules::PointsVariant::kFirstDropPoints,
+                         kMiddleDropPoints = rules::PointsVariant::kMiddleDropPoints;
     bool dropAllowed = false;  // the player's setting, given when the table is built
     bool hasDrawn = false;     // a card has been drawn this round
     int dropPoints = 0;        // what the drop cost; 0 while the seat plays

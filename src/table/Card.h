@@ -5,7 +5,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class BotCardGroup;
 

@@ -9,7 +9,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 #include "table/Deck.h"
 #include "table/TableSettings.h"
 

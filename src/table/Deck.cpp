@@ -4,30 +4,19 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "rules/Deck.h"
 
 Deck::Deck(int deckCount) { createDeck(deckCount); }
 
 void Deck::createDeck(int deckCount) {
     cardValuesList.clear();
-    if (deckCount > 0) cardValuesList.reserve(static_cast<size_t>(deckCount) * 54);
-    for (int d = 0; d < deckCount; ++d) {
-        for (int suit = 1; suit <= 4; ++suit)
-            for (int rank = 2; rank <= 14; ++rank) cardValuesList.push_back(makeCard(suit, rank));
-        for (int j = 0; j < 2; ++j) {
-            auto joker = makeCard(0, 0);
-            joker->setJoker(true);
-            cardValuesList.push_back(std::move(joker));
-        }
-    }
+    const std::vector<CardValue> values = rules::newDeckValues(deckCount);
+    cardValuesList.reserve(values.size());
+    for (const CardValue& v : values) cardValuesList.push_back(std::make_shared<CardValue>(v));
     shuffleDeck();
 }
 
-void Deck::shuffleDeck() {
-    for (int p = getDeckCount() - 1; p >= 1; --p) {
-        int q = eng::Random::range(0, p);
-        std::swap(cardValuesList[p], cardValuesList[q]);
-    }
-}
+void Deck::shuffleDeck() { rules::sattoloShuffle(cardValuesList, eng::Random::range); }
 
 CardValueRef Deck::dealCardValue() {
     if (cardValuesList.empty()) {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 #include "table/TableSettings.h"
 
 class Deck {
@@ -18,13 +18,13 @@ public:
     // Builds and shuffles deckCount decks.
     explicit Deck(int deckCount);
 
-    // Clears the list, then per deck appends suits 1..4 with ranks 2..14
-    // each, then two printed jokers (suit 0, rank 0, joker); then shuffles.
+    // Clears the list, then holds the values of rules::newDeckValues (per
+    // deck suits 1..4 with ranks 2..14 each, then two printed jokers); then
+    // shuffles.
     void createDeck(int deckCount);
 
-    // Sattolo's shuffle: for p from the last index down to 1 swap p with a q
-    // drawn from [0, p) by the shared generator. The result is one cycle, so
-    // no value keeps its index.
+    // rules::sattoloShuffle drawing from the shared generator: a Round dealt
+    // with the same numbers holds the same stock.
     void shuffleDeck();
 
     int getDeckCount() const { return static_cast<int>(cardValuesList.size()); }

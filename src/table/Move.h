@@ -2,7 +2,7 @@
 // One played card, for the hand history row of the score board.
 #include <utility>
 
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 struct Move {
     int playerID = 0;

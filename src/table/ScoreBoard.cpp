@@ -12,11 +12,12 @@
 #include "engine/Required.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
+#include "rules/Variant.h"
+#include "ui/SceneKit.h"
+#include "ui/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/CardModel.h"
 #include "table/Seat.h"
-#include "ui/SceneKit.h"
-#include "ui/SoundManager.h"
 
 using eng::Color;
 using eng::GameObject;
@@ -92,19 +93,9 @@ void ScoreBoard::onDestroy() {
 }
 
 std::vector<int32_t> ScoreBoard::settle(const std::vector<int>& points, int winner, int betPoints) {
-    // 32-bit arithmetic, wrapping like the game's integers (done unsigned,
-    // where wrapping is defined).
-    std::vector<int32_t> out(points.size(), 0);
-    uint32_t sum = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (static_cast<int>(i) + 1 == winner) continue;
-        const uint32_t pay = static_cast<uint32_t>(points[i]) * static_cast<uint32_t>(betPoints);
-        out[i] = static_cast<int32_t>(0u - pay);
-        sum += static_cast<uint32_t>(out[i]);
-    }
-    const int32_t total = static_cast<int32_t>(0u - sum);
-    if (winner >= 1 && winner <= static_cast<int>(out.size())) out[static_cast<size_t>(winner - 1)] = total;
-    return out;
+    rules::TableConfig table;
+    table.stake = betPoints;
+    return rules::PointsVariant().settle(points, winner, table).chips;
 }
 
 void ScoreBoard::calculateChips() {

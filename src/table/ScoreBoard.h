@@ -12,6 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "rules/TableConfig.h"
 #include "table/Move.h"
 
 class ScoreBoard : public eng::ComponentOf<ScoreBoard> {
@@ -50,11 +51,13 @@ public:
 
     // The settlement on its own: points per seat (seat s at s - 1), the
     // winner's seat and the stake; entries as calculateChips makes them,
-    // in 32-bit arithmetic.
+    // in 32-bit arithmetic (the points game's settlement, rules::PointsVariant).
     static std::vector<int32_t> settle(const std::vector<int>& points, int winner, int betPoints);
     // The largest stake per point whose payout settle() can hold at a table
-    // of `seats` (2 to 4): every loser paying the most, 80 points.
-    static constexpr int maxStake(int seats) { return INT32_MAX / (80 * (seats > 1 ? seats - 1 : 1)); }
+    // of `seats` (2 to 4): every loser paying the most, the point cap.
+    static constexpr int maxStake(int seats) {
+        return INT32_MAX / (rules::kPointCap * (seats > 1 ? seats - 1 : 1));
+    }
 
     // Builds the score board into the game scene's canvas: the panel (hidden)
     // with its title, column heads and row container, the row template, the

@@ -13,7 +13,7 @@
 #include "engine/Object.h"
 #include "engine/Picture.h"
 #include "engine/Ui.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class Card;
 

@@ -3,7 +3,7 @@
 // Dealer::instance->deck.
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class Stock : public eng::ComponentOf<Stock> {
 public:

@@ -14,7 +14,7 @@
 
 #include "engine/Event.h"
 #include "engine/World.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class BoardManager;
 

@@ -4,7 +4,7 @@
 
 #include "engine/Event.h"
 #include "engine/Object.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 #include "table/Move.h"
 
 class Card;

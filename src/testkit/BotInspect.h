@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/Json.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class Bot;
 class BotCardGroup;

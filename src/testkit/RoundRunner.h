@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "human/AutoPlayer.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 class RoundRunner {
 public:

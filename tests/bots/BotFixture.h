@@ -24,10 +24,10 @@
 #include "engine/Scene.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
+#include "rules/CardText.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
-#include "table/CardText.h"
 #include "testkit/BotInspect.h"
 
 namespace bottest {

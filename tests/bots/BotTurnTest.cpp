@@ -2,6 +2,7 @@
 #include <map>
 
 #include "bots/BotFixture.h"
+#include "core/Enums.h"
 #include "engine/Time.h"
 #include "table/Dealer.h"
 #include "table/Waste.h"

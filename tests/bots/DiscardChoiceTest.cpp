@@ -1,5 +1,6 @@
 // The bot's discard choice: nine rules, the first that yields a card wins.
 #include "bots/BotFixture.h"
+#include "core/Enums.h"
 
 namespace bottest {
 namespace {

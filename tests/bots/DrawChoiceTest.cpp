@@ -1,6 +1,7 @@
 // The bot's draw: which row of the draw table takes the waste card, the
 // tests behind the rows, and the placement of a drawn card.
 #include "bots/BotFixture.h"
+#include "core/Enums.h"
 
 namespace bottest {
 namespace {

@@ -1,6 +1,7 @@
 // The bot group model: what one group finds it lacks, how it splits, and
 // its card moves.
 #include "bots/BotFixture.h"
+#include "core/Enums.h"
 
 namespace bottest {
 namespace {

@@ -1,6 +1,7 @@
 // Re-arranging a bot's hand: the within-hand pass, jokers into sequence
 // candidates, sets, and the first arrangement after the deal.
 #include "bots/BotFixture.h"
+#include "core/Enums.h"
 
 namespace bottest {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "bots/BotFixture.h"
 #include "core/UserPrefs.h"
-#include "human/HandSolver.h"
 #include "human/User.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
+#include "rules/HandSolver.h"
 #include "scenes/GameScene.h"
 #include "table/Dealer.h"
 #include "testkit/RoundRunner.h"

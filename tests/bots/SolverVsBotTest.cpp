@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "bots/BotFixture.h"
-#include "human/HandSolver.h"
 #include "human/HandSolverSupport.h"
+#include "rules/HandSolver.h"
 #include "table/Deck.h"
 
 #include <random>

@@ -1,5 +1,6 @@
 // Dragging cards of the human's hand with the pointer: onto groups, onto
 // the discard area, and onto empty table.
+#include "core/Enums.h"
 #include "table/GameTableFixture.h"
 
 using namespace tabletest;

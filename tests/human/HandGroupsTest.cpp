@@ -1,6 +1,7 @@
 // Groups of the human's hand on the real table: moves, destruction,
 // classification, the add-here buttons, spacing and points.
 #include "art/TableArt.h"
+#include "core/Enums.h"
 #include "table/GameTableFixture.h"
 
 using namespace tabletest;

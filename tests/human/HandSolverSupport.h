@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "human/HandSolver.h"
-#include "human/MeldRules.h"
-#include "table/CardText.h"
+#include "core/Enums.h"
+#include "rules/CardText.h"
+#include "rules/HandSolver.h"
+#include "rules/MeldRules.h"
 
 namespace solvertest {
 

@@ -1,6 +1,7 @@
 // The hand solver against a search over every partition of small hands, and
 // its answers on hands worked out by hand.
-#include "human/HandSolver.h"
+#include "core/Enums.h"
+#include "rules/HandSolver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include "engine/Log.h"
 #include "human/HandSolverSupport.h"
 #include "human/SolveCommand.h"
-#include "table/CardText.h"
+#include "rules/CardText.h"
 
 using meld::Cards;
 using meld::Throw;

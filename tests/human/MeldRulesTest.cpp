@@ -1,4 +1,5 @@
-#include "human/MeldRules.h"
+#include "core/Enums.h"
+#include "rules/MeldRules.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "table/CardText.h"
+#include "rules/CardText.h"
 
 using meld::Cards;
 using meld::Variant;

@@ -1,4 +1,4 @@
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "table/CardText.h"
+#include "rules/CardText.h"
 #include "table/Deck.h"
 #include "table/Move.h"
 

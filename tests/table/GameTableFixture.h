@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bots/Bot.h"
 #include "core/UserPrefs.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -19,15 +20,14 @@
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
-#include "bots/Bot.h"
 #include "engine/Ui.h"
 #include "human/CardGroup.h"
 #include "human/Draggable.h"
 #include "human/User.h"
+#include "rules/CardText.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
-#include "table/CardText.h"
 #include "table/Dealer.h"
 #include "table/RandomPlayerManager.h"
 #include "table/Stock.h"

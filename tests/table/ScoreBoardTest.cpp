@@ -21,10 +21,10 @@
 #include "engine/Scene.h"
 #include "human/CardGroup.h"
 #include "human/User.h"
+#include "rules/CardText.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
-#include "table/CardText.h"
 #include "ui/SceneKit.h"
 #include "ui/SoundManager.h"
 

@@ -37,8 +37,7 @@
 //    has solved == false and every card in deadwood.
 #include <vector>
 
-#include "core/Enums.h"
-#include "human/MeldRules.h"
+#include "rules/MeldRules.h"
 
 namespace meld {
 
@@ -46,7 +45,7 @@ inline constexpr int kMaxCards = 14;
 
 struct SolvedGroup {
     Cards cards;                   // group order (sortGroupOrder)
-    Enums::Meld meld = Enums::Meld::None;
+    Meld meld = Meld::None;
     std::vector<int> displayOrder;  // as classify shows the group
     int points = 0;                // card points of the group
 };

@@ -2,18 +2,32 @@
 // Meld rules: classification of one group of cards as a pure sequence, a
 // sequence with jokers, a set or deadwood, plus the card queries the
 // classification is built from. Plain logic over card values; the human's
-// CardGroup and the bots' BotCardGroup both call it, each with its Variant.
+// CardGroup and the bots' BotCardGroup both call it, each with its Variant,
+// and so do a Round and the rules tool, over plain values.
 //
 // Every function takes the group's cards in group order: sorted by suit
-// number, then rank (sortGroupOrder). "Natural" means not a joker.
+// number, then rank (sortGroupOrder). "Natural" means not a joker. The
+// classification itself runs over a View (the group as pointers to its
+// values); the overloads over Cards (shared values) view them so.
+#include <span>
 #include <vector>
 
-#include "core/Enums.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/Meld.h"
+#include "rules/TableConfig.h"
 
 namespace meld {
 
+using rules::Meld;
 using Cards = std::vector<CardValueRef>;
+// A group's cards as pointers to their values, in group order.
+using View = std::span<const CardValue* const>;
+
+// The rules' one diagnostic line ("It Can Be Sequence With joker", when the
+// human's jokers fill a run's gaps) goes to this sink; none is installed by
+// default (the game installs its log).
+using NoteSink = void (*)(const char* line);
+void setNoteSink(NoteSink sink);
 
 // The two users of the rules differ in a few details:
 //  - Bot: in CanBeRun an Ace at the head of the target run moves the last
@@ -31,10 +45,10 @@ struct Stripe {
 inline constexpr Stripe kPrimeRunStripe{0.f, 1.f, 0.f, 1.f};
 inline constexpr Stripe kMeldStripe{0.f, 1.f, 0.f, 180.f / 255.f};  // SecondRun and Set
 inline constexpr Stripe kDeadWoodStripe{1.f, 1.f, 1.f, 1.f};
-Stripe stripeFor(Enums::Meld m);
+Stripe stripeFor(Meld m);
 
 // A hand counts at most this many points.
-inline constexpr int kMaxPoints = 80;
+inline constexpr int kMaxPoints = rules::kPointCap;
 inline int cappedPoints(int points) { return points >= kMaxPoints ? kMaxPoints : points; }
 
 // The required melding, counted over a hand's groups: a pure run, and at
@@ -42,16 +56,16 @@ inline int cappedPoints(int points) { return points >= kMaxPoints ? kMaxPoints :
 struct MeldTally {
     bool pureRun = false;
     int runs = 0;
-    void count(Enums::Meld m) {
-        if (m == Enums::Meld::PrimeRun) pureRun = true;
-        if (m == Enums::Meld::PrimeRun || m == Enums::Meld::SecondRun) ++runs;
+    void count(Meld m) {
+        if (m == Meld::PrimeRun) pureRun = true;
+        if (m == Meld::PrimeRun || m == Meld::SecondRun) ++runs;
     }
     bool twoRuns() const { return runs >= 2; }
     bool required() const { return pureRun && twoRuns(); }
 };
 
 struct Classification {
-    Enums::Meld meld = Enums::Meld::None;
+    Meld meld = Meld::None;
     // Indices into the classified list, one per display position (position 0
     // first). Starts as the group order; the rules move an Ace or jokers.
     std::vector<int> displayOrder;
@@ -63,6 +77,7 @@ struct Classification {
 bool groupOrderLess(const CardValue& a, const CardValue& b);
 // Stable sort into group order, so twins keep their relative order.
 void sortGroupOrder(Cards& cards);
+void sortGroupOrder(std::vector<CardValue>& cards);
 // The same over any holder of a card: get(item) returns a const CardValue&.
 template <class T, class Get>
 void sortGroupOrder(std::vector<T>& items, Get get);
@@ -73,30 +88,38 @@ void sortGroupOrder(std::vector<T>& items, Get get);
 Classification classify(const Cards& groupOrder, Variant v);
 // The same into c, reusing its lists (no allocation once they have room).
 void classify(const Cards& groupOrder, Variant v, Classification& c);
+void classify(View groupOrder, Variant v, Classification& c);
 
 // Neither None nor DeadWood.
-inline bool isMeld(Enums::Meld m) { return m != Enums::Meld::None && m != Enums::Meld::DeadWood; }
+inline bool isMeld(Meld m) { return m != Meld::None && m != Meld::DeadWood; }
 
 // N >= 3, each card the suit of the one before and exactly one rank higher
 // (Ace high). A wild joker in its natural place counts by its own value.
 bool IsPureRun(const Cards& g);
+bool IsPureRun(View g);
 // N >= 3, the last card an Ace, the first a 2 of its suit, the cards between
 // consecutive. When true and displayOrder is given, the Ace is moved to the
 // first display position.
 bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder = nullptr);
+bool IsRunWithAce(View g, std::vector<int>* displayOrder = nullptr);
 // A run completed by jokers: natural cards of one suit without twins that
 // fit one window of n consecutive ranks (see MeldRules.cpp). displayOrder, when given,
 // receives the moves of the Ace and of the jokers; it is reset to the group
 // order first when its size does not match the group.
 bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder = nullptr);
+bool CanBeRun(View g, Variant v, std::vector<int>* displayOrder = nullptr);
 // N >= 3, all of one rank, no card twice (a wild joker counts by its value).
 bool IsSet(const Cards& g);
+bool IsSet(View g);
 // N >= 3 and jokers >= N - 1; or at least one joker and the naturals all of
 // one rank with no twin among them.
 bool canBeSet(const Cards& g);
+bool canBeSet(View g);
 
 int CountPoints(const Cards& g);
+int CountPoints(View g);
 int getJokersCount(const Cards& g);
+int getJokersCount(View g);
 Cards getJokersCards(const Cards& g);     // in list order
 Cards getNonJokerCards(const Cards& g);   // in list order
 // A card of cv's suit and rank is in hand (resp. two or more are).
@@ -206,7 +229,18 @@ void moveTo(std::vector<int>& displayOrder, int item, int pos);
 
 template <class T, class Get>
 void meld::sortGroupOrder(std::vector<T>& items, Get get) {
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        return groupOrderLess(get(a), get(b));
-    });
+    const auto less = [&](const T& a, const T& b) { return groupOrderLess(get(a), get(b)); };
+    // A group or a hand is short: an insertion sort, stable as the merge sort
+    // of longer lists (so both give the one stable order), without its buffer.
+    if (items.size() > 16) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < items.size(); ++i) {
+        if (!less(items[i], items[i - 1])) continue;
+        T item = std::move(items[i]);
+        size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j) items[j] = std::move(items[j - 1]);
+        items[j] = std::move(item);
+    }
 }

@@ -1,4 +1,4 @@
-#include "human/HandSolver.h"
+#include "rules/HandSolver.h"
 
 #include <algorithm>
 #include <bit>
@@ -38,15 +38,15 @@ struct Candidate {
     Counts naturals = 0;  // the natural cards of counts
     int points = 0;
     int cards = 0;
-    Enums::Meld meld = Enums::Meld::None;
+    Meld meld = Meld::None;
 };
 
-bool isRun(Enums::Meld m) { return m == Enums::Meld::PrimeRun || m == Enums::Meld::SecondRun; }
+bool isRun(Meld m) { return m == Meld::PrimeRun || m == Meld::SecondRun; }
 
 // Search state flags: bit 0 a PrimeRun is placed, bits 1-2 the runs placed (capped at 2).
 constexpr int kPure = 1;
-int addMeld(int flags, Enums::Meld m) {
-    if (m == Enums::Meld::PrimeRun) flags |= kPure;
+int addMeld(int flags, Meld m) {
+    if (m == Meld::PrimeRun) flags |= kPure;
     if (isRun(m) && (flags >> 1) < 2) flags += 2;
     return flags;
 }
@@ -257,7 +257,7 @@ void Solver::tryGroup(Counts counts) {
         }
     // The kinds are in group order, so the group is too. The bot variant
     // gives the same verdict as the human's and writes no log line.
-    const Enums::Meld m = classify(scratch_, Variant::Bot).meld;
+    const Meld m = classify(scratch_, Variant::Bot).meld;
     if (!isMeld(m)) return;
     cands_.push_back({counts, counts & naturalFields_, pts, static_cast<int>(scratch_.size()), m});
 }
@@ -338,9 +338,9 @@ void Solver::buildCandidates() {
     primesFrom_.assign(kinds_.size() + 1, 0);
     for (size_t p = kinds_.size() + 1; p-- > 0;) {
         for (int i : byFirst_[p]) {
-            const Enums::Meld m = cands_[static_cast<size_t>(i)].meld;
+            const Meld m = cands_[static_cast<size_t>(i)].meld;
             if (isRun(m)) runs_.push_back(i);
-            if (m == Enums::Meld::PrimeRun) primes_.push_back(i);
+            if (m == Meld::PrimeRun) primes_.push_back(i);
         }
         runsFrom_[p] = runs_.size();
         primesFrom_[p] = primes_.size();

@@ -1,4 +1,4 @@
-#include "human/HandAdvice.h"
+#include "rules/HandAdvice.h"
 
 namespace advice {
 

@@ -13,8 +13,8 @@
 //    alone.
 #include <vector>
 
-#include "human/HandSolver.h"
-#include "table/CardValue.h"
+#include "rules/CardValue.h"
+#include "rules/HandSolver.h"
 
 namespace advice {
 

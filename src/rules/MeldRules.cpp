@@ -1,8 +1,7 @@
-#include "human/MeldRules.h"
+#include "rules/MeldRules.h"
 
+#include <array>
 #include <numeric>
-
-#include "engine/Log.h"
 
 namespace meld {
 
@@ -10,12 +9,33 @@ namespace {
 
 bool sameCard(const CardValue& a, const CardValue& b) { return a.suit == b.suit && a.rank == b.rank; }
 
-int countOf(const CardValue& cv, const Cards& hand) {
+int countOf(const CardValue& cv, View hand) {
     int n = 0;
-    for (const auto& c : hand)
+    for (const CardValue* c : hand)
         if (sameCard(*c, cv)) ++n;
     return n;
 }
+
+// A list of shared values viewed as pointers to them; no allocation for a
+// group of up to 16 cards.
+class Viewed {
+public:
+    Viewed(const Viewed&) = delete;
+    Viewed& operator=(const Viewed&) = delete;
+    explicit Viewed(const Cards& cards) : n_(cards.size()) {
+        if (n_ > inline_.size()) heap_.resize(n_);
+        const CardValue** out = n_ > inline_.size() ? heap_.data() : inline_.data();
+        for (size_t i = 0; i < n_; ++i) out[i] = cards[i].get();
+    }
+    operator View() const { return View(n_ > inline_.size() ? heap_.data() : inline_.data(), n_); }
+
+private:
+    size_t n_;
+    std::array<const CardValue*, 16> inline_{};
+    std::vector<const CardValue*> heap_;
+};
+
+NoteSink noteSink = nullptr;
 
 std::vector<int> identityOrder(size_t n) {
     std::vector<int> order(n);
@@ -37,6 +57,7 @@ constexpr int kLongestRun = 13;
 struct RunScratch {
     std::vector<int> naturalIdx, jokerIdx, missing, otherOrder;
     std::vector<RunEntry> run;
+    std::vector<const CardValue*> naturals;
 };
 RunScratch& runScratch() {
     thread_local RunScratch s;
@@ -44,6 +65,8 @@ RunScratch& runScratch() {
 }
 
 }  // namespace
+
+void setNoteSink(NoteSink sink) { noteSink = sink; }
 
 RunShape askedShape(const CardValue& max, const CardValue* aceDecider) {
     if (max.rank != 14) return RunShape::Ascending;
@@ -96,11 +119,11 @@ void shapedRunEntries(const CardValue& min, const CardValue& max, int n, const C
     }
 }
 
-Stripe stripeFor(Enums::Meld m) {
+Stripe stripeFor(Meld m) {
     switch (m) {
-        case Enums::Meld::PrimeRun: return kPrimeRunStripe;
-        case Enums::Meld::SecondRun:
-        case Enums::Meld::Set: return kMeldStripe;
+        case Meld::PrimeRun: return kPrimeRunStripe;
+        case Meld::SecondRun:
+        case Meld::Set: return kMeldStripe;
         default: return kDeadWoodStripe;
     }
 }
@@ -109,6 +132,10 @@ bool groupOrderLess(const CardValue& a, const CardValue& b) { return a.IsGreterT
 
 void sortGroupOrder(Cards& cards) {
     sortGroupOrder(cards, [](const CardValueRef& c) -> const CardValue& { return *c; });
+}
+
+void sortGroupOrder(std::vector<CardValue>& cards) {
+    sortGroupOrder(cards, [](const CardValue& c) -> const CardValue& { return c; });
 }
 
 void moveTo(std::vector<int>& order, int item, int pos) {
@@ -125,30 +152,36 @@ Classification classify(const Cards& g, Variant v) {
     return c;
 }
 
-void classify(const Cards& g, Variant v, Classification& c) {
+void classify(const Cards& g, Variant v, Classification& c) { classify(Viewed(g), v, c); }
+
+void classify(View g, Variant v, Classification& c) {
     c.displayOrder.resize(g.size());
     std::iota(c.displayOrder.begin(), c.displayOrder.end(), 0);
-    c.meld = Enums::Meld::None;
+    c.meld = Meld::None;
     c.points = CountPoints(g);
     if (IsPureRun(g) || IsRunWithAce(g, &c.displayOrder))
-        c.meld = Enums::Meld::PrimeRun;
+        c.meld = Meld::PrimeRun;
     else if (CanBeRun(g, v, &c.displayOrder))
-        c.meld = Enums::Meld::SecondRun;
+        c.meld = Meld::SecondRun;
     else if (IsSet(g) || canBeSet(g))
-        c.meld = Enums::Meld::Set;
+        c.meld = Meld::Set;
     else
-        c.meld = Enums::Meld::DeadWood;
+        c.meld = Meld::DeadWood;
     c.stripe = stripeFor(c.meld);
 }
 
-bool IsPureRun(const Cards& g) {
+bool IsPureRun(const Cards& g) { return IsPureRun(Viewed(g)); }
+
+bool IsPureRun(View g) {
     if (g.size() < 3) return false;
     for (size_t i = 1; i < g.size(); ++i)
         if (g[i]->suit != g[i - 1]->suit || g[i]->rank != g[i - 1]->rank + 1) return false;
     return true;
 }
 
-bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) {
+bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) { return IsRunWithAce(Viewed(g), displayOrder); }
+
+bool IsRunWithAce(View g, std::vector<int>* displayOrder) {
     const size_t n = g.size();
     if (n < 3) return false;
     const CardValue& ace = *g.back();
@@ -196,6 +229,10 @@ bool IsRunWithAce(const Cards& g, std::vector<int>* displayOrder) {
 //    in front (printed jokers always are) and show 5, 8 with two jokers as
 //    joker, 5, joker, 8; taking them out first shows 5, joker, joker, 8.
 bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
+    return CanBeRun(Viewed(g), v, displayOrder);
+}
+
+bool CanBeRun(View g, Variant v, std::vector<int>* displayOrder) {
     const int n = static_cast<int>(g.size());
     if (n < 3) return false;
 
@@ -213,18 +250,18 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
     for (int i = 0; i < n; ++i) (g[i]->isJoker() ? jokerIdx : naturalIdx).push_back(i);
     if (naturalIdx.empty()) return true;
 
-    const CardValue* min = g[naturalIdx.front()].get();
+    const CardValue* min = g[naturalIdx.front()];
     const CardValue* max = min;
     for (size_t k = 1; k < naturalIdx.size(); ++k) {
-        const CardValue* c = g[naturalIdx[k]].get();
+        const CardValue* c = g[naturalIdx[k]];
         if (min->IsGreterThan(*c) == 1) min = c;
         if (c->IsGreterThan(*max) == 1) max = c;
     }
     const CardValue* decider = nullptr;
     if (max->rank == 14) {
-        decider = g[naturalIdx.front()].get();
+        decider = g[naturalIdx.front()];
         for (size_t k = 1; k < naturalIdx.size(); ++k) {
-            const CardValue* c = g[naturalIdx[k]].get();
+            const CardValue* c = g[naturalIdx[k]];
             if (sameCard(*c, *max)) continue;
             if (c->IsGreterThan(*decider) == 1) decider = c;
         }
@@ -264,7 +301,7 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
             }
             return true;
         }
-        if (v == Variant::Human) eng::Log::info("It Can Be Sequence With joker");
+        if (v == Variant::Human && noteSink) noteSink("It Can Be Sequence With joker");
         if (order) {
             std::erase_if(*order, [&](int idx) { return g[idx]->isJoker(); });
             for (int k = 0; k < gaps; ++k)
@@ -288,38 +325,49 @@ bool CanBeRun(const Cards& g, Variant v, std::vector<int>* displayOrder) {
     return true;
 }
 
-bool IsSet(const Cards& g) {
+bool IsSet(const Cards& g) { return IsSet(Viewed(g)); }
+
+bool IsSet(View g) {
     if (g.size() < 3) return false;
     for (size_t i = 1; i < g.size(); ++i)
         if (g[i]->rank != g[i - 1]->rank) return false;
-    for (const auto& c : g)
+    for (const CardValue* c : g)
         if (countOf(*c, g) >= 2) return false;
     return true;
 }
 
-bool canBeSet(const Cards& g) {
+bool canBeSet(const Cards& g) { return canBeSet(Viewed(g)); }
+
+bool canBeSet(View g) {
     const int n = static_cast<int>(g.size());
     if (n < 3) return false;
     const int j = getJokersCount(g);
     if (j == n - 1 || j == n) return true;
     if (j == 0) return false;
-    const Cards naturals = getNonJokerCards(g);
+    std::vector<const CardValue*>& naturals = runScratch().naturals;
+    naturals.clear();
+    for (const CardValue* c : g)
+        if (!c->isJoker()) naturals.push_back(c);
     for (size_t i = 1; i < naturals.size(); ++i)
         if (naturals[i]->rank != naturals[i - 1]->rank) return false;
-    for (const auto& c : naturals)
+    for (const CardValue* c : naturals)
         if (countOf(*c, naturals) >= 2) return false;
     return true;
 }
 
-int CountPoints(const Cards& g) {
+int CountPoints(const Cards& g) { return CountPoints(Viewed(g)); }
+
+int CountPoints(View g) {
     int sum = 0;
-    for (const auto& c : g) sum += c->GetPoints();
+    for (const CardValue* c : g) sum += c->GetPoints();
     return sum;
 }
 
-int getJokersCount(const Cards& g) {
+int getJokersCount(const Cards& g) { return getJokersCount(Viewed(g)); }
+
+int getJokersCount(View g) {
     int n = 0;
-    for (const auto& c : g)
+    for (const CardValue* c : g)
         if (c->isJoker()) ++n;
     return n;
 }
@@ -338,8 +386,8 @@ Cards getNonJokerCards(const Cards& g) {
     return out;
 }
 
-bool hasThisCard(const CardValue& cv, const Cards& hand) { return countOf(cv, hand) >= 1; }
-bool hasDuplicateCards(const CardValue& cv, const Cards& hand) { return countOf(cv, hand) >= 2; }
+bool hasThisCard(const CardValue& cv, const Cards& hand) { return countOf(cv, Viewed(hand)) >= 1; }
+bool hasDuplicateCards(const CardValue& cv, const Cards& hand) { return countOf(cv, Viewed(hand)) >= 2; }
 
 namespace {
 const CardValue* valueOf(const CardValueRef& c) { return c.get(); }

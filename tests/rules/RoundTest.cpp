@@ -1,0 +1,230 @@
+// A whole round played by moves alone: deal, draws, discards, declarations
+// right and wrong, drops and the settlement, with no scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Random.h"
+#include "rules/CardText.h"
+#include "rules/Deck.h"
+#include "rules/Round.h"
+#include "table/Deck.h"
+
+using rules::EventKind;
+using rules::Move;
+using rules::MoveError;
+using rules::Round;
+
+namespace {
+
+CardValue card(const std::string& text) {
+    auto cv = parseCardValue(text);
+    EXPECT_TRUE(cv) << text;
+    return cv ? *cv : CardValue(0, 0);
+}
+
+std::vector<CardValue> cards(const std::vector<std::string>& texts) {
+    std::vector<CardValue> out;
+    for (const auto& t : texts) out.push_back(card(t));
+    return out;
+}
+
+std::vector<std::vector<CardValue>> groups(const std::vector<std::vector<std::string>>& texts) {
+    std::vector<std::vector<CardValue>> out;
+    for (const auto& g : texts) out.push_back(cards(g));
+    return out;
+}
+
+// A stacked shoe: hands[s - 1] goes to seat s (dealt one card at a time from
+// the seat after seat 1), then the waste card, the cards to cut, the stock.
+std::vector<CardValue> shoe(const std::vector<std::vector<std::string>>& hands, const std::string& waste,
+                            const std::vector<std::string>& cut, const std::vector<std::string>& stock) {
+    const int seats = static_cast<int>(hands.size());
+    std::vector<CardValue> out;
+    for (int k = 0; k < 13; ++k)
+        for (int n = 0, s = seats >= 2 ? 2 : 1; n < seats; ++n, s = s % seats + 1)
+            out.push_back(card(hands[static_cast<size_t>(s - 1)][static_cast<size_t>(k)]));
+    out.push_back(card(waste));
+    for (const auto& c : cut) out.push_back(card(c));
+    for (const auto& c : stock) out.push_back(card(c));
+    return out;
+}
+
+rules::TableConfig table(int seats, int stake, bool drop = true) {
+    rules::TableConfig c;
+    c.seats = seats;
+    c.stake = stake;
+    c.dropAllowed = drop;
+    return c;
+}
+
+const std::vector<std::string> kWinner = {"2H", "3H", "4H", "5S", "6S", "7S", "8S", "9C", "9D", "9H", "JC", "JD", "2C"};
+const std::vector<std::vector<std::string>> kWinning = {
+    {"2H", "3H", "4H"}, {"5S", "6S", "7S", "8S"}, {"9C", "9D", "9H"}, {"JC", "JD", "JH"}};
+// 99 points, 79 once the kings are wild (the cut below).
+const std::vector<std::string> kLoser = {"KS", "QS", "3D", "4C", "6D", "7C", "8D", "10C", "AD", "5C", "10H", "KD", "6C"};
+
+int count(const std::vector<rules::RoundEvent>& events, EventKind kind) {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == kind;
+    return n;
+}
+
+}  // namespace
+
+TEST(Round, SeededDealShufflesAsTheTableDeck) {
+    const rules::PointsVariant points;
+    for (uint64_t seed : {1u, 7u, 2027u}) {
+        eng::Random::seed(seed);
+        const Deck tableDeck(2);
+        std::vector<CardValue> shoe = rules::newDeckValues(2);
+        rules::SeededRandom rng(seed);
+        rules::sattoloShuffle(shoe, rng);
+        ASSERT_EQ(tableDeck.cardValuesList.size(), shoe.size());
+        for (size_t i = 0; i < shoe.size(); ++i)
+            ASSERT_TRUE(tableDeck.cardValuesList[i]->equals(shoe[i])) << "seed " << seed << " index " << i;
+
+        for (int seats : {2, 3, 4}) {
+            Round r(table(seats, 10), points);
+            rules::SeededRandom again(seed);
+            r.deal(again);
+            const auto events = r.takeEvents();
+            EXPECT_EQ(count(events, EventKind::Dealt), 13 * seats + 1);
+            EXPECT_EQ(count(events, EventKind::JokerCut), 1);
+            for (int s = 1; s <= seats; ++s) EXPECT_EQ(r.hand(s).size(), 13u);
+            EXPECT_EQ(r.stock().size(), static_cast<size_t>(108 - 13 * seats - 2));
+            EXPECT_NE(r.cutCard().suit, 0);
+            EXPECT_EQ(r.wildRank(), r.cutCard().rank);
+            // Seat 2 gets the first card, the waste the one after the deal.
+            EXPECT_TRUE(r.hand(2).front().equals(shoe[0]));
+            EXPECT_TRUE(r.waste().back().equals(shoe[static_cast<size_t>(13 * seats)]));
+            EXPECT_EQ(r.turn(), seats);
+        }
+    }
+}
+
+TEST(Round, TwoSeatsPlayedOutByMoves) {
+    const rules::PointsVariant points;
+    Round r(table(2, 10), points);
+    // A printed joker cut goes to the bottom; the King of Hearts is cut.
+    r.deal(shoe({kLoser, kWinner}, "4D", {"PJ", "KH"}, {"JH", "QC", "3S"}));
+    auto events = r.takeEvents();
+    EXPECT_EQ(r.wildRank(), 13);
+    EXPECT_EQ(r.stock().size(), 4u);
+    EXPECT_EQ(r.stock().back().suit, 0);
+    EXPECT_TRUE(r.hand(1)[0].isJoker());  // the King of Spades
+
+    // Moves refused, the round unchanged.
+    const struct {
+        Move move;
+        MoveError error;
+    } refused[] = {
+        {Move::drawStock(1), MoveError::NotYourTurn},
+        {Move::discard(2, card("2C")), MoveError::MustDrawFirst},
+        {Move::declare(2, groups(kWinning)), MoveError::NotInHand},  // the JH is not drawn yet
+        {Move::declare(2, groups({{"2H", "3H", "4H"}, {"5S", "6S", "7S", "8S"}})), MoveError::WrongDeclaration},
+        {Move::drawStock(3), MoveError::NoSuchSeat},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(r.apply(c.move), c.error) << static_cast<int>(c.move.kind);
+        EXPECT_TRUE(r.takeEvents().empty());
+    }
+    EXPECT_EQ(r.hand(2).size(), 13u);
+
+    // Seat 2 takes the waste card and throws it back; seat 1 draws and throws.
+    ASSERT_EQ(r.apply(Move::drawWaste(2)), MoveError::None);
+    EXPECT_EQ(r.apply(Move::drawStock(2)), MoveError::AlreadyDrew);
+    ASSERT_EQ(r.apply(Move::discard(2, card("4D"))), MoveError::None);
+    EXPECT_EQ(r.turn(), 1);
+    ASSERT_EQ(r.apply(Move::drawStock(1)), MoveError::None);  // the JH goes to seat 1...
+    ASSERT_EQ(r.apply(Move::discard(1, card("JH"))), MoveError::None);  // ...and back
+    events = r.takeEvents();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_TRUE(events[0].kind == EventKind::Drew && events[0].fromWaste && events[0].card.equals(card("4D")));
+    EXPECT_TRUE(events[3].kind == EventKind::Discarded && events[3].seat == 1);
+
+    // Seat 2 takes the JH: a wrong declaration (the second run left out) is
+    // refused; the right one throws the 2C and wins.
+    ASSERT_EQ(r.apply(Move::drawWaste(2)), MoveError::None);
+    EXPECT_EQ(r.apply(Move::declare(2, groups({{"2H", "3H", "4H"}, {"9C", "9D", "9H"}, {"JC", "JD", "JH"}}))),
+              MoveError::WrongDeclaration);
+    EXPECT_FALSE(r.declared());
+    ASSERT_EQ(r.apply(Move::declare(2, groups(kWinning))), MoveError::None);
+    events = r.takeEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_TRUE(events[1].kind == EventKind::Discarded && events[1].card.equals(card("2C")));
+    EXPECT_EQ(events[2].kind, EventKind::Declared);
+    EXPECT_EQ(r.winner(), 2);
+    EXPECT_EQ(r.hand(2).size(), 13u);
+    EXPECT_EQ(r.apply(Move::drawStock(1)), MoveError::RoundOver);
+
+    // The loser shows its hand: a set with a wild King counts nothing.
+    EXPECT_EQ(r.points(1), 79);
+    ASSERT_EQ(r.apply(Move::group(1, groups({{"10C", "10H", "KS"}}))), MoveError::None);
+    EXPECT_EQ(r.points(1), 79);  // no pure run: the whole hand counts
+    const rules::RoundResult result = r.settle();
+    EXPECT_EQ(result.winner, 2);
+    EXPECT_EQ(result.points, (std::vector<int>{79, 0}));
+    EXPECT_EQ(result.pays(1), 790);
+    EXPECT_EQ(result.winnerTake, 790);
+    EXPECT_EQ(result.chips, (std::vector<int32_t>{-790, 790}));
+    EXPECT_EQ(count(r.takeEvents(), EventKind::Settled), 1);
+    EXPECT_EQ(r.apply(Move::group(1, {})), MoveError::RoundOver);
+}
+
+TEST(Round, DropsCostTheirPointsAndTheTurnPassesThem) {
+    const rules::PointsVariant points;
+    const std::vector<std::string> third = {"2D", "3D", "5D", "7D", "9S", "JS", "QH", "KC", "AS", "4S", "6H", "8H", "10D"};
+    Round r(table(3, 5), points);
+    // Seat 3 plays first and drops before drawing (20); seat 1 draws and
+    // then drops (40); seat 2, left alone, draws the JH and declares.
+    r.deal(shoe({kLoser, kWinner, third}, "4D", {"KH"}, {"QC", "JH", "3S"}));
+    r.takeEvents();
+    ASSERT_EQ(r.turn(), 3);
+    ASSERT_EQ(r.apply(Move::drop(3)), MoveError::None);
+    EXPECT_EQ(r.turn(), 1);
+    EXPECT_EQ(r.apply(Move::drawStock(3)), MoveError::SeatLeft);
+    ASSERT_EQ(r.apply(Move::drawStock(1)), MoveError::None);
+    ASSERT_EQ(r.apply(Move::drop(1)), MoveError::None);
+    EXPECT_EQ(r.turn(), 2);
+    EXPECT_EQ(r.apply(Move::drop(2)), MoveError::DropNotAllowed);  // nobody would be left
+    ASSERT_EQ(r.apply(Move::drawStock(2)), MoveError::None);
+    ASSERT_EQ(r.apply(Move::declare(2, groups(kWinning))), MoveError::None);
+    const rules::RoundResult result = r.settle();
+    EXPECT_EQ(result.points, (std::vector<int>{40, 0, 20}));
+    EXPECT_EQ(result.chips, (std::vector<int32_t>{-200, 300, -100}));
+
+    Round noDrop(table(2, 10, false), points);
+    noDrop.deal(shoe({kLoser, kWinner}, "4D", {"KH"}, {"JH"}));
+    EXPECT_EQ(noDrop.apply(Move::drop(2)), MoveError::DropNotAllowed);
+}
+
+TEST(Round, StockRefilledFromTheWastePile) {
+    const rules::PointsVariant points;
+    Round r(table(2, 1), points);
+    r.deal(shoe({kLoser, kWinner}, "4D", {"KH"}, {"QC"}));
+    r.takeEvents();
+    ASSERT_EQ(r.apply(Move::drawStock(2)), MoveError::None);
+    ASSERT_EQ(r.apply(Move::discard(2, card("2C"))), MoveError::None);
+    // The waste pile 4D, 2C (top) becomes the stock 2C, 4D; the 2C is turned up again.
+    EXPECT_EQ(count(r.takeEvents(), EventKind::StockRefilled), 1);
+    ASSERT_EQ(r.stock().size(), 1u);
+    EXPECT_TRUE(r.stock()[0].equals(card("4D")));
+    ASSERT_EQ(r.waste().size(), 1u);
+    EXPECT_TRUE(r.waste()[0].equals(card("2C")));
+}
+
+TEST(Round, SettlementWrapsInThirtyTwoBits) {
+    const struct {
+        std::vector<int> points;
+        int winner;
+        int stake;
+        std::vector<int32_t> chips;
+    } cases[] = {
+        {{12, 0, 80}, 2, 100, {-1200, 9200, -8000}},
+        {{80, 0}, 2, 26843546, {2147483616, -2147483616}},  // 80 x stake passes INT32_MAX: wraps
+        {{5, 7}, 0, 3, {-15, -21}},                                   // no winner: nobody collects
+    };
+    for (const auto& c : cases) EXPECT_EQ(rules::settleChips(c.points, c.winner, c.stake), c.chips);
+}
