@@ -34,6 +34,7 @@
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
 #include "shell/SaveNotice.h"
@@ -498,6 +499,9 @@ void buildMainMenuScene() {
     buildOnlineMenu(canvas, managers, exitPopUp)->setSiblingIndex(3);
     buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
+
+    // Escape closes the open panel first; F1 and Ctrl+Q.
+    KeyboardShortcuts::attachTo(canvas);
 
     // Every button of the menu clicks.
     auto* clicks = canvas->addComponent<AnimationManager>();
