@@ -1,6 +1,7 @@
 #include "engine/Input.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Ui.h"
 #include "engine/World.h"
@@ -109,9 +110,11 @@ struct InputState {
     struct BackClaim {
         Ref<Component> owner;
         const Component* key;
-        std::function<void()> onBack;
+        std::function<bool()> onBack;
     };
     std::vector<BackClaim> backClaims;
+    // A claim took the press: its release is nobody's either.
+    bool backTaken = false;
 };
 InputState& in() { return World::current().get<InputState>(); }
 
@@ -127,6 +130,7 @@ bool Input::GetBackKeyDown() { return in().backDown; }
 bool Input::GetBackKeyUp() { return in().backUp; }
 Vec2 Input::mousePosition() { return in().pointer; }
 bool Input::pointerHeld() { return in().held; }
+bool Input::dragging() { return in().ptr.data.dragging; }
 const std::string& Input::typedText() { return in().typed; }
 const std::vector<std::string>& Input::textEdits() { return in().edits; }
 
@@ -141,6 +145,13 @@ void Input::pushKey(int key, bool down) { in().queue.push_back({3, PointerAction
 bool Input::GetKeyDown(int key) { return std::find(in().keysDown.begin(), in().keysDown.end(), key) != in().keysDown.end(); }
 
 void Input::claimBackKey(Component* owner, std::function<void()> onBack) {
+    claimBackKeyIf(owner, [onBack = std::move(onBack)] {
+        if (onBack) onBack();
+        return true;
+    });
+}
+
+void Input::claimBackKeyIf(Component* owner, std::function<bool()> onBack) {
     releaseBackKey(owner);
     if (owner) in().backClaims.push_back({Ref<Component>(owner), owner, std::move(onBack)});
 }
@@ -154,10 +165,16 @@ bool Input::backKeyClaimed(const Component* owner) {
                        [owner](const InputState::BackClaim& c) { return c.key == owner && c.owner; });
 }
 
-std::function<void()> Input::backKeyTaker() {
+bool Input::offerBackKey() {
     std::erase_if(in().backClaims, [](const InputState::BackClaim& c) { return !c.owner; });
-    if (in().backClaims.empty()) return nullptr;
-    return in().backClaims.back().onBack ? in().backClaims.back().onBack : [] {};
+    // A claim may release itself, or open a panel that claims, while it
+    // answers: each is asked from a copy of the list as it stood.
+    const auto claims = in().backClaims;
+    for (auto it = claims.rbegin(); it != claims.rend(); ++it) {
+        if (!it->owner) continue;
+        if (!it->onBack || it->onBack()) return true;
+    }
+    return false;
 }
 
 void Input::reset() { in() = InputState{}; }
@@ -181,13 +198,11 @@ void Input::processFrame() {
                 break;
             case 1:
                 if (e.down) {
-                    if (auto take = backKeyTaker()) {
-                        take();
-                        break;
-                    }
+                    in().backTaken = offerBackKey();
+                    if (in().backTaken) break;
                     in().backDown = true;
                     in().keysDown.push_back(KeyEscape);
-                } else {
+                } else if (!std::exchange(in().backTaken, false)) {
                     in().backUp = true;
                 }
                 break;
@@ -196,6 +211,11 @@ void Input::processFrame() {
                 if (!e.text.empty()) in().edits.push_back(e.text);
                 break;
             case 3:
+                // Ctrl+Q: the back key's question, past any open panel.
+                if (e.key == KeyQuit) {
+                    if (e.down) in().backDown = true, in().keysDown.push_back(KeyEscape);
+                    else in().backUp = true;
+                }
                 if (e.down) in().keysDown.push_back(e.key);
                 if (e.down && e.key == KeyBackspace) in().edits.emplace_back();
                 break;

@@ -61,6 +61,12 @@ public:
     static void pushKey(int key, bool down);  // keys below
 
     static constexpr int KeyEnter = 1, KeyBackspace = 2, KeyEscape = 3;
+    // The game's keys at a desktop keyboard: F1, Ctrl+Q, the arrows and
+    // Space, and a letter pressed alone (no Ctrl, Alt or system key held),
+    // keyLetter('h') for H. KeyQuit also counts as a press of the back key
+    // that no panel's claim takes (the question before quitting).
+    static constexpr int KeyHelp = 4, KeyQuit = 5, KeyLeft = 6, KeyRight = 7, KeyUp = 8, KeyDown = 9, KeySpace = 10;
+    static constexpr int keyLetter(char c) { return 0x100 + ((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
 
     // Per-frame state, valid during the frame after processFrame().
     static bool GetBackKeyDown();
@@ -68,6 +74,8 @@ public:
     static bool GetKeyDown(int key);
     static Vec2 mousePosition();
     static bool pointerHeld();
+    // A drag of the pointer is under way (from its begin to its end).
+    static bool dragging();
     static const std::string& typedText();
     // This frame's typing in the order it came: pieces of text, and an empty
     // piece for each Backspace press (each repeat included), so that an
@@ -84,10 +92,15 @@ public:
     // The back key for a panel in front of everything else. While a claim
     // stands, a press of the back key goes to the latest claim whose owner
     // is still alive (its onBack runs while the frame's input is processed)
-    // and nobody else sees it: GetBackKeyDown() and GetKeyDown(KeyEscape)
-    // stay false that frame. A panel claims when it opens and releases when
-    // it closes (or goes); a second claim by the same owner replaces its first.
+    // and nobody else sees it: GetBackKeyDown(), GetKeyDown(KeyEscape) and,
+    // when the key comes up, GetBackKeyUp() stay false. A panel claims when
+    // it opens and releases when it closes (or goes); a second claim by the
+    // same owner replaces its first.
     static void claimBackKey(Component* owner, std::function<void()> onBack);
+    // A claim that decides at each press: onBack returns whether it took
+    // the press; one it did not take goes on to the claim before it, and
+    // past the first to the frame.
+    static void claimBackKeyIf(Component* owner, std::function<bool()> onBack);
     static void releaseBackKey(const Component* owner);
     static bool backKeyClaimed(const Component* owner);
 
@@ -102,8 +115,9 @@ public:
 
 private:
     static void handlePointer(PointerAction a, Vec2 pos);
-    // The claim that takes a back press now, or none; drops claims whose owner is gone.
-    static std::function<void()> backKeyTaker();
+    // Offers a back press to the claims, latest first; true when one took
+    // it. Drops claims whose owner is gone.
+    static bool offerBackKey();
 };
 
 // True when point lies in the object's rectangle (world transform applied).

@@ -1,6 +1,6 @@
 #pragma once
 // The hint of the human's turn, from the hand solver (the same advice as the
-// simulator's solver player, human/HandAdvice):
+// simulator's solver player, rules/HandAdvice):
 //  - before the draw: which pile to draw from (its highlight pulses) and,
 //    for the waste card, the card that then goes;
 //  - after the draw: the card to throw (a badge on the card), or that the

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Http.h"
+#include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Options.h"
@@ -29,6 +30,7 @@
 #include "engine/Version.h"
 #include "engine/Ui.h"
 #include "platform/Settings.h"
+#include "render/FramePacing.h"
 #include "render/FrontEnd.h"
 #include "render/MixerAudio.h"
 #include "render/Renderer.h"
@@ -123,6 +125,13 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, bool rememb
     long frames = 0;
     double last = now();
     double due = last;
+    // Frames at the display's rate while something moves, at the engine's
+    // target rate while nothing changes (FramePacing.h). The display's rate
+    // is asked again each time motion starts (the window may have moved to
+    // another display).
+    bool moving = false, drewBefore = false;
+    double movedAt = -1e9;
+    int displayHz = 0;
     while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
@@ -136,11 +145,22 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, bool rememb
         double t = now();
         double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
         last = t;
-        double period = 1.0 / std::max(1, eng::Engine::targetFrameRate());
-        due += period;
-        if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
+        const long drawnBefore = window.framesDrawn();
         replay(script, dt);
         eng::Engine::frame(dt);
+        // Motion is a picture that changed in two frames running (a label
+        // that changes once, as the chest's countdown does each second, is
+        // drawn at the idle pace), or a drag.
+        const bool drew = window.framesDrawn() != drawnBefore;
+        if ((drew && drewBefore) || eng::Input::dragging()) {
+            if (!moving) displayHz = render::displayRefreshRate(window.window());
+            movedAt = t;
+        }
+        drewBefore = drew;
+        moving = t - movedAt < render::kMotionHoldSeconds;
+        const double period = render::framePeriod(eng::Engine::targetFrameRate(), displayHz, moving);
+        due += period;
+        if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
         if (window.windowGone()) {
             eng::Log::warning("The window was destroyed under the game; the game ends");
             break;

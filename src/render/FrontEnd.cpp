@@ -18,6 +18,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "platform/ShareSheet.h"
+#include "render/KeyMap.h"
 
 namespace render {
 
@@ -376,6 +377,8 @@ void FrontEnd::handle(const SDL_Event& e) {
                 if (!e.key.repeat) Input::pushKey(Input::KeyEnter, down);
             } else if (k == SDLK_BACKSPACE) {
                 Input::pushKey(Input::KeyBackspace, down);  // repeats delete on
+            } else if (const int key = gameKey(k, e.key.keysym.mod); key != 0) {
+                if (!e.key.repeat || gameKeyRepeats(key)) Input::pushKey(key, down);
             }
             break;
         }

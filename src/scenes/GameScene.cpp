@@ -19,6 +19,8 @@
 #include "human/Draggable.h"
 #include "human/DropZone.h"
 #include "human/HandRow.h"
+#include "human/KeyboardPlay.h"
+#include "human/TableTools.h"
 #include "human/User.h"
 #include "lang/LocalizedText.h"
 #include "motion/MoveObject.h"
@@ -457,6 +459,10 @@ void buildGameScene() {
 
     // Hint, Sort, the discard history and the drop.
     DiscardHistory* history = buildTableComforts(canvas, {user, waste, board, kStockPos, kDiscardPos});
+    // The keyboard's way through the round, with its focus mark over the hand.
+    GameObject* toolRow = canvas->findChild("TableTools");
+    KeyboardPlay::buildInto(canvas, {user, toolRow ? toolRow->getComponent<TableTools>() : nullptr, history, stockPic,
+                                     wastePile, handCards});
 
     // The card flights start here, above everything of the table.
     GameObject* deckNode = kit::node(canvas, "Deck", kCardSize, kStockPos);

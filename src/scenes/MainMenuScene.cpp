@@ -35,6 +35,7 @@
 #include "scenes/RewardPanels.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/SaveNotice.h"
 #include "shell/SaveTogether.h"
 #include "shell/SceneController.h"
@@ -519,6 +520,9 @@ void buildMainMenuScene() {
     buildOnlineMenu(canvas, managers, exitPopUp)->setSiblingIndex(3);
     buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
+
+    // Escape closes the open panel first; F1 and Ctrl+Q.
+    KeyboardShortcuts::attachTo(canvas);
 
     // Every button of the menu clicks.
     auto* clicks = canvas->addComponent<AnimationManager>();

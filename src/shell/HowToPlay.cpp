@@ -30,6 +30,13 @@ const std::vector<HowToPlay::Page> kEnglish = {
      "To declare you need at least two sequences, one of them pure, and every other card in sequences or sets. "
      "Draw, arrange your hand and press Declare when it appears; your last loose card is discarded for you. When "
      "another player declares first, arrange what you can and press Declare to show your hand."},
+    {"Playing with the keyboard",
+     "Left / Right: go from card to card \u00b7 Up / Down: piles or hand\n"
+     "Space: select the card, or let it go \u00b7 on a pile, Space or Enter: draw\n"
+     "Enter: pick the card up \u00b7 Left / Right: carry it to another group\n"
+     "Enter: put it down there \u00b7 Escape: put it back where it was\n"
+     "D: Discard \u00b7 G: Group \u00b7 E: Declare \u00b7 H: Hint \u00b7 S: Sort \u00b7 Y: History\n"
+     "Escape: close a panel \u00b7 F1: How to Play \u00b7 Ctrl+Q: Quit"},
     {"Points and coins",
      "Cards outside sequences and sets count against you: 2 to 9 count their number; 10, Jack, Queen, King and Ace "
      "count 10; jokers count 0. Without the two sequences your whole hand counts, but never more than 80 points. "
@@ -60,6 +67,13 @@ const std::vector<HowToPlay::Page> kHindi = {
      "में हों। पत्ता उठाइए, अपने पत्ते जमाइए और 'डिक्लेयर' बटन दिखने पर उसे दबाइए; आपका आखिरी अकेला पत्ता अपने "
      "आप डिस्कार्ड हो जाता है। अगर कोई दूसरा खिलाड़ी पहले डिक्लेयर कर दे, तो जितने हो सकें पत्ते जमाइए और अपने "
      "पत्ते दिखाने के लिए 'डिक्लेयर' दबाइए।"},
+    {"कीबोर्ड से खेलना",
+     "Left / Right: एक पत्ते से दूसरे पर जाइए \u00b7 Up / Down: ढेर या हाथ\n"
+     "Space: पत्ता चुनिए या छोड़िए \u00b7 ढेर पर Space या Enter: पत्ता उठाइए\n"
+     "Enter: पत्ता पकड़िए \u00b7 Left / Right: उसे दूसरे ग्रुप पर ले जाइए\n"
+     "Enter: वहाँ रखिए \u00b7 Escape: जहाँ था वहीं वापस रखिए\n"
+     "D: डिस्कार्ड \u00b7 G: ग्रुप \u00b7 E: डिक्लेयर \u00b7 H: संकेत \u00b7 S: सॉर्ट \u00b7 Y: इतिहास\n"
+     "Escape: पैनल बंद कीजिए \u00b7 F1: कैसे खेलें \u00b7 Ctrl+Q: बाहर निकलें"},
     {"अंक और सिक्के",
      "सीक्वेंस और सेट से बाहर के पत्ते आपके खिलाफ गिने जाते हैं: 2 से 9 तक के पत्ते अपनी संख्या जितने; 10, गुलाम, "
      "बेगम, बादशाह और इक्का 10; जोकर 0। दोनों सीक्वेंस न हों तो पूरा हाथ गिना जाता है, पर कभी 80 अंकों से ज़्यादा "
@@ -90,6 +104,13 @@ const std::vector<HowToPlay::Page> kGujarati = {
      "સેટમાં હોય. પત્તું ઉપાડો, તમારાં પત્તાં ગોઠવો અને 'ડિક્લેર' બટન દેખાય ત્યારે દબાવો; તમારું છેલ્લું છૂટું "
      "પત્તું આપોઆપ ડિસ્કાર્ડ થાય છે. જો બીજો ખેલાડી પહેલાં ડિક્લેર કરે, તો શક્ય એટલાં પત્તાં ગોઠવો અને તમારાં "
      "પત્તાં બતાવવા 'ડિક્લેર' દબાવો."},
+    {"કીબોર્ડથી રમવું",
+     "Left / Right: એક પત્તાથી બીજા પર જાઓ \u00b7 Up / Down: ઢગલા કે હાથ\n"
+     "Space: પત્તું પસંદ કરો કે છોડો \u00b7 ઢગલા પર Space કે Enter: પત્તું ઉપાડો\n"
+     "Enter: પત્તું પકડો \u00b7 Left / Right: તેને બીજા ગ્રુપ પર લઈ જાઓ\n"
+     "Enter: ત્યાં મૂકો \u00b7 Escape: જ્યાં હતું ત્યાં પાછું મૂકો\n"
+     "D: ડિસ્કાર્ડ \u00b7 G: ગ્રુપ \u00b7 E: ડિક્લેર \u00b7 H: સંકેત \u00b7 S: સૉર્ટ \u00b7 Y: ઇતિહાસ\n"
+     "Escape: પેનલ બંધ કરો \u00b7 F1: કેવી રીતે રમવું \u00b7 Ctrl+Q: બહાર નીકળો"},
     {"પોઇન્ટ અને સિક્કા",
      "સિક્વન્સ અને સેટની બહારનાં પત્તાં તમારી વિરુદ્ધ ગણાય છે: 2 થી 9 તેમના અંક જેટલા; 10, ગુલામ, રાણી, "
      "બાદશાહ અને એક્કો 10; જોકર 0. બંને સિક્વન્સ ન હોય તો આખો હાથ ગણાય છે, પણ ક્યારેય 80 પોઇન્ટથી વધુ નહીં. "

@@ -5,6 +5,7 @@
 #include "platform/AdNetwork.h"
 #include "shell/AdManager.h"
 #include "shell/GameSettings.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/SceneController.h"
 #include "table/BoardManager.h"
 
@@ -44,7 +45,9 @@ GameSettings* buildTableShell(eng::GameObject* canvas) {
     SceneController::create();
     AdManager::create(canvas);
     connectTableHooks();
-    return GameSettings::buildInto(canvas);
+    GameSettings* settings = GameSettings::buildInto(canvas);
+    KeyboardShortcuts::attachTo(canvas);
+    return settings;
 }
 
 }  // namespace shell

@@ -456,6 +456,47 @@ TEST_F(EngineTest, AClaimedBackKeyGoesToTheLatestLivingClaimAndNobodyElse) {
     EXPECT_FALSE(Input::backKeyClaimed(rb));
 }
 
+TEST_F(EngineTest, AClaimThatDeclinesPassesThePressOnAndATakenPressIsNotReleasedToAnyone) {
+    GameObject* a = GameObject::create("A");
+    GameObject* b = GameObject::create("B");
+    Recorder* ra = a->addComponent<Recorder>();
+    Recorder* rb = b->addComponent<Recorder>();
+    int toA = 0;
+    bool take = false;
+    Input::claimBackKey(ra, [&] { ++toA; });
+    Input::claimBackKeyIf(rb, [&] { return take; });
+    struct Seen {
+        bool down, up;
+    };
+    auto key = [&](bool down) {
+        Input::pushBackKey(down);
+        Engine::frame(dt);
+        return Seen{Input::GetBackKeyDown(), Input::GetBackKeyUp()};
+    };
+
+    EXPECT_FALSE(key(true).down);
+    EXPECT_EQ(toA, 1) << "declined by the latest claim, taken by the one before";
+    EXPECT_FALSE(key(false).up) << "the release of a taken press is nobody's";
+
+    Input::releaseBackKey(ra);
+    EXPECT_TRUE(key(true).down) << "declined by every claim: the frame sees it";
+    EXPECT_TRUE(key(false).up);
+
+    take = true;
+    EXPECT_FALSE(key(true).down);
+    EXPECT_FALSE(key(false).up);
+    EXPECT_TRUE(key(false).up) << "only the one release";
+
+    // The quit key asks the back key's question past every claim.
+    Input::pushKey(Input::KeyQuit, true);
+    Engine::frame(dt);
+    EXPECT_TRUE(Input::GetBackKeyDown());
+    EXPECT_TRUE(Input::GetKeyDown(Input::KeyQuit));
+    Input::pushKey(Input::KeyQuit, false);
+    Engine::frame(dt);
+    EXPECT_TRUE(Input::GetBackKeyUp());
+}
+
 // ---- pointer dispatch
 
 class DragProbe : public ComponentOf<DragProbe>, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
