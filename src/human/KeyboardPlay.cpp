@@ -12,10 +12,10 @@
 #include "human/Draggable.h"
 #include "human/TableTools.h"
 #include "human/User.h"
-#include "shell/KeyboardShortcuts.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/DiscardHistory.h"
+#include "ui/OpenPanel.h"
 
 using eng::GameObject;
 using eng::Input;
@@ -278,7 +278,7 @@ void KeyboardPlay::update() {
 
     // Over an open panel the keys reach the table only to close the history
     // (its own key) or to start the next round from the score board.
-    if (GameObject* top = KeyboardShortcuts::topmostPanel()) {
+    if (GameObject* top = ui::topmostOpenPanel().panel) {
         if (down(Input::keyLetter('y')))
             if (DiscardHistory* h = history.get(); h && h->isOpen()) h->Close();
         if (down(Input::KeyEnter))

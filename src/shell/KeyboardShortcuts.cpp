@@ -7,39 +7,11 @@
 #include "engine/Ui.h"
 #include "shell/GameSettings.h"
 #include "shell/HowToPlay.h"
+#include "ui/OpenPanel.h"
 
 using eng::GameObject;
 
 namespace {
-
-// A picture over the whole screen that takes the pointer: what makes the
-// panel it belongs to modal.
-bool isDimmer(const GameObject& g) {
-    if (!g.activeInHierarchy()) return false;
-    const auto* img = g.getComponent<eng::Image>();
-    if (!img || !img->enabled() || !img->raycastTarget) return false;
-    const eng::Vec3 s = g.lossyScale();
-    return g.size.x * std::fabs(s.x) >= eng::kDesignWidth && g.size.y * std::fabs(s.y) >= eng::kDesignHeight;
-}
-
-struct OpenPanel {
-    GameObject* panel = nullptr;
-    GameObject* dimmer = nullptr;
-};
-
-OpenPanel findTopmost() {
-    for (GameObject* g = eng::Input::raycast({0, 0}); g; g = g->parent()) {
-        if (isDimmer(*g)) {
-            // A dimming layer that closes its panel when clicked stands for
-            // the panel; otherwise the panel is the layer's parent.
-            const bool closes = g->getComponent<eng::Button>() != nullptr;
-            return {closes || !g->parent() ? g : g->parent(), g};
-        }
-        for (const auto& c : g->children())
-            if (isDimmer(*c)) return {g, c.get()};
-    }
-    return {};
-}
 
 bool isCloseName(std::string_view name) {
     for (const char* n : KeyboardShortcuts::kCloseNames)
@@ -49,10 +21,10 @@ bool isCloseName(std::string_view name) {
 
 }  // namespace
 
-GameObject* KeyboardShortcuts::topmostPanel() { return findTopmost().panel; }
+GameObject* KeyboardShortcuts::topmostPanel() { return ui::topmostOpenPanel().panel; }
 
 bool KeyboardShortcuts::closeTopmostPanel() {
-    const OpenPanel open = findTopmost();
+    const ui::OpenPanel open = ui::topmostOpenPanel();
     if (!open.panel) return false;
     if (auto* b = open.dimmer->getComponent<eng::Button>(); b && b->isActiveAndEnabled()) return b->press();
     for (eng::Button* b : open.panel->getComponentsInChildren<eng::Button>(false))
