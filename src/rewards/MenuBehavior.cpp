@@ -11,6 +11,7 @@
 #include "online/StorageHandler.h"
 #include "rewards/CustomeTable.h"
 #include "rewards/MenuHooks.h"
+#include "rules/TableConfig.h"
 #include "shell/LocalizedText.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -48,7 +49,7 @@ void MenuBehavior::disableDoubleClick() {
     resetScheduled_ = false;
 }
 
-bool MenuBehavior::CanPlay(int points) { return UserPrefs::Coins() >= static_cast<int64_t>(points) * 80; }
+bool MenuBehavior::CanPlay(int points) { return UserPrefs::Coins() >= rules::TableConfig{.stake = points}.minBalance(); }
 
 void MenuBehavior::OnClick(int choice) {
     int players = 0, stake = 0;

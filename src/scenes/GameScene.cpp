@@ -22,6 +22,7 @@
 #include "online/UserProfileManager.h"
 #include "render/Options.h"
 #include "rewards/CardSpriteHolder.h"
+#include "rewards/RoundAchievements.h"
 #include "scenes/GameComforts.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
@@ -450,6 +451,7 @@ void buildGameScene() {
 
     // The score board (hidden until the round ends).
     ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
+    RoundAchievements::listenTo(scoreBoard);
     if (history) history->scoreBoard = scoreBoard;
 
     // Popups, above everything.

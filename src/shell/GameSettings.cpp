@@ -7,6 +7,7 @@
 
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/PrefStore.h"
@@ -155,7 +156,7 @@ void GameSettings::DoConfirmQuitYes() {
     {
         // The charge and the end of the round's ledger are saved as one.
         eng::Prefs::Transaction leave;
-        if (cost != 0) UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), int64_t{cost}));
+        if (cost != 0) Wallet::pay(cost, Wallet::Reason::Leave);
         RoundLedger::close();
     }
     // Paid: while the menu loads, no way out (the close button included)

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Required.h"
 #include "platform/Settings.h"
+#include "rules/TableConfig.h"
 #include "shell/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
@@ -201,7 +202,7 @@ eng::Co BoardManager::closeLedgerOnceSaved() {
 }
 
 void BoardManager::OnRestartClick() {
-    if (UserPrefs::Coins() < static_cast<int64_t>(betPoints) * 80) {
+    if (UserPrefs::Coins() < rules::TableConfig{.stake = betPoints}.minBalance()) {
         if (eng::GameObject* g = warningPopup.get()) g->setActive(true);
         return;
     }

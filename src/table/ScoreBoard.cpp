@@ -6,10 +6,10 @@
 
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/Saturating.h"
 #include "engine/Required.h"
-#include "rewards/AchievementInterface.h"
 #include "scenes/SceneKit.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
@@ -117,6 +117,7 @@ void ScoreBoard::calculateChips() {
         pts.push_back(seat ? seat->settlePoints(s == winner) : 0);
     }
     chips = settle(pts, winner, BoardManager::betPoints);
+    settled_ = RoundSettled{winner, 0, BoardManager::betPoints, pts, chips, 0};
 
     uint32_t sum = 0;
     for (int s = 1; s <= seats; ++s)
@@ -129,7 +130,8 @@ void ScoreBoard::calculateChips() {
     const int at = person ? person->seatNumber() : 0;
     if (at < 1 || at > seats) return;
     const int32_t delta = at == winner ? total : chips[static_cast<size_t>(at - 1)];
-    UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{delta}));
+    settled_.personSeat = at;
+    settled_.personCoins = Wallet::add(delta, person->hasLeftRound() ? Wallet::Reason::Drop : Wallet::Reason::Round);
 }
 
 void ScoreBoard::ShowScoreBoard() {
@@ -173,11 +175,10 @@ void ScoreBoard::ShowScoreBoard() {
     if (bm && humanSeat != 0 && bm->winner == humanSeat) {
         UserPrefs::GamesWon(eng::saturatingAdd(UserPrefs::GamesWon(), 1));
         startCoroutine(ShowWinnerAnimation());
-        AchievementInterface::Increment("won250");
-        UpdateAchievements(BoardManager::betPoints);
     } else {
         SoundManager::PlayEffect(Enums::Sound::GameLoose);
     }
+    roundSettled.raise(settled_);
 
     // Drawn above the table; the table's popups stay above the board.
     go().setAsLastSibling();
@@ -224,11 +225,6 @@ eng::Co ScoreBoard::ShowWinnerAnimation() {
         g->setActive(true);
         if (auto* burst = g->getComponentInChildren<eng::ParticleBurst>()) burst->Play();
     }
-}
-
-void ScoreBoard::UpdateAchievements(int points) {
-    const std::string id = AchievementInterface::achievementIdForStake(points);
-    if (!id.empty()) AchievementInterface::Increment(id);
 }
 
 // ---------------------------------------------------------------- ScoreItem
@@ -433,7 +429,7 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
 
 void ScoreBoard::requiredReferences(eng::RequiredRefs& r) {
     r("scoreBoard", scoreBoard)("scorePrefab", scorePrefab)("content", content)("nextRound", nextRound);
-    r("userWinnerAnimation", userWinnerAnimation);
+    r("userWinnerAnimation", userWinnerAnimation)("roundSettled", roundSettled);
 }
 
 void ScoreItem::requiredReferences(eng::RequiredRefs& r) {

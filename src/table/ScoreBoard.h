@@ -1,8 +1,9 @@
 #pragma once
 // The end of a round: settles the chips (each loser pays its points times the
 // stake, the winner collects the total), applies the human's result to the
-// saved balance, counts the human's wins and win achievements, and shows one
-// row per seat with its picture, name, final hand, points and chips.
+// saved balance, counts the human's wins, tells whoever counts results
+// (achievements, daily quests) through roundSettled, and shows one row per
+// seat with its picture, name, final hand, points and chips.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +13,19 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "rules/TableConfig.h"
 #include "table/Move.h"
+
+// A settled round, as the score board settled it.
+struct RoundSettled {
+    int winner = 0;              // the winner's seat
+    int personSeat = 0;          // the seat of the person at the screen (0: none)
+    int stake = 0;               // coins per point
+    std::vector<int> points;     // what each seat settled for, seat s at s - 1
+    std::vector<int32_t> chips;  // what each seat won or paid, seat s at s - 1
+    int64_t personCoins = 0;     // what the person's balance moved by
+    bool personWon() const { return personSeat != 0 && winner == personSeat; }
+};
 
 class ScoreBoard : public eng::ComponentOf<ScoreBoard> {
 public:
@@ -31,6 +44,11 @@ public:
     // Raised once the board shows the round's result (the table's own
     // panels close on it).
     eng::Event<> shown;
+    // Raised once per round, when the board shows it, with the settled
+    // result. Required: the achievements and daily quests count on it.
+    eng::Event<const RoundSettled&> roundSettled;
+    // The last round calculateChips() settled.
+    const RoundSettled& lastSettled() const { return settled_; }
 
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;
@@ -45,7 +63,6 @@ public:
     bool resultSaved() const { return resultSaved_; }
     eng::Ref<eng::Text> notSavedText;  // the line on the board; hidden while saved
     void calculateChips();
-    void UpdateAchievements(int points);
     eng::Co ShowWinnerAnimation();
 
     // The settlement on its own: points per seat (seat s at s - 1), the
@@ -54,7 +71,7 @@ public:
     static std::vector<int32_t> settle(const std::vector<int>& points, int winner, int betPoints);
     // The largest stake per point whose payout settle() can hold at a table
     // of `seats` (2 to 4): every loser paying the most, 80 points.
-    static constexpr int maxStake(int seats) { return INT32_MAX / (80 * (seats > 1 ? seats - 1 : 1)); }
+    static constexpr int maxStake(int seats) { return INT32_MAX / (rules::kPointCap * (seats > 1 ? seats - 1 : 1)); }
 
     // Builds the score board into the game scene's canvas: the panel (hidden)
     // with its title, column heads and row container, the row template, the
@@ -65,6 +82,7 @@ public:
 
 private:
     bool resultSaved_ = true;
+    RoundSettled settled_;
 };
 
 // One row of the score board.

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -84,7 +85,7 @@ TEST_F(TableChoiceTest, StakeStepsAsOneTable) {
 }
 
 TEST_F(TableChoiceTest, RaisingByFiftyFromTenFollowsTheStakeLadder) {
-    UserPrefs::Coins(16'000'000);
+    Wallet::set(16'000'000, Wallet::Reason::Set);
     GameObject* g = GameObject::create("Stakes");
     auto* table = g->addComponent<CustomeTable>();
     GameObject* label = kit::label(g, "Two", "", {100, 40}, {});
@@ -104,7 +105,7 @@ TEST_F(TableChoiceTest, RaisingByFiftyFromTenFollowsTheStakeLadder) {
 }
 
 TEST_F(TableChoiceTest, StakesLoadPerTableSizeAndZeroMeansTen) {
-    UserPrefs::Coins(24000);
+    Wallet::set(24000, Wallet::Reason::Set);
     UserPrefs::Points3Player(300);
     GameObject* g = GameObject::create("Stakes");
     auto* table = g->addComponent<CustomeTable>();
@@ -129,7 +130,7 @@ TEST_F(TableChoiceTest, StakesLoadPerTableSizeAndZeroMeansTen) {
 
 // With 10,000 coins: 125 x 80 = 10,000 is allowed, 126 is refused.
 TEST_F(TableChoiceTest, TableNeedsEightyTimesTheStake) {
-    UserPrefs::Coins(10'000);
+    Wallet::set(10'000, Wallet::Reason::Set);
     MenuBehavior* menu = makeMenu();
     struct Case {
         int choice, stake;
@@ -161,7 +162,7 @@ TEST_F(TableChoiceTest, TableNeedsEightyTimesTheStake) {
 }
 
 TEST_F(TableChoiceTest, OtherChoicesDoNothing) {
-    UserPrefs::Coins(10'000);
+    Wallet::set(10'000, Wallet::Reason::Set);
     MenuBehavior* menu = makeMenu();
     for (int choice : {-1, 4, 99}) menu->OnClick(choice);
     EXPECT_FALSE(gameRequested());
@@ -169,7 +170,7 @@ TEST_F(TableChoiceTest, OtherChoicesDoNothing) {
 }
 
 TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
-    UserPrefs::Coins(14'000);
+    Wallet::set(14'000, Wallet::Reason::Set);
     GameObject* root = GameObject::create("Presets");
     auto make = [&](const char* title, int points) {
         eng::Button* b = kit::button(root, title, "", {200, 80}, {});
@@ -207,7 +208,7 @@ TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
 
     // Enabled at creation, but the balance has dropped since: refused with a
     // log line and the notice, and from now on it looks disabled.
-    UserPrefs::Coins(13'999);
+    Wallet::set(13'999, Wallet::Reason::Set);
     eng::LogCapture log;
     BoardManager::betPoints = 10;
     EXPECT_TRUE(pro->go().getComponent<eng::Button>()->press());
@@ -217,7 +218,7 @@ TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
     EXPECT_FALSE(gameRequested());
     EXPECT_EQ(BoardManager::betPoints, 10);
 
-    UserPrefs::Coins(14'000);
+    Wallet::set(14'000, Wallet::Reason::Set);
     Dealer::noOfPlayer = 3;
     pro->OnSelectClick();
     EXPECT_TRUE(gameRequested());
@@ -372,7 +373,7 @@ TEST_F(TableChoiceTest, AStoredStakeThatIsNoStakeOrMoreThanTheBalanceCoversBecom
         eng::Prefs::close();
         std::filesystem::remove(dir / "prefs.sqlite");
         ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
-        UserPrefs::Coins(c.coins);
+        Wallet::set(c.coins, Wallet::Reason::Set);
         c.store();
         eng::LogCapture log;
         CustomeTable::loadStakes();

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Http.h"
 #include "engine/InputScript.h"
 #include "engine/PrefStore.h"
@@ -74,7 +75,7 @@ TEST_F(EconomyScriptTest, APlayerAt700CoinsGetsBackToATableThroughTheMenusCoinSo
     platform::setSetting("ad_load_delay", "1");
     eng::Random::seed(7);
     eng::Prefs::setInt("isFirstGameLaunch", 1);
-    UserPrefs::Coins(700);
+    Wallet::set(700, Wallet::Reason::Set);
     UserPrefs::UserName("Guest");
     UserPrefs::Language("English");
 

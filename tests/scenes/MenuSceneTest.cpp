@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -149,7 +150,7 @@ TEST_F(MenuSceneTest, FreshInstallAsksForALanguageThenShowsTheGuest) {
 
 TEST_F(MenuSceneTest, AStoreThatCannotSaveIsToldOnceARun) {
     UserPrefs::Language("Hindi");
-    UserPrefs::Coins(4321);
+    Wallet::set(4321, Wallet::Reason::Set);
     eng::Prefs::close();
     // A store that cannot save: a FIFO where its WAL goes has the store
     // refused, and the run keeps its values in memory.
@@ -226,7 +227,7 @@ TEST_F(MenuSceneTest, StakeButtonsAndTheTooFewCoinsNotice) {
     EXPECT_EQ(UserPrefs::Points2Player(), 125);
     EXPECT_EQ(UserPrefs::Points3Player(), 0);
 
-    UserPrefs::Coins(9999);
+    Wallet::set(9999, Wallet::Reason::Set);
     click("Table2", "Play");
     EXPECT_TRUE(inMenu("Notice")->activeSelf());
     EXPECT_FALSE(SceneController::instance->isLoading);
@@ -402,7 +403,7 @@ TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVi
 TEST_F(MenuSceneTest, TheTooFewCoinsNoticeOffersAVideo) {
     UserPrefs::Language("Hindi");
     startMenu();
-    UserPrefs::Coins(700);
+    Wallet::set(700, Wallet::Reason::Set);
     click("Table2", "Play");
     GameObject* notice = inMenu("Notice");
     ASSERT_TRUE(notice->activeSelf());

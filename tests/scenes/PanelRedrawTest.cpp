@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Random.h"
 #include "human/User.h"
 #include "render/Offscreen.h"
@@ -134,7 +135,7 @@ TEST_F(PanelRedrawTest, MenuPanelsOpenCloseAndSlideInsideTheWindow) {
     openClose("shop", {"ShopButton"}, {"ShopPanel", "Close"});
     openClose("invite", {"Invite"}, {"InvitePanel", "Close"});
     openClose("rewards before logging in", {"Bell"}, {"LoginFirstPanel", "Close"});
-    UserPrefs::Coins(100);  // too few for any table: Play shows the notice
+    Wallet::set(100, Wallet::Reason::Set);  // too few for any table: Play shows the notice
     openClose("notice", {"Table4", "Play"}, {"Notice", "OK"});
     ASSERT_NE(MenuBehavior::instance, nullptr);
     MenuBehavior::instance->showTryMoreAppPopUp(true);

@@ -5,6 +5,7 @@
 
 #include "art/Avatars.h"
 #include "bots/Bot.h"
+#include "core/Wallet.h"
 #include "shell/RewardedVideoButton.h"
 #include "table/GameTableFixture.h"
 #include "table/MathUtil.h"
@@ -76,7 +77,7 @@ TEST_F(BoardTest, ATableStartedOnAFreshDataFolderSeedsTheFirstLaunchProfile) {
 
 TEST_F(BoardTest, TableCreationShowsStakeAndCoinsAndHidesPopupsAndTheLog) {
     eng::Prefs::setInt("isFirstGameLaunch", 1);  // a player who has played before
-    UserPrefs::Coins(250000);
+    Wallet::set(250000, Wallet::Reason::Set);
     BoardManager::betPoints = 10;
     eng::Log::setEnabled(true);
     load(2);
@@ -148,13 +149,13 @@ TEST_F(BoardTest, SeatsAreSpawnedAtTheirPointsAndNumbered) {
 TEST_F(BoardTest, NextRoundNeedsEightyTimesTheStake) {
     BoardManager::betPoints = 5;
     load(2);
-    UserPrefs::Coins(399);
+    Wallet::set(399, Wallet::Reason::Set);
     board()->OnRestartClick();
     EXPECT_TRUE(board()->warningPopup->activeSelf());
     EXPECT_FALSE(eng::SceneManager::loadPending());
 
     board()->warningPopup->setActive(false);
-    UserPrefs::Coins(400);
+    Wallet::set(400, Wallet::Reason::Set);
     board()->OnRestartClick();
     EXPECT_FALSE(board()->warningPopup->activeSelf());
     EXPECT_TRUE(eng::SceneManager::loadPending());
@@ -173,7 +174,7 @@ TEST_F(BoardTest, TooFewCoinsForTheNextRoundLeadsToTheMenuOrAVideo) {
         eng::SceneManager::registerScene("MainMenu", [] { eng::GameObject::create("MenuMarker"); });
         BoardManager::betPoints = 5;
         load(2);
-        UserPrefs::Coins(399);
+        Wallet::set(399, Wallet::Reason::Set);
         board()->OnRestartClick();
         eng::GameObject* popup = board()->warningPopup.get();
         ASSERT_TRUE(popup->activeSelf()) << language;
