@@ -91,7 +91,7 @@ void languageShots(const std::string& lang) {
         u->points = 37;
         u->declared = false;
     }
-    BoardManager::betPoints = 10;
+    if (BoardManager* bm = BoardManager::instance) bm->table.stake = 10;
     gs->exit->setActive(true);
     gs->OnExitClick();
     run(0.2);

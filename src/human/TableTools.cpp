@@ -4,6 +4,7 @@
 #include "engine/Required.h"
 #include "human/HandHint.h"
 #include "human/User.h"
+#include "rules/TableConfig.h"
 #include "shell/LocalizationManager.h"
 #include "table/BoardManager.h"
 
@@ -45,7 +46,7 @@ void TableTools::OnDropClick() {
     const User* u = seat.get();
     eng::GameObject* q = dropQuestion.get();
     if (!u || !q || !u->canDrop()) return;
-    if (eng::Text* t = dropQuestionText.get()) t->text = dropQuestionFor(u->dropCost(), BoardManager::betPoints);
+    if (eng::Text* t = dropQuestionText.get()) t->text = dropQuestionFor(u->dropCost(), BoardManager::instance ? BoardManager::instance->table.stake : rules::TableConfig{}.stake);
     q->setActive(true);
     q->setAsLastSibling();
     eng::Input::claimBackKey(this, [this] { CancelDrop(); });

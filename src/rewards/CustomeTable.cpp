@@ -7,7 +7,6 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "rules/TableConfig.h"
-#include "table/Dealer.h"
 
 namespace {
 
@@ -50,9 +49,13 @@ void CustomeTable::loadStakes() {
 
 void CustomeTable::awake() { loadStakes(); }
 
-void CustomeTable::start() {
-    Dealer::noOfPlayer = player;
-    showStakes();
+void CustomeTable::start() { showStakes(); }
+
+rules::TableConfig CustomeTable::table(int seats) {
+    const int stake = seats == 4   ? fourPlayerPoints.get()
+                      : seats == 3 ? threePlayerPoints.get()
+                                   : twoPlayerPoints.get();
+    return rules::TableConfig{.seats = seats, .stake = stake};
 }
 
 void CustomeTable::showStakes() {
@@ -103,7 +106,4 @@ void CustomeTable::IncrFourPlayerPoints(int value) {
     UserPrefs::Points4Player(fourPlayerPoints);
 }
 
-void CustomeTable::OnTogggleChange(int p) {
-    player = p;
-    Dealer::noOfPlayer = p;
-}
+void CustomeTable::OnTogggleChange(int p) { player = p; }

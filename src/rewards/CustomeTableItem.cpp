@@ -4,7 +4,8 @@
 #include "engine/Log.h"
 #include "rewards/MenuBehavior.h"
 #include "rewards/MenuHooks.h"
-#include "table/BoardManager.h"
+#include "rewards/CustomeTable.h"
+#include "rules/TableConfig.h"
 
 namespace {
 constexpr float kDisabledAlpha = 0.45f;
@@ -37,6 +38,5 @@ void CustomeTableItem::OnSelectClick() {
         if (MenuBehavior* m = MenuBehavior::instance) m->ShowNotice(MenuBehavior::kNoticePreset);
         return;
     }
-    BoardManager::betPoints = points;
-    menuhooks::loadScene("Game");
+    menuhooks::loadScene("Game", rules::TableConfig{.seats = CustomeTable::player, .stake = points});
 }

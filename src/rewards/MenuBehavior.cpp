@@ -13,8 +13,6 @@
 #include "rewards/MenuHooks.h"
 #include "rules/TableConfig.h"
 #include "shell/LocalizedText.h"
-#include "table/BoardManager.h"
-#include "table/Dealer.h"
 
 void MenuBehavior::awake() { instance = this; }
 
@@ -52,21 +50,20 @@ void MenuBehavior::disableDoubleClick() {
 bool MenuBehavior::CanPlay(int points) { return UserPrefs::Coins() >= rules::TableConfig{.stake = points}.minBalance(); }
 
 void MenuBehavior::OnClick(int choice) {
-    int players = 0, stake = 0;
+    int players = 0;
     switch (choice) {
-        case 0: players = 2, stake = CustomeTable::twoPlayerPoints; break;
-        case 1: players = 3, stake = CustomeTable::threePlayerPoints; break;
-        case 2: players = 4, stake = CustomeTable::fourPlayerPoints; break;
+        case 0: players = 2; break;
+        case 1: players = 3; break;
+        case 2: players = 4; break;
         case 3: DoExit(); return;
         default: return;
     }
-    if (!CanPlay(stake)) {
+    const rules::TableConfig table = CustomeTable::table(players);
+    if (UserPrefs::Coins() < table.minBalance()) {
         ShowNotice(kNoticeStake);
         return;
     }
-    Dealer::noOfPlayer = players;
-    BoardManager::betPoints = stake;
-    menuhooks::loadScene("Game");
+    menuhooks::loadScene("Game", table);
 }
 
 void MenuBehavior::ShowNotice(const char* textKey) {

@@ -1,5 +1,7 @@
 #include "rewards/MenuHooks.h"
 
+#include <utility>
+
 #include "engine/Scene.h"
 #include "platform/Toast.h"
 #include "shell/AdManager.h"
@@ -8,12 +10,12 @@
 
 namespace menuhooks {
 
-void loadScene(const std::string& name) {
+void loadScene(const std::string& name, std::any argument) {
     if (SceneController::instance) {
-        SceneController::instance->LoadScene(name);
+        SceneController::instance->LoadScene(name, std::move(argument));
         return;
     }
-    eng::SceneManager::loadScene(name);
+    eng::SceneManager::loadScene(name, std::move(argument));
 }
 
 bool internetAvailable() { return AdManager::isInternetAvailabel(); }

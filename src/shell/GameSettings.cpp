@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "engine/Required.h"
 #include "human/User.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
@@ -133,7 +134,7 @@ int64_t GameSettings::exitCost() {
     if (const BoardManager* bm = BoardManager::instance) return bm->leaveCost();
     const Stakes s = humanStakes();
     if (s.points <= 0 || s.declared) return 0;
-    return cost32(s.points, BoardManager::betPoints);
+    return cost32(s.points, rules::TableConfig{}.stake);  // no table running: the default table's
 }
 
 std::string GameSettings::exitQuestion() {

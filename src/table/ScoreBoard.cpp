@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Saturating.h"
 #include "engine/Required.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneKit.h"
 #include "shell/LocalizationManager.h"
 #include "shell/LocalizedText.h"
@@ -116,8 +117,9 @@ void ScoreBoard::calculateChips() {
         Seat* seat = seatAt(s);
         pts.push_back(seat ? seat->settlePoints(s == winner) : 0);
     }
-    chips = settle(pts, winner, BoardManager::betPoints);
-    settled_ = RoundSettled{winner, 0, BoardManager::betPoints, pts, chips, 0};
+    const int stake = bm ? bm->table.stake : rules::TableConfig{}.stake;
+    chips = settle(pts, winner, stake);
+    settled_ = RoundSettled{winner, 0, stake, pts, chips, 0};
 
     uint32_t sum = 0;
     for (int s = 1; s <= seats; ++s)
@@ -170,7 +172,7 @@ void ScoreBoard::ShowScoreBoard() {
                                          : fill(tr("game_wins_round", "{0} wins the round"), name));
     }
     if (GameObject* stake = scoreBoard ? scoreBoard->findChild("Stake") : nullptr)
-        kit::setText(stake, fill(tr("game_stake_per_point", "Stake {0} / point"), std::to_string(BoardManager::betPoints)));
+        kit::setText(stake, fill(tr("game_stake_per_point", "Stake {0} / point"), std::to_string(bm ? bm->table.stake : rules::TableConfig{}.stake)));
 
     if (bm && humanSeat != 0 && bm->winner == humanSeat) {
         UserPrefs::GamesWon(eng::saturatingAdd(UserPrefs::GamesWon(), 1));

@@ -18,6 +18,7 @@
 #include "platform/Overlay.h"
 #include "platform/SaveFailureBanner.h"
 #include "platform/Toast.h"
+#include "rules/TableConfig.h"
 #include "scenes/Scenes.h"
 #include "shell/GameSettings.h"
 #include "table/GameTableFixture.h"
@@ -162,10 +163,8 @@ TEST_F(RoundLedgerTest, LeavingASettledBoardCostsNothingMoreHoweverTheBoardWasRe
 
 TEST_F(RoundLedgerTest, LeavingMidRoundChargesWhatTheLedgerKeptAndClosesIt) {
     Wallet::set(50000, Wallet::Reason::Set);
-    Dealer::noOfPlayer = 3;
-    BoardManager::betPoints = 20;
     eng::Random::seed(4);
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 3, .stake = 20});
     ASSERT_TRUE(runToHumanTurn());
     // The dealt hand is at stake before any turn finished.
     const int64_t cost = board()->leaveCost();
@@ -217,10 +216,8 @@ TEST_F(RoundLedgerTest, ARoundLeftOpenIsChargedOnceWithAToastInThePlayersLanguag
 TEST_F(RoundLedgerTest, TheCloseButtonAsksDuringARoundAndQuitsAtOnceOtherwise) {
     UserPrefs::Language("English");
     Wallet::set(20000, Wallet::Reason::Set);
-    Dealer::noOfPlayer = 2;
-    BoardManager::betPoints = 10;
     eng::Random::seed(6);
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
     ASSERT_TRUE(runToHumanTurn());
     const int64_t cost = board()->leaveCost();
     ASSERT_GT(cost, 0);

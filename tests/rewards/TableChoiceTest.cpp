@@ -10,6 +10,7 @@
 #include "rewards/CustomeTable.h"
 #include "rewards/CustomeTableItem.h"
 #include "rewards/MenuBehavior.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneKit.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -43,6 +44,12 @@ protected:
         return menu;
     }
     static bool gameRequested() { return eng::SceneManager::loadPending(); }
+    // The table the scene now active was loaded with.
+    static rules::TableConfig loadedTable() {
+        const auto* t = std::any_cast<rules::TableConfig>(&eng::SceneManager::loadArgument());
+        EXPECT_NE(t, nullptr) << "the scene was loaded without a table";
+        return t ? *t : rules::TableConfig{.seats = 0, .stake = 0};
+    }
 };
 
 TEST_F(TableChoiceTest, MultiplierTable) {
@@ -122,10 +129,10 @@ TEST_F(TableChoiceTest, StakesLoadPerTableSizeAndZeroMeansTen) {
     EXPECT_EQ(CustomeTable::fourPlayerPoints, 10);
     EXPECT_EQ(kit::textOf(two)->text, "10* pt");
     EXPECT_EQ(kit::textOf(three)->text, "300* pt");
-    EXPECT_EQ(Dealer::noOfPlayer, 4);  // start() hands the toggled size to the table
+    EXPECT_EQ(CustomeTable::table(3).stake, 300);
+    EXPECT_EQ(CustomeTable::table(4).seats, 4);
     table->OnTogggleChange(3);
     EXPECT_EQ(CustomeTable::player, 3);
-    EXPECT_EQ(Dealer::noOfPlayer, 3);
 }
 
 // With 10,000 coins: 125 x 80 = 10,000 is allowed, 126 is refused.
@@ -142,18 +149,17 @@ TEST_F(TableChoiceTest, TableNeedsEightyTimesTheStake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "choice " << c.choice << " stake " << c.stake);
         CustomeTable::twoPlayerPoints = CustomeTable::threePlayerPoints = CustomeTable::fourPlayerPoints = c.stake;
-        Dealer::noOfPlayer = 0;
-        BoardManager::betPoints = 0;
         menu->notice->setActive(false);
         menu->OnClick(c.choice);
         EXPECT_EQ(gameRequested(), c.loads);
         EXPECT_EQ(menu->notice->activeSelf(), !c.loads);
-        EXPECT_EQ(Dealer::noOfPlayer, c.players);
-        EXPECT_EQ(BoardManager::betPoints, c.loads ? c.stake : 0);
         EXPECT_EQ(UserPrefs::Coins(), 10'000);
         frames(1);  // carries out the load
         if (c.loads) {
             EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
+            const rules::TableConfig t = loadedTable();
+            EXPECT_EQ(t.seats, c.players);
+            EXPECT_EQ(t.stake, c.stake);
             menu = makeMenu();
         }
     }
@@ -210,20 +216,20 @@ TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
     // log line and the notice, and from now on it looks disabled.
     Wallet::set(13'999, Wallet::Reason::Set);
     eng::LogCapture log;
-    BoardManager::betPoints = 10;
     EXPECT_TRUE(pro->go().getComponent<eng::Button>()->press());
     EXPECT_TRUE(log.contains("You Dont Have Enough Money To Play On This Table"));
     EXPECT_TRUE(menu->notice->activeSelf());
     EXPECT_TRUE(pro->looksDisabled());
     EXPECT_FALSE(gameRequested());
-    EXPECT_EQ(BoardManager::betPoints, 10);
 
     Wallet::set(14'000, Wallet::Reason::Set);
-    Dealer::noOfPlayer = 3;
+    CustomeTable::player = 3;
     pro->OnSelectClick();
     EXPECT_TRUE(gameRequested());
-    EXPECT_EQ(BoardManager::betPoints, 100);
-    EXPECT_EQ(Dealer::noOfPlayer, 3);  // the size is whatever the toggles set
+    frames(1);
+    const rules::TableConfig t = loadedTable();
+    EXPECT_EQ(t.stake, 100);
+    EXPECT_EQ(t.seats, 3);  // the size is whatever the toggles set
 }
 
 TEST_F(TableChoiceTest, CoinBurstPlaysForTwoSecondsOfGameTime) {
@@ -385,10 +391,14 @@ TEST_F(TableChoiceTest, AStoredStakeThatIsNoStakeOrMoreThanTheBalanceCoversBecom
 }
 
 TEST_F(TableChoiceTest, ANegativeStakeNeverReachesATable) {
-    BoardManager::betPoints = -40;
-    GameObject::create("Board")->addComponent<BoardManager>();
+    BoardManager* board = nullptr;
+    {
+        eng::LifecycleBatch batch;
+        board = GameObject::create("Board")->addComponent<BoardManager>();
+        board->table.stake = -40;
+    }
     frames(1);
-    EXPECT_EQ(BoardManager::betPoints, 10);
+    EXPECT_EQ(board->table.stake, 10);
 }
 
 TEST_F(TableChoiceTest, EveryStakeOfTheAchievementCatalogueIsReachableWithTheStakeButtons) {

@@ -141,8 +141,9 @@ TEST_F(EconomyScriptTest, APlayerAt700CoinsGetsBackToATableThroughTheMenusCoinSo
 
     // At the table: two seats at stake 10, drawn on the bought table.
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
-    EXPECT_EQ(Dealer::noOfPlayer, 2);
-    EXPECT_EQ(BoardManager::betPoints, 10);
+    ASSERT_NE(BoardManager::instance, nullptr);
+    EXPECT_EQ(BoardManager::instance->table.seats, 2);
+    EXPECT_EQ(BoardManager::instance->table.stake, 10);
     const eng::Json look = tablestate::look();
     EXPECT_EQ(look["table"], "table1");
     EXPECT_EQ(look["background"], "background0");

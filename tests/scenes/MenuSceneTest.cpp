@@ -287,10 +287,11 @@ TEST_F(MenuSceneTest, ThreeSeatTableLoadsTheGameBehindTheLoadingScreen) {
     UserPrefs::Language("English");
     startMenu();
     click("Table3", "Play");
-    EXPECT_EQ(Dealer::noOfPlayer, 3);
-    EXPECT_EQ(BoardManager::betPoints, 10);
     EXPECT_TRUE(SceneController::instance->loadingScreen->activeSelf());
     ASSERT_TRUE(eng::Engine::runUntil([] { return eng::SceneManager::activeSceneName() == "Game"; }, 3));
+    ASSERT_NE(BoardManager::instance, nullptr);
+    EXPECT_EQ(BoardManager::instance->table.seats, 3);
+    EXPECT_EQ(BoardManager::instance->table.stake, 10);
 }
 
 TEST_F(MenuSceneTest, ClaimingFromTheMenuPaysAndBurstsCoins) {

@@ -17,6 +17,7 @@
 #include "render/Offscreen.h"
 #include "render/Renderer.h"
 #include "rewards/MenuBehavior.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -155,9 +156,7 @@ TEST_F(PanelRedrawTest, TablePanelsAndTheWinnersCoinShowerStayInsideTheWindow) {
     UserPrefs::Language("English");
     UserPrefs::DropAllowed(1);
     eng::Random::seed(11);
-    Dealer::noOfPlayer = 2;
-    BoardManager::betPoints = 10;
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
     win.frames(90, "the deal");
 
     // The table's settings panel slides out past the window's left edge.

@@ -177,7 +177,7 @@ TEST_F(ScoreBoardTest, HiddenUntilTheRoundEnds) {
 TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
     AchievementInterface::writeRecord("won250", 4, false);
     AchievementInterface::writeRecord("Apprentice", 0, false);
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 4;
     setPoints({30, 80, 12, 0});
     sb->ShowScoreBoard();
@@ -222,7 +222,7 @@ TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
 }
 
 TEST_F(ScoreBoardTest, HandEditedExtremesSaturateInsteadOfWrapping) {
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 4;
     setPoints({30, 80, 12, 0});
     UserPrefs::GamesWon(INT_MAX);
@@ -247,7 +247,7 @@ TEST_F(ScoreBoardTest, TheSettledRoundIsToldOnceAndTheAchievementsCountItThrough
     AchievementInterface::writeRecord("won250", 4, false);
     std::vector<RoundSettled> told;
     sb->roundSettled.addListener([&told](const RoundSettled& r) { told.push_back(r); });
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 4;
     setPoints({30, 80, 12, 0});
     sb->ShowScoreBoard();
@@ -301,7 +301,7 @@ TEST(ScoreBoardSettleTest, TheLargestStakeStillSettlesExactly) {
 TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {
     AchievementInterface::writeRecord("won250", 4, false);
     AchievementInterface::writeRecord("Bagman", 2, true);
-    BoardManager::betPoints = 50;
+    board->table.stake = 50;
     board->winner = 2;
     setPoints({20, 0, 33, 45});
     sb->ShowScoreBoard();
@@ -322,7 +322,7 @@ TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {
 }
 
 TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 3;
     // Bot 1 was last counted at the deal, before the 9 was cut as the wild
     // rank; the human's count is stale too; the winner's hand is not counted.
@@ -347,7 +347,7 @@ TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
 
 TEST_F(ScoreBoardTest, StakeWithoutAchievementCountsNone) {
     AchievementInterface::writeRecord("Apprentice", 0, false);
-    BoardManager::betPoints = 20;
+    board->table.stake = 20;
     board->winner = 4;
     setPoints({10, 10, 10, 0});
     sb->ShowScoreBoard();
@@ -357,7 +357,7 @@ TEST_F(ScoreBoardTest, StakeWithoutAchievementCountsNone) {
 
 TEST_F(ScoreBoardTest, NextRoundButtonAsksTheTable) {
     board->winner = 1;
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     setPoints({0, 80, 80, 80});
     Wallet::set(900, Wallet::Reason::Set);  // after the loss of 800 the balance no longer covers 80 x 10
     eng::GameObject* warning = kit::node(canvas, "WarningPopup", {560, 300});
