@@ -19,6 +19,7 @@
 
 #include "bots/Bot.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
@@ -46,7 +47,7 @@ struct Workspace {
         if (mkdtemp(tmpl.data())) dir = tmpl;
         eng::Paths::setDataDir(dir);
         eng::Prefs::open(dir / "prefs.sqlite");
-        UserPrefs::Coins(1000000000);
+        Wallet::set(1000000000, Wallet::Reason::Set);
         BoardManager::keepLogOn = false;
         eng::Log::setEnabled(false);
         eng::Http::setOffline(true);
@@ -190,7 +191,7 @@ void HeadlessRound4Seats(benchmark::State& state) {
         frames += res.frames;
         turns += res.turns;
         ++rounds;
-        UserPrefs::Coins(1000000000);
+        Wallet::set(1000000000, Wallet::Reason::Set);
     }
     eng::SceneManager::unloadAll();
     if (rounds) {

@@ -35,9 +35,9 @@ struct Table {
         eng::Prefs::open(dir / "prefs.sqlite");
         eng::Engine::reset();
         eng::Log::setEnabled(false);
-        Dealer::noOfPlayer = 1;
         eng::GameObject* root = eng::GameObject::create("Canvas");
         auto* board = root->addComponent<BoardManager>();
+        board->table.seats = 1;
         BoardManager::keepLogOn = false;
         root->addComponent<Dealer>()->cardPrefab = scenes::makeCardTemplate();
         eng::GameObject* player = eng::GameObject::create("Player", root);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -91,7 +92,7 @@ void languageShots(const std::string& lang) {
         u->points = 37;
         u->declared = false;
     }
-    BoardManager::betPoints = 10;
+    if (BoardManager* bm = BoardManager::instance) bm->table.stake = 10;
     gs->exit->setActive(true);
     gs->OnExitClick();
     run(0.2);
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     eng::Log::setEnabled(false);
     platform::setSetting("probe_url", "http://127.0.0.1:9/");
     registerScenes();
-    UserPrefs::Coins(10000);
+    Wallet::set(10000, Wallet::Reason::Set);
     UserPrefs::UserName("Guest");
 
     for (const char* lang : {"English", "Hindi", "Gujarati"}) languageShots(lang);

@@ -27,6 +27,7 @@
 #include "engine/Version.h"
 #include "human/User.h"
 #include "platform/Settings.h"
+#include "rules/TableConfig.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -88,12 +89,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     eng::Paths::setDataDir(dir);
     eng::Prefs::open(dir / "prefs.sqlite");
-    Dealer::noOfPlayer = seats;
     eng::Random::seed(seed);
     // Nothing leaves the machine: the probe goes to a closed local port.
     platform::setSetting("probe_url", "http://127.0.0.1:9/");
-    eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(); });
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(scenes::tableOf(eng::SceneManager::loadArgument())); });
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = seats});
 
     int status = 0;
     for (const std::string& s : steps) {

@@ -14,6 +14,7 @@
 #include "motion/MoveObject.h"
 #include "online/UserDP.h"
 #include "rules/MeldRules.h"
+#include "rules/TableConfig.h"
 #include "ui/SoundManager.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -29,6 +30,12 @@ namespace {
 constexpr float kSelectRaise = 40.f;
 constexpr float kDrawWait = 0.7f;
 constexpr float kFlightSeconds = 0.3f;
+
+// Coins per point of the running table (the default table's when none runs).
+int stakeOfTable() {
+    const BoardManager* bm = BoardManager::instance;
+    return bm ? bm->table.stake : rules::TableConfig{}.stake;
+}
 
 void playSound(Enums::Sound s) { SoundManager::PlayEffect(s); }
 
@@ -909,7 +916,7 @@ int Bot::drawChoiceRow(const CardValue& c) {
     // each of them took only to throw it back would never leave the pile:
     // then the joker is kept.
     const BoardManager* bm = BoardManager::instance;
-    if (c.isJoker() && BoardManager::betPoints <= 100 && !(bm && bm->anySeatLeft())) return 5;
+    if (c.isJoker() && stakeOfTable() <= 100 && !(bm && bm->anySeatLeft())) return 5;
     if (c.isJoker()) return 6;
     return 7;
 }
@@ -1034,7 +1041,7 @@ void Bot::OnDrawFromStockPile() {
     CardValueRef c = s ? s->drawCard() : nullptr;
     if (c) {
         Ref<GameObject> from = s->stock;
-        if (c->isJoker() && BoardManager::betPoints <= 10)
+        if (c->isJoker() && stakeOfTable() <= 10)
             startCoroutine(DrawAndThrowCard(c, from));
         else
             startCoroutine(DrawCard(c, from));

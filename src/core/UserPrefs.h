@@ -20,9 +20,9 @@ public:
     // The coin balance, kept exactly as a 64-bit integer under "coin". The
     // setter never stores a negative balance (0 or less is stored as 0). A
     // balance saved as a 32-bit float (older saves) is read once, truncated
-    // toward zero, and written back as an integer.
+    // toward zero, and written back as an integer. Only the wallet changes
+    // the balance (core/Wallet.h): the setter is its own.
     static int64_t Coins();
-    static void Coins(int64_t v);
 
     static int GamesPlayed();
     static void GamesPlayed(int v);
@@ -57,4 +57,8 @@ public:
     // "English", "Hindi" or "Gujarati"; empty while no language has been chosen.
     static std::string Language();
     static void Language(const std::string& v);
+
+private:
+    friend class Wallet;
+    static void Coins(int64_t v);
 };

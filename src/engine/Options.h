@@ -16,6 +16,7 @@
 // code in any layer may include it.
 #include <unistd.h>
 
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::string dataDir;         // "" = default data folder
     std::string scene = "MainMenu";  // start scene
+    std::any sceneArgument;          // handed to the start scene's builder (--seats, --stake)
     std::string inputScript;         // file of timed input steps ("" = none)
     double speed = 1;                // windowed: game seconds per real second
     bool help = false;

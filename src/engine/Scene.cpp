@@ -23,6 +23,7 @@ std::map<std::string, SceneManager::Builder>& registry() {
 struct Scenes {
     std::string active;
     std::string pending;
+    std::any pendingArgument, argument;
     std::vector<Ref<GameObject>> kept;
     Event<const std::string&> loaded;
 };
@@ -41,9 +42,14 @@ std::vector<std::string> SceneManager::sceneNames() {
     return out;
 }
 
-void SceneManager::loadScene(const std::string& name) { scenes().pending = name; }
+void SceneManager::loadScene(const std::string& name, std::any argument) {
+    scenes().pending = name;
+    scenes().pendingArgument = std::move(argument);
+}
 
-void SceneManager::loadSceneNow(const std::string& name) {
+const std::any& SceneManager::loadArgument() { return scenes().argument; }
+
+void SceneManager::loadSceneNow(const std::string& name, std::any argument) {
     auto it = registry().find(name);
     if (it == registry().end()) {
         Log::error("Scene '" + name + "' couldn't be loaded because it has not been registered");
@@ -52,6 +58,7 @@ void SceneManager::loadSceneNow(const std::string& name) {
     detail::destroyAllRoots(true, [](const GameObject& g) { return isKept(&g); });
     detail::processPendingDestroys();
     scenes().active = name;
+    scenes().argument = std::move(argument);
     {
         LifecycleBatch batch;
         it->second();
@@ -62,8 +69,10 @@ void SceneManager::loadSceneNow(const std::string& name) {
 void SceneManager::processPendingLoad() {
     if (scenes().pending.empty()) return;
     std::string name = std::move(scenes().pending);
+    std::any argument = std::move(scenes().pendingArgument);
     scenes().pending.clear();
-    loadSceneNow(name);
+    scenes().pendingArgument.reset();
+    loadSceneNow(name, std::move(argument));
 }
 
 void SceneManager::dontDestroyOnLoad(GameObject* obj) {
@@ -86,6 +95,8 @@ void SceneManager::unloadAll() {
     scenes().kept.clear();
     scenes().active.clear();
     scenes().pending.clear();
+    scenes().pendingArgument.reset();
+    scenes().argument.reset();
 }
 
 }  // namespace eng

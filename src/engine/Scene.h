@@ -3,6 +3,11 @@
 // a requested load and the objects kept across loads are the world's. Loading a scene replaces every root
 // object except those kept across loads; the request is carried out at the
 // end of the current frame, then the scene-loaded notification is raised.
+//
+// A load may hand the scene an argument (what a table is set up with, say):
+// the builder reads it with loadArgument(), and it stays the active scene's
+// until the next load. A load without one leaves it empty.
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +24,10 @@ public:
     static bool hasScene(const std::string& name);
     static std::vector<std::string> sceneNames();
 
-    static void loadScene(const std::string& name);     // at the end of this frame
-    static void loadSceneNow(const std::string& name);  // immediately (start-up, tests)
+    static void loadScene(const std::string& name, std::any argument = {});     // at the end of this frame
+    static void loadSceneNow(const std::string& name, std::any argument = {});  // immediately (start-up, tests)
+    // The argument the active scene (or the one being built) was loaded with.
+    static const std::any& loadArgument();
     static const std::string& activeSceneName();
     static bool loadPending();
 

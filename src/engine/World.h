@@ -67,7 +67,7 @@ private:
 
 // A name for one field of a world record: it reads and writes that field of
 // the current world's record, so that a name code has always used (a static
-// like Dealer::noOfPlayer) stays while its value lives in the world.
+// like Dealer::dealerPlyayerId) stays while its value lives in the world.
 template <class Record, class T, T Record::*Field>
 class RecordField {
 public:

@@ -5,6 +5,7 @@
 #include "human/HandHint.h"
 #include "human/User.h"
 #include "lang/LocalizationManager.h"
+#include "rules/TableConfig.h"
 #include "table/BoardManager.h"
 
 namespace {
@@ -57,7 +58,7 @@ void TableTools::OnDropClick() {
     const User* u = seat.get();
     eng::GameObject* q = dropQuestion.get();
     if (!u || !q || !u->canDrop()) return;
-    if (eng::Text* t = dropQuestionText.get()) t->text = dropQuestionFor(u->dropCost(), BoardManager::betPoints);
+    if (eng::Text* t = dropQuestionText.get()) t->text = dropQuestionFor(u->dropCost(), BoardManager::instance ? BoardManager::instance->table.stake : rules::TableConfig{}.stake);
     q->setActive(true);
     q->setAsLastSibling();
     eng::Input::claimBackKey(this, [this] { CancelDrop(); });

@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/UserText.h"
@@ -69,7 +70,7 @@ void FriendsData::OnCollect() {
     if (collected) return;
     collected = true;
     eng::Prefs::setInt(fbid, 2);
-    UserPrefs::Coins(UserPrefs::Coins() + Constants::InviteReward);
+    Wallet::add(Constants::InviteReward, Wallet::Reason::Invite);
     gameObject()->setActive(false);
     if (UserProfileManager::instance) UserProfileManager::instance->UpdateProfile();
     menuhooks::showCoinExplosion();

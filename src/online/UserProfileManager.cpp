@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Required.h"
@@ -27,7 +28,7 @@ void UserProfileManager::seedFirstLaunch() {
         if (!damagedFlag || !eng::Prefs::hasKey(key)) write();
     };
     eng::Prefs::setInt("isFirstGameLaunch", 1);
-    seed(Constants::coin, [] { UserPrefs::Coins(Constants::INIT_CHIPS); });
+    seed(Constants::coin, [] { Wallet::set(Constants::INIT_CHIPS, Wallet::Reason::Start); });
     seed(Constants::userName, [] { UserPrefs::UserName(_userName); });
     seed(Constants::background, [] { UserPrefs::Background(0); });
     seed(Constants::sound, [] { UserPrefs::Sound(1); });

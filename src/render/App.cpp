@@ -292,7 +292,7 @@ int runApp(const std::vector<std::string>& args) {
 
     // Labels sized to their text measure with the real fonts.
     auto measurer = std::make_unique<render::TextMeasurer>();
-    eng::SceneManager::loadSceneNow(opts.scene);
+    eng::SceneManager::loadSceneNow(opts.scene, opts.sceneArgument);
     scenes::tellRoundLeftOpen(chargedAtStart);
 
     int status = 0;

@@ -3,6 +3,7 @@
 #include "art/TableArt.h"
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
@@ -108,7 +109,7 @@ void AchievemetItem::claimAchivement() {
         // The reward and the record that it was paid are saved together, so
         // a crash can neither pay it twice nor lose it.
         eng::Prefs::Transaction claim;
-        UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{reward}));
+        Wallet::add(reward, Wallet::Reason::Claim);
         AchievementInterface::writeRecord(nameId, achivemet.condition, true);
     }
     if (UserProfileManager::instance) UserProfileManager::instance->UpdateProfile();

@@ -2,6 +2,7 @@
 
 #include "engine/Required.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "online/UserProfileManager.h"
 #include "rewards/ThemeManager.h"
 
@@ -15,7 +16,7 @@ void BuyItemManager::onEnable() {
 
 void BuyItemManager::BuyItem() {
     if (UserPrefs::Coins() < cost) return;
-    UserPrefs::Coins(UserPrefs::Coins() - cost);
+    Wallet::pay(cost, Wallet::Reason::Shop);
     if (ThemeManager* shop = ThemeManager::instance) {
         shop->AddToBoughtItemList(id, themeItem);
         shop->Select(id, themeItem);

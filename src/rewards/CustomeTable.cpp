@@ -6,21 +6,21 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
-#include "table/Dealer.h"
+#include "rules/TableConfig.h"
 
 namespace {
 
 // The stake stored under key, or the default 10 when none was ever chosen.
 // A stored stake that is no stake at all (0, negative, or not a whole number)
-// or that the balance cannot cover 80 times is replaced by the default with
+// or that the balance cannot cover (TableConfig::minBalance) is replaced by the default with
 // a log line; the store keeps what it holds.
 int storedOrDefault(int stored, const std::string& key, int64_t coins) {
     if (!eng::Prefs::hasKey(key)) return CustomeTable::kDefaultStake;
     std::string why;
     if (stored <= 0)
         why = "is not a stake";
-    else if (coins < static_cast<int64_t>(stored) * 80)
-        why = "needs " + std::to_string(static_cast<int64_t>(stored) * 80) + " coins and the balance is " +
+    else if (const int64_t need = rules::TableConfig{.stake = stored}.minBalance(); coins < need)
+        why = "needs " + std::to_string(need) + " coins and the balance is " +
               std::to_string(coins);
     if (why.empty()) return stored;
     // A value of another type than a whole number (a text, a float) reads as 0.
@@ -49,9 +49,13 @@ void CustomeTable::loadStakes() {
 
 void CustomeTable::awake() { loadStakes(); }
 
-void CustomeTable::start() {
-    Dealer::noOfPlayer = player;
-    showStakes();
+void CustomeTable::start() { showStakes(); }
+
+rules::TableConfig CustomeTable::table(int seats) {
+    const int stake = seats == 4   ? fourPlayerPoints.get()
+                      : seats == 3 ? threePlayerPoints.get()
+                                   : twoPlayerPoints.get();
+    return rules::TableConfig{.seats = seats, .stake = stake};
 }
 
 void CustomeTable::showStakes() {
@@ -76,8 +80,8 @@ int CustomeTable::nextStake(int current, int value, int64_t coins) {
     // Worked in 64 bits so that a large balance or stake cannot wrap around.
     const int64_t candidate = static_cast<int64_t>(current) + static_cast<int64_t>(value) * getMultiplier(current);
     int64_t next;
-    if (coins < candidate * 80)
-        next = balance32(coins) / 80;
+    if (coins < candidate * rules::kPointCap)
+        next = balance32(coins) / rules::kPointCap;
     else
         next = candidate == 60 ? 50 : candidate;
     if (next <= 10) next = 10;
@@ -102,7 +106,4 @@ void CustomeTable::IncrFourPlayerPoints(int value) {
     UserPrefs::Points4Player(fourPlayerPoints);
 }
 
-void CustomeTable::OnTogggleChange(int p) {
-    player = p;
-    Dealer::noOfPlayer = p;
-}
+void CustomeTable::OnTogggleChange(int p) { player = p; }

@@ -3,6 +3,8 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "rewards/MenuBehavior.h"
+#include "rewards/CustomeTable.h"
+#include "rules/TableConfig.h"
 #include "table/BoardManager.h"
 #include "ui/MenuHooks.h"
 
@@ -37,6 +39,5 @@ void CustomeTableItem::OnSelectClick() {
         if (MenuBehavior* m = MenuBehavior::instance) m->ShowNotice(MenuBehavior::kNoticePreset);
         return;
     }
-    BoardManager::betPoints = points;
-    menuhooks::loadScene("Game");
+    menuhooks::loadScene("Game", rules::TableConfig{.seats = CustomeTable::player, .stake = points});
 }

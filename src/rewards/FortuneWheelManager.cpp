@@ -6,6 +6,7 @@
 
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
@@ -132,7 +133,7 @@ void FortuneWheelManager::GiveAwardByAngle() {
 
 void FortuneWheelManager::RewardCoins(int awardCoins) {
     CurrentCoinsAmount += awardCoins;
-    UserPrefs::Coins(UserPrefs::Coins() + awardCoins);
+    Wallet::add(awardCoins, Wallet::Reason::Wheel);
     if (auto* t = RewardedCoinText.get()) t->text = std::to_string(awardCoins);
     startCoroutine(UpdateCoinsAmount());
     if (auto* p = UserProfileManager::instance) p->UpdateProfile();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Required.h"
@@ -132,7 +133,7 @@ void MagicChest::OnTressureChestFull() {
 void MagicChest::OnCollectTreaure() {
     if (!canCollect) return;
     canCollect = false;
-    UserPrefs::Coins(UserPrefs::Coins() + rewards[static_cast<size_t>(lastCollectTime)]);
+    Wallet::add(rewards[static_cast<size_t>(lastCollectTime)], Wallet::Reason::Chest);
     if (auto* p = UserProfileManager::instance) p->UpdateProfile();
     if (auto* g = collectWindowButton.get()) g->setActive(false);
     if (auto* g = closeWindowButton.get()) g->setActive(true);

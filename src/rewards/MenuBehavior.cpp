@@ -11,6 +11,7 @@
 #include "online/MoreGames.h"
 #include "online/StorageHandler.h"
 #include "rewards/CustomeTable.h"
+#include "rules/TableConfig.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "ui/MenuHooks.h"
@@ -48,24 +49,23 @@ void MenuBehavior::disableDoubleClick() {
     resetScheduled_ = false;
 }
 
-bool MenuBehavior::CanPlay(int points) { return UserPrefs::Coins() >= static_cast<int64_t>(points) * 80; }
+bool MenuBehavior::CanPlay(int points) { return UserPrefs::Coins() >= rules::TableConfig{.stake = points}.minBalance(); }
 
 void MenuBehavior::OnClick(int choice) {
-    int players = 0, stake = 0;
+    int players = 0;
     switch (choice) {
-        case 0: players = 2, stake = CustomeTable::twoPlayerPoints; break;
-        case 1: players = 3, stake = CustomeTable::threePlayerPoints; break;
-        case 2: players = 4, stake = CustomeTable::fourPlayerPoints; break;
+        case 0: players = 2; break;
+        case 1: players = 3; break;
+        case 2: players = 4; break;
         case 3: DoExit(); return;
         default: return;
     }
-    if (!CanPlay(stake)) {
+    const rules::TableConfig table = CustomeTable::table(players);
+    if (UserPrefs::Coins() < table.minBalance()) {
         ShowNotice(kNoticeStake);
         return;
     }
-    Dealer::noOfPlayer = players;
-    BoardManager::betPoints = stake;
-    menuhooks::loadScene("Game");
+    menuhooks::loadScene("Game", table);
 }
 
 void MenuBehavior::ShowNotice(const char* textKey) {

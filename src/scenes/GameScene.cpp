@@ -25,6 +25,9 @@
 #include "lang/LocalizedText.h"
 #include "motion/MoveObject.h"
 #include "online/UserProfileManager.h"
+#include "rewards/RoundAchievements.h"
+#include "rules/TableConfig.h"
+#include "ui/CardSpriteHolder.h"
 #include "scenes/GameComforts.h"
 #include "shell/AdManager.h"
 #include "shell/RewardedVideoButton.h"
@@ -42,7 +45,6 @@
 #include "table/StateDump.h"
 #include "table/Stock.h"
 #include "table/Waste.h"
-#include "ui/CardSpriteHolder.h"
 #include "ui/SceneKit.h"
 #include "ui/SoundManager.h"
 
@@ -319,7 +321,7 @@ std::shared_ptr<GameObject> makeDeclareBadgeTemplate() {
 
 // ---------------------------------------------------------------------- scene
 
-void buildGameScene() {
+void buildGameScene(const rules::TableConfig& tableConfig) {
     // A table started straight away (--scene Game) on a fresh data folder
     // starts from the same first-launch profile as the menu.
     UserProfileManager::seedFirstLaunch();
@@ -469,6 +471,7 @@ void buildGameScene() {
 
     // The score board (hidden until the round ends).
     ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
+    RoundAchievements::listenTo(scoreBoard);
     if (history) history->scoreBoard = scoreBoard;
     managers->addComponent<RoundKeepsScreenAwake>()->scoreBoard = scoreBoard;
 
@@ -503,6 +506,7 @@ void buildGameScene() {
     stock->stock = stockPic;
     waste->wastePileTransform = wastePile;
 
+    board->table = tableConfig;
     board->Players = {player->ref()};
     board->betPointsText = textOn(stakeText);
     board->userCoinsText = textOn(coinText);
@@ -550,25 +554,40 @@ void buildGameScene() {
 
 // ------------------------------------------------------------------- options
 
+rules::TableConfig tableOf(const std::any& argument) {
+    if (const auto* t = std::any_cast<rules::TableConfig>(&argument)) return *t;
+    return {};
+}
+
+namespace {
+
+// The table the command line asks the start scene for.
+rules::TableConfig& startTable(app::AppOptions& o) {
+    if (!std::any_cast<rules::TableConfig>(&o.sceneArgument)) o.sceneArgument = rules::TableConfig{};
+    return *std::any_cast<rules::TableConfig>(&o.sceneArgument);
+}
+
+}  // namespace
+
 void registerGameScene() {
-    eng::SceneManager::registerScene("Game", [] { buildGameScene(); });
+    eng::SceneManager::registerScene("Game", [] { buildGameScene(tableOf(eng::SceneManager::loadArgument())); });
 
     app::registerOption({"--seats", true, "N", "seats at the Game table, the human included (1-4)",
-                         [](const std::string& v, app::AppOptions&) -> std::string {
+                         [](const std::string& v, app::AppOptions& o) -> std::string {
                              if (v.size() == 1 && v[0] >= '1' && v[0] <= '4') {
-                                 Dealer::noOfPlayer = v[0] - '0';
+                                 startTable(o).seats = v[0] - '0';
                                  return "";
                              }
                              return "--seats takes a number of seats from 1 to 4, not '" + v + "'";
                          }});
     app::registerOption({"--stake", true, "P", "coins per point at the Game table (1 or more)",
-                         [](const std::string& v, app::AppOptions&) -> std::string {
+                         [](const std::string& v, app::AppOptions& o) -> std::string {
                              int p = 0;
                              bool ok = !v.empty() && v.size() <= 9 &&
                                        std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
                              if (ok) p = std::stoi(v);
                              if (!ok || p < 1) return "--stake takes a whole number of coins of 1 or more, not '" + v + "'";
-                             BoardManager::betPoints = p;
+                             startTable(o).stake = p;
                              return "";
                          }});
     app::registerOption({"--auto-play", false, "", "the computer plays your seat too (demonstrations, smoke tests)",

@@ -1,10 +1,12 @@
 #pragma once
 // The "Game" scene: one table with its piles, the human's hand and buttons,
 // the bot seats, the popups and the managers that run a round.
+#include <any>
 #include <memory>
 #include <string>
 
 #include "engine/Object.h"
+#include "rules/TableConfig.h"
 #include "table/TableSettings.h"
 
 class LocalizedText;
@@ -12,9 +14,14 @@ class LocalizedText;
 namespace scenes {
 
 // Registers "Game" and the table's program options (--seats, --stake,
-// --dump-state, --auto-play).
+// --dump-state, --auto-play). The scene is built for the rules::TableConfig
+// it is loaded with (eng::SceneManager::loadScene's argument; the default
+// table when there is none); --seats and --stake make the start scene's.
 void registerGameScene();
-void buildGameScene();
+void buildGameScene(const rules::TableConfig& table = {});
+// The table a load's argument names: the TableConfig it holds, else the
+// default table.
+rules::TableConfig tableOf(const std::any& argument);
 
 // When false the scene is built without the shell (scene loader, adverts,
 // in-game settings): the bare table, for tests of the table's own hooks.

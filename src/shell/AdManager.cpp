@@ -9,6 +9,7 @@
 #include "core/AchievementInterface.h"
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
@@ -419,7 +420,7 @@ void AdManager::RewardedVideoSucesess() {
             "Congratulation You've Got Free " + std::to_string(Constants::AD_REWARD) + " Coins";
         eng::Log::info(msg);
         platform::showToast(msg);
-        UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{Constants::AD_REWARD}));
+        Wallet::add(Constants::AD_REWARD, Wallet::Reason::Video);
     } else if (watchForSpin) {
         const std::string msg = "You've Got 1 free Spin";
         eng::Log::info(msg);

@@ -7,6 +7,7 @@
 
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/PrefStore.h"
@@ -16,12 +17,13 @@
 #include "human/User.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
+#include "rules/TableConfig.h"
+#include "ui/SceneKit.h"
 #include "shell/AdManager.h"
 #include "shell/HowToPlay.h"
 #include "shell/SceneController.h"
 #include "table/BoardManager.h"
 #include "table/RoundLedger.h"
-#include "ui/SceneKit.h"
 #include "ui/SoundManager.h"
 
 namespace {
@@ -134,7 +136,7 @@ int64_t GameSettings::exitCost() {
     if (const BoardManager* bm = BoardManager::instance) return bm->leaveCost();
     const Stakes s = humanStakes();
     if (s.points <= 0 || s.declared) return 0;
-    return cost32(s.points, BoardManager::betPoints);
+    return cost32(s.points, rules::TableConfig{}.stake);  // no table running: the default table's
 }
 
 std::string GameSettings::exitQuestion() {
@@ -157,7 +159,7 @@ void GameSettings::DoConfirmQuitYes() {
     {
         // The charge and the end of the round's ledger are saved as one.
         eng::Prefs::Transaction leave;
-        if (cost != 0) UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), int64_t{cost}));
+        if (cost != 0) Wallet::pay(cost, Wallet::Reason::Leave);
         RoundLedger::close();
     }
     // Paid: while the menu loads, no way out (the close button included)

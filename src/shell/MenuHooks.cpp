@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <utility>
+
 #include "engine/Scene.h"
 #include "platform/Toast.h"
 #include "rewards/MenuBehavior.h"
@@ -11,12 +13,12 @@
 
 namespace menuhooks {
 
-void loadScene(const std::string& name) {
+void loadScene(const std::string& name, std::any argument) {
     if (SceneController::instance) {
-        SceneController::instance->LoadScene(name);
+        SceneController::instance->LoadScene(name, std::move(argument));
         return;
     }
-    eng::SceneManager::loadScene(name);
+    eng::SceneManager::loadScene(name, std::move(argument));
 }
 
 bool internetAvailable() { return AdManager::isInternetAvailabel(); }

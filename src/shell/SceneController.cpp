@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
@@ -85,7 +86,9 @@ void SceneController::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void SceneController::LoadScene(const std::string& name) { startCoroutine(LoadSceneWithName(name)); }
+void SceneController::LoadScene(const std::string& name, std::any argument) {
+    startCoroutine(LoadSceneWithName(name, std::move(argument)));
+}
 
 bool SceneController::LoadOnInstance(const std::string& name) {
     if (!instance) return false;
@@ -93,7 +96,7 @@ bool SceneController::LoadOnInstance(const std::string& name) {
     return true;
 }
 
-eng::Co SceneController::LoadSceneWithName(std::string levelName) {
+eng::Co SceneController::LoadSceneWithName(std::string levelName, std::any argument) {
     if (auto* l = loadingScreen.get()) l->setActive(true);
     // The loading screen stands in front of everything until the new scene
     // is there, for keys as for the pointer: the scene it covers must not
@@ -101,7 +104,7 @@ eng::Co SceneController::LoadSceneWithName(std::string levelName) {
     // below runs on, and nobody could answer it).
     eng::Input::claimBackKey(this, [] {});
     co_await eng::WaitForSeconds(kLoadSeconds);
-    eng::SceneManager::loadScene(levelName);
+    eng::SceneManager::loadScene(levelName, std::move(argument));
     isLoading = true;
     co_await eng::WaitUntil([this] { return !isLoading; });
     eng::Input::releaseBackKey(this);

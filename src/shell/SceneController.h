@@ -8,6 +8,7 @@
 // When it is created it also sets the engine up for the game: 15 frames per
 // second, the screen kept awake, multi-touch off and the diagnostic log off
 // (applyEngineSettings = false leaves the engine alone: tests, tools).
+#include <any>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,9 @@ public:
     void onDestroy() override;
 
     // Runs LoadSceneWithName on the controller, so that it outlives the
-    // scene that asked.
-    void LoadScene(const std::string& name);
-    eng::Co LoadSceneWithName(std::string levelName);
+    // scene that asked; `argument` goes to the scene's builder.
+    void LoadScene(const std::string& name, std::any argument = {});
+    eng::Co LoadSceneWithName(std::string levelName, std::any argument = {});
     // Starts LoadSceneWithName(name) on the instance; false without one.
     static bool LoadOnInstance(const std::string& name);
 

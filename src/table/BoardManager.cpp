@@ -11,21 +11,22 @@
 #include "engine/Scene.h"
 #include "engine/Required.h"
 #include "platform/Settings.h"
+#include "rules/TableConfig.h"
+#include "ui/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
 #include "table/RoundLedger.h"
 #include "table/ScoreBoard.h"
 #include "table/Seat.h"
-#include "ui/SoundManager.h"
 
 void BoardManager::awake() {
     instance = this;
     if (!keepLogOn && !platform::keepLog()) eng::Log::setEnabled(false);
-    if (betPoints <= 0) {
-        eng::Log::warning("Stake " + std::to_string(betPoints) + " per point is not a stake; the table plays at 10");
-        betPoints = 10;
+    if (table.stake <= 0) {
+        eng::Log::warning("Stake " + std::to_string(table.stake) + " per point is not a stake; the table plays at 10");
+        table.stake = 10;
     }
-    if (eng::Text* t = betPointsText.get()) t->text = std::to_string(betPoints) + "* pt";
+    if (eng::Text* t = betPointsText.get()) t->text = std::to_string(table.stake) + "* pt";
     if (eng::Text* t = userCoinsText.get()) t->text = GetStringFromCoin(UserPrefs::Coins());
     if (eng::GameObject* g = rateUsPopup.get()) g->setActive(false);
     if (eng::GameObject* g = warningPopup.get()) g->setActive(false);
@@ -47,12 +48,12 @@ void BoardManager::onDestroy() {
 
 void BoardManager::ChangeTurn() {
     if (currentTurn == 0)
-        currentTurn = Dealer::noOfPlayer;
+        currentTurn = table.seats;
     else
-        currentTurn = MathUtil::getNextPlayerId(currentTurn);
+        currentTurn = MathUtil::getNextPlayerId(currentTurn, table.seats);
     // A seat that left the round is passed over (while any seat plays on).
-    for (int tries = 1; tries < Dealer::noOfPlayer && hasLeftRound(currentTurn); ++tries)
-        currentTurn = MathUtil::getNextPlayerId(currentTurn);
+    for (int tries = 1; tries < table.seats && hasLeftRound(currentTurn); ++tries)
+        currentTurn = MathUtil::getNextPlayerId(currentTurn, table.seats);
 }
 
 void BoardManager::SetupComplete() {
@@ -201,11 +202,11 @@ eng::Co BoardManager::closeLedgerOnceSaved() {
 }
 
 void BoardManager::OnRestartClick() {
-    if (UserPrefs::Coins() < static_cast<int64_t>(betPoints) * 80) {
+    if (UserPrefs::Coins() < table.minBalance()) {
         if (eng::GameObject* g = warningPopup.get()) g->setActive(true);
         return;
     }
-    eng::SceneManager::loadScene(eng::SceneManager::activeSceneName());
+    eng::SceneManager::loadScene(eng::SceneManager::activeSceneName(), table);
 }
 
 void BoardManager::Reset() {
@@ -246,7 +247,7 @@ int64_t BoardManager::leaveCost() const {
     const int points = p->handPoints();
     if (points <= 0) return 0;
     if (p->isDeclared() && (!isDecalred || winner == p->seatNumber())) return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(points) * betPoints));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(points) * table.stake));
 }
 
 std::string BoardManager::seatName(int seat) const {

@@ -10,6 +10,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "rules/TableConfig.h"
 #include "table/TableSettings.h"
 
 class Seat;
@@ -17,9 +18,6 @@ class Seat;
 class BoardManager : public eng::ComponentOf<BoardManager> {
 public:
     static inline BoardManager* instance = nullptr;
-
-    // Coins per point of the round; set by the table choice, kept across rounds.
-    static inline TableSetting<int, &TableSettings::betPoints> betPoints;
 
     // The table switches the engine's log off when it is created; tests and
     // tools that want to read the log set this first.
@@ -35,6 +33,13 @@ public:
     static inline TableSetting<std::function<bool()>, &TableSettings::internetAvailable> internetAvailable;
     static inline TableSetting<std::function<void(BoardManager&)>, &TableSettings::onTableStarted> onTableStarted;
     static inline TableSetting<std::function<void(BoardManager&)>, &TableSettings::onTableDestroyed> onTableDestroyed;
+
+    // What the table plays: its seats and the coins per point. Set when the
+    // scene is built, from the argument the table choice loaded it with; the
+    // next round is loaded with it again.
+    rules::TableConfig table;
+    // The seats of the running table (the default table's when none runs).
+    static int seats() { return instance ? instance->table.seats : rules::TableConfig{}.seats; }
 
     // Seat s at index s - 1; the human's object is the last one.
     std::vector<eng::Ref<eng::GameObject>> Players;

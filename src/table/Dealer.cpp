@@ -73,7 +73,7 @@ eng::Co Dealer::dealCards() {
     co_await eng::WaitForSeconds(1.5);
     for (int round = 0; round < kCardsPerHand; ++round) {
         int seat = MathUtil::getNextPlayerId(dealerPlyayerId);
-        for (int i = 0; i < noOfPlayer; ++i) {
+        for (int i = 0, seats = BoardManager::seats(); i < seats; ++i) {
             CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
             if (!cv) {
                 eng::Log::error("No card left to deal to seat " + std::to_string(seat));

@@ -22,8 +22,6 @@ public:
 
     // Seat of the dealer; dealing starts with the next seat. Kept across rounds.
     static inline TableSetting<int, &TableSettings::dealerPlyayerId> dealerPlyayerId;
-    // Seats at the table, set by the table choice before the scene loads.
-    static inline TableSetting<int, &TableSettings::noOfPlayer> noOfPlayer;
 
     // Raised once when the thirteenth round of dealing is complete.
     static inline TableSetting<eng::Event<>, &TableSettings::cardDealt> OnCardDealt;

@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Saturating.h"
@@ -29,7 +30,7 @@ int64_t RoundLedger::chargeAbandoned() {
     Prefs::Transaction together;
     const int64_t cost = pending();
     if (cost == 0) return 0;
-    UserPrefs::Coins(eng::saturatingSub(UserPrefs::Coins(), cost));
+    Wallet::pay(cost, Wallet::Reason::Abandoned);
     close();
     eng::Log::warning("A round was left open (the program stopped during it): charged " + std::to_string(cost) +
                       " coins, what leaving it cost at its last finished turn");

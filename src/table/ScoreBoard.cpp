@@ -7,11 +7,13 @@
 #include "art/TableArt.h"
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/Saturating.h"
 #include "engine/Required.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
+#include "rules/TableConfig.h"
 #include "rules/Variant.h"
 #include "ui/SceneKit.h"
 #include "ui/SoundManager.h"
@@ -107,7 +109,9 @@ void ScoreBoard::calculateChips() {
         Seat* seat = seatAt(s);
         pts.push_back(seat ? seat->settlePoints(s == winner) : 0);
     }
-    chips = settle(pts, winner, BoardManager::betPoints);
+    const int stake = bm ? bm->table.stake : rules::TableConfig{}.stake;
+    chips = settle(pts, winner, stake);
+    settled_ = RoundSettled{winner, 0, stake, pts, chips, 0};
 
     uint32_t sum = 0;
     for (int s = 1; s <= seats; ++s)
@@ -120,7 +124,8 @@ void ScoreBoard::calculateChips() {
     const int at = person ? person->seatNumber() : 0;
     if (at < 1 || at > seats) return;
     const int32_t delta = at == winner ? total : chips[static_cast<size_t>(at - 1)];
-    UserPrefs::Coins(eng::saturatingAdd(UserPrefs::Coins(), int64_t{delta}));
+    settled_.personSeat = at;
+    settled_.personCoins = Wallet::add(delta, person->hasLeftRound() ? Wallet::Reason::Drop : Wallet::Reason::Round);
 }
 
 void ScoreBoard::ShowScoreBoard() {
@@ -159,16 +164,15 @@ void ScoreBoard::ShowScoreBoard() {
                                          : fill(tr("game_wins_round", "{0} wins the round"), name));
     }
     if (GameObject* stake = scoreBoard ? scoreBoard->findChild("Stake") : nullptr)
-        kit::setText(stake, fill(tr("game_stake_per_point", "Stake {0} / point"), std::to_string(BoardManager::betPoints)));
+        kit::setText(stake, fill(tr("game_stake_per_point", "Stake {0} / point"), std::to_string(bm ? bm->table.stake : rules::TableConfig{}.stake)));
 
     if (bm && humanSeat != 0 && bm->winner == humanSeat) {
         UserPrefs::GamesWon(eng::saturatingAdd(UserPrefs::GamesWon(), 1));
         startCoroutine(ShowWinnerAnimation());
-        AchievementInterface::Increment("won250");
-        UpdateAchievements(BoardManager::betPoints);
     } else {
         SoundManager::PlayEffect(Enums::Sound::GameLoose);
     }
+    roundSettled.raise(settled_);
 
     // Drawn above the table; the table's popups stay above the board.
     go().setAsLastSibling();
@@ -215,11 +219,6 @@ eng::Co ScoreBoard::ShowWinnerAnimation() {
         g->setActive(true);
         if (auto* burst = g->getComponentInChildren<eng::ParticleBurst>()) burst->Play();
     }
-}
-
-void ScoreBoard::UpdateAchievements(int points) {
-    const std::string id = AchievementInterface::achievementIdForStake(points);
-    if (!id.empty()) AchievementInterface::Increment(id);
 }
 
 // ---------------------------------------------------------------- ScoreItem
@@ -424,7 +423,7 @@ ScoreBoard* ScoreBoard::buildInto(GameObject* canvas) {
 
 void ScoreBoard::requiredReferences(eng::RequiredRefs& r) {
     r("scoreBoard", scoreBoard)("scorePrefab", scorePrefab)("content", content)("nextRound", nextRound);
-    r("userWinnerAnimation", userWinnerAnimation);
+    r("userWinnerAnimation", userWinnerAnimation)("roundSettled", roundSettled);
 }
 
 void ScoreItem::requiredReferences(eng::RequiredRefs& r) {

@@ -1,8 +1,9 @@
 #pragma once
 // The end of a round: settles the chips (each loser pays its points times the
 // stake, the winner collects the total), applies the human's result to the
-// saved balance, counts the human's wins and win achievements, and shows one
-// row per seat with its picture, name, final hand, points and chips.
+// saved balance, counts the human's wins, tells whoever counts results
+// (achievements, daily quests) through roundSettled, and shows one row per
+// seat with its picture, name, final hand, points and chips.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,17 @@
 #include "engine/Ui.h"
 #include "rules/TableConfig.h"
 #include "table/Move.h"
+
+// A settled round, as the score board settled it.
+struct RoundSettled {
+    int winner = 0;              // the winner's seat
+    int personSeat = 0;          // the seat of the person at the screen (0: none)
+    int stake = 0;               // coins per point
+    std::vector<int> points;     // what each seat settled for, seat s at s - 1
+    std::vector<int32_t> chips;  // what each seat won or paid, seat s at s - 1
+    int64_t personCoins = 0;     // what the person's balance moved by
+    bool personWon() const { return personSeat != 0 && winner == personSeat; }
+};
 
 class ScoreBoard : public eng::ComponentOf<ScoreBoard> {
 public:
@@ -32,6 +44,11 @@ public:
     // Raised once the board shows the round's result (the table's own
     // panels close on it).
     eng::Event<> shown;
+    // Raised once per round, when the board shows it, with the settled
+    // result. Required: the achievements and daily quests count on it.
+    eng::Event<const RoundSettled&> roundSettled;
+    // The last round calculateChips() settled.
+    const RoundSettled& lastSettled() const { return settled_; }
 
     void awake() override;
     void requiredReferences(eng::RequiredRefs& r) override;
@@ -46,7 +63,6 @@ public:
     bool resultSaved() const { return resultSaved_; }
     eng::Ref<eng::Text> notSavedText;  // the line on the board; hidden while saved
     void calculateChips();
-    void UpdateAchievements(int points);
     eng::Co ShowWinnerAnimation();
 
     // The settlement on its own: points per seat (seat s at s - 1), the
@@ -68,6 +84,7 @@ public:
 
 private:
     bool resultSaved_ = true;
+    RoundSettled settled_;
 };
 
 // One row of the score board.

@@ -12,7 +12,7 @@
 void SetupScene::start() { Setup(); }
 
 void SetupScene::Setup() {
-    spawnBots(Dealer::noOfPlayer);
+    spawnBots(BoardManager::seats());
     BoardManager* bm = BoardManager::instance;
     if (!bm) return;
     for (int i = 0; i + 1 < static_cast<int>(bm->Players.size()); ++i) {

@@ -1,13 +1,15 @@
 #pragma once
-// The table's settings: what the table choice, the command line, the shell
-// and tests decide for the next "Game" scene, and what outlives one round
-// (the dealer's seat). One record of the world (eng::World::get), in place of
-// statics spread over the table's classes: a test's fresh world starts from
-// these values, whatever the case before it set.
+// What the table keeps beyond one "Game" scene: the dealer's seat, which
+// outlives a round, the bot names, the services other parts of the game hook
+// in and how the scene is built. One record of the world (eng::World::get),
+// in place of statics spread over the table's classes: a test's fresh world
+// starts from these values, whatever the case before it set.
 //
-// The names the rest of the game has always used stay: Dealer::noOfPlayer,
-// Dealer::dealerPlyayerId, BoardManager::betPoints, CustomeTable's stakes
-// and the like read and write the fields here.
+// What a table plays (its seats and stake) is not kept here: the table
+// choice loads the scene with a rules::TableConfig (BoardManager::table).
+//
+// The names the rest of the game has always used stay: Dealer::dealerPlyayerId,
+// Dealer::OnCardDealt and the like read and write the fields here.
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,14 +21,8 @@
 class BoardManager;
 
 struct TableSettings {
-    // ---- the table ----
-    int noOfPlayer = 2;       // seats, the human included (Dealer::noOfPlayer)
+    // ---- the table across rounds ----
     int dealerPlyayerId = 1;  // dealing starts with the seat after this one
-    int betPoints = 10;       // coins per point (BoardManager::betPoints)
-
-    // ---- the table choice on the menu (CustomeTable) ----
-    int player = 2;  // table size chosen with the size toggles
-    int twoPlayerPoints = 10, threePlayerPoints = 10, fourPlayerPoints = 10;
 
     // ---- bot names and avatars (RandomPlayerManager), three empty entries
     // until a manager is created ----

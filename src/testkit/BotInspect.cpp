@@ -16,6 +16,7 @@
 #include "engine/Random.h"
 #include "motion/MoveObject.h"
 #include "rules/CardText.h"
+#include "rules/TableConfig.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -39,11 +40,10 @@ OJson cardList(const std::vector<Card*>& cards) {
 }  // namespace
 
 BotTable::BotTable(int stake) {
-    BoardManager::betPoints = stake;
-    Dealer::noOfPlayer = 2;
     eng::LifecycleBatch batch;
     GameObject* managers = GameObject::create("GameManager");
     auto* board = managers->addComponent<BoardManager>();
+    board->table = rules::TableConfig{.seats = 2, .stake = stake};
     auto* dealer = managers->addComponent<Dealer>();
     auto* stock = managers->addComponent<Stock>();
     auto* waste = managers->addComponent<Waste>();

@@ -19,6 +19,7 @@
 #include "human/User.h"
 #include "rules/CardText.h"
 #include "rules/MeldRules.h"
+#include "rules/TableConfig.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
@@ -200,7 +201,7 @@ std::vector<std::string> RoundRunner::checkSettlement() {
                           " points for a hand worth " + std::to_string(want));
         if (ScoreBoard* sb = ScoreBoard::instance; sb && static_cast<int>(sb->chips.size()) >= s && s != bm->winner) {
             const int64_t pay = -static_cast<int64_t>(sb->chips[static_cast<size_t>(s - 1)]);
-            if (pay != static_cast<int64_t>(want) * BoardManager::betPoints)
+            if (pay != static_cast<int64_t>(want) * bm->table.stake)
                 out.push_back(seatText(s) + " pays " + std::to_string(pay) + " for a hand worth " + std::to_string(want));
         }
     }
@@ -209,9 +210,7 @@ std::vector<std::string> RoundRunner::checkSettlement() {
 
 RoundRunner::Result RoundRunner::playRound(const Options& o) {
     Result res;
-    Dealer::noOfPlayer = o.seats;
-    BoardManager::betPoints = o.stake;
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = o.seats, .stake = o.stake});
     eng::Audio::clearHistory();
 
     AutoPlayer player(o.human);

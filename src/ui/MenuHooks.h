@@ -4,6 +4,7 @@
 // short toast, sounds, the background repaint, the interstitial advert and
 // the menu's coin burst. Declared here, below the features that call them;
 // the shell defines them (shell/MenuHooks.cpp).
+#include <any>
 #include <functional>
 #include <string>
 
@@ -12,8 +13,9 @@
 namespace menuhooks {
 
 // Loads a scene behind the loading screen (SceneController), or directly
-// when the scene has no loader.
-void loadScene(const std::string& name);
+// when the scene has no loader; `argument` goes to the scene's builder (a
+// table's rules::TableConfig).
+void loadScene(const std::string& name, std::any argument = {});
 // The connectivity probe's last answer (AdManager::isInternetAvailabel).
 bool internetAvailable();
 // A short native toast.

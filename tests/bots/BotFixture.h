@@ -16,6 +16,7 @@
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -134,7 +135,7 @@ protected:
             scenes::registerGameScene();
             registered = true;
         }
-        UserPrefs::Coins(1000000000);
+        Wallet::set(1000000000, Wallet::Reason::Set);
     }
 };
 

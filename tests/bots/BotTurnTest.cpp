@@ -78,7 +78,7 @@ class JokerStakeTest : public BotTurnTest, public ::testing::WithParamInterface<
 
 TEST_P(JokerStakeTest, ThrownBackOrKept) {
     const JokerStakeCase& c = GetParam();
-    BoardManager::betPoints = c.stake;
+    BoardManager::instance->table.stake = c.stake;
     deal(kHand);
     const auto before = hand();
     if (c.fromStock) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Stakes, JokerStakeTest,
                                            JokerStakeCase{true, 10, false}, JokerStakeCase{true, 20, true}));
 
 TEST_F(BotTurnTest, WildJokerDrawnFromTheStockIsKeptAboveTheThrowBackStake) {
-    BoardManager::betPoints = 200;
+    BoardManager::instance->table.stake = 200;
     table->arrange(cards("8H KH 2C 5C 9C QC 3D 6D JD 4S 10S KS AD"), 7);
     table->setWaste(makeCard(2, 9));  // 9D: nothing wants it
     auto seven = makeCard(3, 7);
@@ -118,7 +118,7 @@ TEST_F(BotTurnTest, WildJokerDrawnFromTheStockIsKeptAboveTheThrowBackStake) {
 }
 
 TEST_F(BotTurnTest, MissedJokerIsTakenEvenAtASmallStake) {
-    BoardManager::betPoints = 10;
+    BoardManager::instance->table.stake = 10;
     deal("5S 7S 2C 9C KC 3D JD 4H 8H QH 10D AH 6C");
     ASSERT_TRUE(groupOf("5S")->isRequired(CardValue(4, 6)));
     auto wild = makeCard(4, 6);
@@ -173,7 +173,7 @@ TEST_F(BotTurnTest, DeclaredHandStaysAsItWasDeclared) {
 TEST_F(BotTurnTest, JokerTakenToThrowBackJoinsTheDeclaredHand) {
     // Every card melded: the joker on the waste pile is taken to be thrown
     // back, and the bot, at 0 points, declares with fourteen cards instead.
-    BoardManager::betPoints = 10;
+    BoardManager::instance->table.stake = 10;
     group("2H 3H 4H 5H");
     group("5D 6D 7D");
     group("9C 10C JC");

@@ -16,7 +16,7 @@ protected:
         bot->CountSequences();
     }
     int row(const std::string& waste, int stake = 10) {
-        BoardManager::betPoints = stake;
+        BoardManager::instance->table.stake = stake;
         auto c = parseCard(waste);
         return c ? bot->drawChoiceRow(**c) : -1;
     }

@@ -7,6 +7,7 @@
 
 #include "bots/BotFixture.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "human/User.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
@@ -46,7 +47,7 @@ TEST_F(DroppedRoundTest, TheBotsPlayTheRoundOutAndTheDropPaysItsPointsTimesTheSt
                 EXPECT_EQ(u->dropPoints, points);
                 EXPECT_EQ(r.chips.back(), -points * o.stake);
                 EXPECT_NE(r.winner, seats);
-                UserPrefs::Coins(1000000000);
+                Wallet::set(1000000000, Wallet::Reason::Set);
             }
         }
     }

@@ -4,10 +4,11 @@
 
 #include "bots/BotFixture.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
+#include "rules/HandSolver.h"
 #include "human/User.h"
 #include "platform/Overlay.h"
 #include "platform/Settings.h"
-#include "rules/HandSolver.h"
 #include "scenes/GameScene.h"
 #include "table/Dealer.h"
 #include "testkit/RoundRunner.h"
@@ -44,7 +45,7 @@ TEST_F(SolverPolicyTest, RoundsEndWithTheHumanHandShownAsTheSolverArrangesIt) {
                 if (c && c->cardValue) hand.push_back(c->cardValue);
             const int wild = Dealer::instance->joker->cardValue->rank;
             EXPECT_EQ(r.points[static_cast<size_t>(seats - 1)], meld::solveHand(hand, wild, meld::Throw::None).points);
-            UserPrefs::Coins(1000000000);
+            Wallet::set(1000000000, Wallet::Reason::Set);
         }
     }
     EXPECT_GT(humanWins, 0);

@@ -1,4 +1,5 @@
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -137,7 +138,7 @@ TEST_F(UserPrefsTest, EachPropertyHasItsOwnKey) {
     for (const auto& p : kIntProperties) p.set(v++);
     UserPrefs::UserName("Asha");
     UserPrefs::Language("Hindi");
-    UserPrefs::Coins(4321);
+    Wallet::set(4321, Wallet::Reason::Set);
 
     v = 101;
     for (const auto& p : kIntProperties) {
@@ -192,8 +193,8 @@ struct CoinCase {
 class CoinsTest : public UserPrefsTest, public ::testing::WithParamInterface<CoinCase> {};
 
 TEST_P(CoinsTest, BalanceIsKeptExactly) {
-    UserPrefs::Coins(12345);  // something to replace
-    UserPrefs::Coins(GetParam().written);
+    Wallet::set(12345, Wallet::Reason::Set);  // something to replace
+    Wallet::set(GetParam().written, Wallet::Reason::Set);
     EXPECT_EQ(UserPrefs::Coins(), GetParam().readBack);
     EXPECT_GE(Prefs::getInt64("coin"), 0) << "a negative balance reached the store";
 }
@@ -221,7 +222,7 @@ TEST_F(UserPrefsTest, AnOlderFloatBalanceIsReadTruncatedTowardZeroAndKeptAsAnInt
 
 TEST_F(UserPrefsTest, SettingsArePersistentNotCached) {
     UserPrefs::Sound(1);
-    UserPrefs::Coins(500);
+    Wallet::set(500, Wallet::Reason::Set);
     Prefs::setInt("sound", 0);  // written by someone else, straight to the store
     EXPECT_EQ(UserPrefs::Sound(), 0);
     Prefs::close();

@@ -11,12 +11,14 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "engine/SyncHookVfs.h"
 #include "platform/Overlay.h"
 #include "platform/SaveFailureBanner.h"
 #include "platform/Toast.h"
+#include "rules/TableConfig.h"
 #include "scenes/Scenes.h"
 #include "shell/GameSettings.h"
 #include "table/GameTableFixture.h"
@@ -95,7 +97,7 @@ TEST_F(RoundLedgerTest, EveryFinishedTurnKeepsWhatLeavingCostsAndTheResultCloses
     for (const Case& c : {Case{2, 10, 0, 3}, Case{4, 25, 0, 5}, Case{3, 10, 2, 7}, Case{4, 10, 1, 2}}) {
         SCOPED_TRACE("seats " + std::to_string(c.seats) + ", seed " + std::to_string(c.seed) + ", drop at " +
                      std::to_string(c.dropAt));
-        UserPrefs::Coins(100000);
+        Wallet::set(100000, Wallet::Reason::Set);
         eng::Random::seed(c.seed);
         RoundRunner::Options o;
         o.seats = c.seats;
@@ -126,7 +128,7 @@ TEST_F(RoundLedgerTest, LeavingASettledBoardCostsNothingMoreHoweverTheBoardWasRe
         SCOPED_TRACE(c.what);
         bool found = false;
         for (uint64_t seed = 1; seed <= 40 && !found; ++seed) {
-            UserPrefs::Coins(9800);
+            Wallet::set(9800, Wallet::Reason::Set);
             eng::Random::seed(seed);
             RoundRunner::Options o;
             o.seats = c.seats;
@@ -160,11 +162,9 @@ TEST_F(RoundLedgerTest, LeavingASettledBoardCostsNothingMoreHoweverTheBoardWasRe
 }
 
 TEST_F(RoundLedgerTest, LeavingMidRoundChargesWhatTheLedgerKeptAndClosesIt) {
-    UserPrefs::Coins(50000);
-    Dealer::noOfPlayer = 3;
-    BoardManager::betPoints = 20;
+    Wallet::set(50000, Wallet::Reason::Set);
     eng::Random::seed(4);
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 3, .stake = 20});
     ASSERT_TRUE(runToHumanTurn());
     // The dealt hand is at stake before any turn finished.
     const int64_t cost = board()->leaveCost();
@@ -191,7 +191,7 @@ TEST_F(RoundLedgerTest, ARoundLeftOpenIsChargedOnceWithAToastInThePlayersLanguag
                           Case{"Hindi", "730 सिक्के काटे गए"}, Case{"Gujarati", "730 સિક્કા કપાયા"}}) {
         SCOPED_TRACE(c.language);
         UserPrefs::Language(c.language);
-        UserPrefs::Coins(40000000);
+        Wallet::set(40000000, Wallet::Reason::Set);
         RoundLedger::record(730);
         platform::toast().clearHistory();
         const int64_t charged = scenes::chargeRoundLeftOpen();
@@ -207,7 +207,7 @@ TEST_F(RoundLedgerTest, ARoundLeftOpenIsChargedOnceWithAToastInThePlayersLanguag
         EXPECT_EQ(platform::toast().history().size(), 1u);
     }
     // A charge larger than the balance leaves 0, never less.
-    UserPrefs::Coins(100);
+    Wallet::set(100, Wallet::Reason::Set);
     RoundLedger::record(730);
     EXPECT_EQ(RoundLedger::chargeAbandoned(), 730);
     EXPECT_EQ(UserPrefs::Coins(), 0);
@@ -215,11 +215,9 @@ TEST_F(RoundLedgerTest, ARoundLeftOpenIsChargedOnceWithAToastInThePlayersLanguag
 
 TEST_F(RoundLedgerTest, TheCloseButtonAsksDuringARoundAndQuitsAtOnceOtherwise) {
     UserPrefs::Language("English");
-    UserPrefs::Coins(20000);
-    Dealer::noOfPlayer = 2;
-    BoardManager::betPoints = 10;
+    Wallet::set(20000, Wallet::Reason::Set);
     eng::Random::seed(6);
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
     ASSERT_TRUE(runToHumanTurn());
     const int64_t cost = board()->leaveCost();
     ASSERT_GT(cost, 0);
@@ -250,7 +248,7 @@ TEST_F(RoundLedgerTest, TheCloseButtonAsksDuringARoundAndQuitsAtOnceOtherwise) {
 }
 
 TEST_F(RoundLedgerTest, TheCloseButtonQuitsAtOnceWithNoRoundRunning) {
-    UserPrefs::Coins(20000);
+    Wallet::set(20000, Wallet::Reason::Set);
     eng::Random::seed(3);
     RoundRunner::Options o;
     o.seats = 2;
@@ -297,7 +295,7 @@ TEST_F(SaveFailureTest, AnEndOfRoundCommitThatFailsIsNotClaimedAndTheNextGoodCom
         UserPrefs::Language(language);
         bool found = false;
         for (uint64_t seed = 1; seed <= 40 && !found; ++seed) {
-            UserPrefs::Coins(9800);
+            Wallet::set(9800, Wallet::Reason::Set);
             const int won = UserPrefs::GamesWon(), played = UserPrefs::GamesPlayed();
             const int64_t failuresBefore = static_cast<int64_t>(Prefs::saveFailures());
             eng::Random::seed(seed);

@@ -335,8 +335,7 @@ TEST_P(DropCost, TheDropCostsItsPointsTimesTheStakeAndTheOthersSettleAsBefore) {
     const DropCase& c = GetParam();
     SCOPED_TRACE(c.what);
     UserPrefs::DropAllowed(1);
-    BoardManager::betPoints = c.stake;
-    load(c.seats, 21);
+    load(c.seats, 21, c.stake);
     const int64_t coins = UserPrefs::Coins();
     User* u = user();
     for (int t = 0; t < c.drawsBefore; ++t) {

@@ -8,6 +8,7 @@
 
 #include "art/Avatars.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -146,7 +147,7 @@ TEST_F(ProfileTest, FirstLaunchSeedsTheSavedStateAndAsksForALanguage) {
 
     // The next start keeps what was saved since and shows no chooser.
     UserPrefs::Language("Hindi");
-    UserPrefs::Coins(1234);
+    Wallet::set(1234, Wallet::Reason::Set);
     UserPrefs::UserName("Asha");
     UserPrefs::GamesPlayed(7);
     UserPrefs::GamesWon(3);
@@ -334,7 +335,7 @@ void editStore(const fs::path& file, const std::string& sql) {
 
 TEST_F(ProfileTest, ADamagedFirstLaunchFlagKeepsTheSavedProfile) {
     start();
-    UserPrefs::Coins(777);
+    Wallet::set(777, Wallet::Reason::Set);
     UserPrefs::UserName("Asha");
     UserPrefs::GamesPlayed(12);
     UserPrefs::Sound(0);

@@ -5,6 +5,7 @@
 #include "art/TableArt.h"
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "online/MenuFixture.h"
@@ -39,7 +40,7 @@ class AchievementPanelTest : public menutest::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        UserPrefs::Coins(10000);
+        Wallet::set(10000, Wallet::Reason::Set);
         UserPrefs::Language("English");
         day = 5;
         DailyQuest::dayOfMonth = [this] { return day; };

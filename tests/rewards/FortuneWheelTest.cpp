@@ -6,6 +6,7 @@
 
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "online/MenuFixture.h"
@@ -22,7 +23,7 @@ class FortuneWheelTest : public menutest::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        UserPrefs::Coins(1000);
+        Wallet::set(1000, Wallet::Reason::Set);
         eng::LifecycleBatch batch;
         GameObject* root = GameObject::create("Wheel");
         wheel = root->addComponent<FortuneWheelManager>();

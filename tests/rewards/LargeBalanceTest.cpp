@@ -11,6 +11,7 @@
 
 #include "core/Constants.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Paths.h"
@@ -96,7 +97,7 @@ TEST_F(LargeBalanceTest, EveryPayoutAndChargeIsExactAboveTheFloatRange) {
     for (const int64_t start : {int64_t{40000760}, int64_t{16777217}, int64_t{9007199254740993}}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " from " + std::to_string(start));
-            UserPrefs::Coins(start);
+            Wallet::set(start, Wallet::Reason::Set);
             c.act();
             EXPECT_EQ(UserPrefs::Coins(), start + c.change);
             EXPECT_EQ(Prefs::getInt64(Constants::coin), start + c.change) << "kept as an integer";
@@ -124,7 +125,7 @@ TEST_F(LargeBalanceTest, AnOlderSavesFloatBalanceIsReadOnceAndKeptAsAnInteger) {
     }
     // The reported case, across a restart of the store.
     Prefs::setFloat(Constants::coin, 40000760.f);
-    UserPrefs::Coins(UserPrefs::Coins() + 50);
+    Wallet::set(UserPrefs::Coins() + 50, Wallet::Reason::Set);
     Prefs::close();
     ASSERT_TRUE(Prefs::open(dir / "prefs.sqlite"));
     EXPECT_EQ(UserPrefs::Coins(), 40000810);

@@ -1,6 +1,7 @@
 // The magic chest: the step ladder, the countdown in real seconds and how it
 // carries across menus, collecting once, and the new-day reset.
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/PrefStore.h"
 #include "engine/Time.h"
 #include "online/MenuFixture.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         MagicChest::elapsedTime = 0;
-        UserPrefs::Coins(0);
+        Wallet::set(0, Wallet::Reason::Set);
     }
     void TearDown() override {
         MagicChest::elapsedTime = 0;

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -9,11 +10,12 @@
 #include "rewards/CustomeTable.h"
 #include "rewards/CustomeTableItem.h"
 #include "rewards/MenuBehavior.h"
+#include "rules/TableConfig.h"
+#include "ui/SceneKit.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
 #include "platform/Settings.h"
 #include "shell/AdManager.h"
-#include "ui/SceneKit.h"
 
 using eng::GameObject;
 
@@ -42,6 +44,12 @@ protected:
         return menu;
     }
     static bool gameRequested() { return eng::SceneManager::loadPending(); }
+    // The table the scene now active was loaded with.
+    static rules::TableConfig loadedTable() {
+        const auto* t = std::any_cast<rules::TableConfig>(&eng::SceneManager::loadArgument());
+        EXPECT_NE(t, nullptr) << "the scene was loaded without a table";
+        return t ? *t : rules::TableConfig{.seats = 0, .stake = 0};
+    }
 };
 
 TEST_F(TableChoiceTest, MultiplierTable) {
@@ -84,7 +92,7 @@ TEST_F(TableChoiceTest, StakeStepsAsOneTable) {
 }
 
 TEST_F(TableChoiceTest, RaisingByFiftyFromTenFollowsTheStakeLadder) {
-    UserPrefs::Coins(16'000'000);
+    Wallet::set(16'000'000, Wallet::Reason::Set);
     GameObject* g = GameObject::create("Stakes");
     auto* table = g->addComponent<CustomeTable>();
     GameObject* label = kit::label(g, "Two", "", {100, 40}, {});
@@ -104,7 +112,7 @@ TEST_F(TableChoiceTest, RaisingByFiftyFromTenFollowsTheStakeLadder) {
 }
 
 TEST_F(TableChoiceTest, StakesLoadPerTableSizeAndZeroMeansTen) {
-    UserPrefs::Coins(24000);
+    Wallet::set(24000, Wallet::Reason::Set);
     UserPrefs::Points3Player(300);
     GameObject* g = GameObject::create("Stakes");
     auto* table = g->addComponent<CustomeTable>();
@@ -121,15 +129,15 @@ TEST_F(TableChoiceTest, StakesLoadPerTableSizeAndZeroMeansTen) {
     EXPECT_EQ(CustomeTable::fourPlayerPoints, 10);
     EXPECT_EQ(kit::textOf(two)->text, "10* pt");
     EXPECT_EQ(kit::textOf(three)->text, "300* pt");
-    EXPECT_EQ(Dealer::noOfPlayer, 4);  // start() hands the toggled size to the table
+    EXPECT_EQ(CustomeTable::table(3).stake, 300);
+    EXPECT_EQ(CustomeTable::table(4).seats, 4);
     table->OnTogggleChange(3);
     EXPECT_EQ(CustomeTable::player, 3);
-    EXPECT_EQ(Dealer::noOfPlayer, 3);
 }
 
 // With 10,000 coins: 125 x 80 = 10,000 is allowed, 126 is refused.
 TEST_F(TableChoiceTest, TableNeedsEightyTimesTheStake) {
-    UserPrefs::Coins(10'000);
+    Wallet::set(10'000, Wallet::Reason::Set);
     MenuBehavior* menu = makeMenu();
     struct Case {
         int choice, stake;
@@ -141,18 +149,17 @@ TEST_F(TableChoiceTest, TableNeedsEightyTimesTheStake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "choice " << c.choice << " stake " << c.stake);
         CustomeTable::twoPlayerPoints = CustomeTable::threePlayerPoints = CustomeTable::fourPlayerPoints = c.stake;
-        Dealer::noOfPlayer = 0;
-        BoardManager::betPoints = 0;
         menu->notice->setActive(false);
         menu->OnClick(c.choice);
         EXPECT_EQ(gameRequested(), c.loads);
         EXPECT_EQ(menu->notice->activeSelf(), !c.loads);
-        EXPECT_EQ(Dealer::noOfPlayer, c.players);
-        EXPECT_EQ(BoardManager::betPoints, c.loads ? c.stake : 0);
         EXPECT_EQ(UserPrefs::Coins(), 10'000);
         frames(1);  // carries out the load
         if (c.loads) {
             EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
+            const rules::TableConfig t = loadedTable();
+            EXPECT_EQ(t.seats, c.players);
+            EXPECT_EQ(t.stake, c.stake);
             menu = makeMenu();
         }
     }
@@ -161,7 +168,7 @@ TEST_F(TableChoiceTest, TableNeedsEightyTimesTheStake) {
 }
 
 TEST_F(TableChoiceTest, OtherChoicesDoNothing) {
-    UserPrefs::Coins(10'000);
+    Wallet::set(10'000, Wallet::Reason::Set);
     MenuBehavior* menu = makeMenu();
     for (int choice : {-1, 4, 99}) menu->OnClick(choice);
     EXPECT_FALSE(gameRequested());
@@ -169,7 +176,7 @@ TEST_F(TableChoiceTest, OtherChoicesDoNothing) {
 }
 
 TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
-    UserPrefs::Coins(14'000);
+    Wallet::set(14'000, Wallet::Reason::Set);
     GameObject* root = GameObject::create("Presets");
     auto make = [&](const char* title, int points) {
         eng::Button* b = kit::button(root, title, "", {200, 80}, {});
@@ -207,22 +214,22 @@ TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
 
     // Enabled at creation, but the balance has dropped since: refused with a
     // log line and the notice, and from now on it looks disabled.
-    UserPrefs::Coins(13'999);
+    Wallet::set(13'999, Wallet::Reason::Set);
     eng::LogCapture log;
-    BoardManager::betPoints = 10;
     EXPECT_TRUE(pro->go().getComponent<eng::Button>()->press());
     EXPECT_TRUE(log.contains("You Dont Have Enough Money To Play On This Table"));
     EXPECT_TRUE(menu->notice->activeSelf());
     EXPECT_TRUE(pro->looksDisabled());
     EXPECT_FALSE(gameRequested());
-    EXPECT_EQ(BoardManager::betPoints, 10);
 
-    UserPrefs::Coins(14'000);
-    Dealer::noOfPlayer = 3;
+    Wallet::set(14'000, Wallet::Reason::Set);
+    CustomeTable::player = 3;
     pro->OnSelectClick();
     EXPECT_TRUE(gameRequested());
-    EXPECT_EQ(BoardManager::betPoints, 100);
-    EXPECT_EQ(Dealer::noOfPlayer, 3);  // the size is whatever the toggles set
+    frames(1);
+    const rules::TableConfig t = loadedTable();
+    EXPECT_EQ(t.stake, 100);
+    EXPECT_EQ(t.seats, 3);  // the size is whatever the toggles set
 }
 
 TEST_F(TableChoiceTest, CoinBurstPlaysForTwoSecondsOfGameTime) {
@@ -372,7 +379,7 @@ TEST_F(TableChoiceTest, AStoredStakeThatIsNoStakeOrMoreThanTheBalanceCoversBecom
         eng::Prefs::close();
         std::filesystem::remove(dir / "prefs.sqlite");
         ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
-        UserPrefs::Coins(c.coins);
+        Wallet::set(c.coins, Wallet::Reason::Set);
         c.store();
         eng::LogCapture log;
         CustomeTable::loadStakes();
@@ -384,10 +391,14 @@ TEST_F(TableChoiceTest, AStoredStakeThatIsNoStakeOrMoreThanTheBalanceCoversBecom
 }
 
 TEST_F(TableChoiceTest, ANegativeStakeNeverReachesATable) {
-    BoardManager::betPoints = -40;
-    GameObject::create("Board")->addComponent<BoardManager>();
+    BoardManager* board = nullptr;
+    {
+        eng::LifecycleBatch batch;
+        board = GameObject::create("Board")->addComponent<BoardManager>();
+        board->table.stake = -40;
+    }
     frames(1);
-    EXPECT_EQ(BoardManager::betPoints, 10);
+    EXPECT_EQ(board->table.stake, 10);
 }
 
 TEST_F(TableChoiceTest, EveryStakeOfTheAchievementCatalogueIsReachableWithTheStakeButtons) {

@@ -4,6 +4,7 @@
 #include "art/CardArt.h"
 #include "art/TableArt.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/PrefStore.h"
 #include "online/MenuFixture.h"
 #include "rewards/BuyItemManager.h"
@@ -32,7 +33,7 @@ class ThemeShopTest : public menutest::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        UserPrefs::Coins(1500);
+        Wallet::set(1500, Wallet::Reason::Set);
         eng::LifecycleBatch batch;
         GameObject* root = GameObject::create("Shop");
         shop = root->addComponent<ThemeManager>();
@@ -114,7 +115,7 @@ TEST_F(ThemeShopTest, AnItemWhosePriceIsTheWholeBalanceCanBeBoughtAndLeavesZero)
 }
 
 TEST_F(ThemeShopTest, BoughtListsKeepTheOrderOfPurchaseEachIdWithItsComma) {
-    UserPrefs::Coins(100000);
+    Wallet::set(100000, Wallet::Reason::Set);
     frames(1);
     EXPECT_FALSE(ThemeItem::IsBought(3, 2));  // an empty list: nothing bought
     for (int id : {3, 5}) {
@@ -141,7 +142,7 @@ TEST_F(ThemeShopTest, BoughtListsKeepTheOrderOfPurchaseEachIdWithItsComma) {
 }
 
 TEST_F(ThemeShopTest, PressingAnOwnedItemSelectsItAndEveryCategoryKeepsItsHighlight) {
-    UserPrefs::Coins(100000);
+    Wallet::set(100000, Wallet::Reason::Set);
     Prefs::setString("CardFace", "2,");
     frames(1);
     EXPECT_FALSE(priceShown(shop->CardFaceContent.get(), 2));
@@ -178,7 +179,7 @@ TEST_F(ThemeShopTest, EveryItemShowsItsPriceOrThatItIsFreeOwnedOrChosen) {
         return shown.size() == 1 ? shown[0] : "(" + std::to_string(shown.size()) + " labels)";
     };
     UserPrefs::Language("English");
-    UserPrefs::Coins(100000);
+    Wallet::set(100000, Wallet::Reason::Set);
     Prefs::setString("CardBack", "3,");
     frames(1);
     GameObject* backs = shop->CardBackContent.get();

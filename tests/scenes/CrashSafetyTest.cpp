@@ -17,6 +17,7 @@
 
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -226,7 +227,7 @@ TEST_F(CrashSafetyTest, AClaimKilledAtAnySyncPaysOnceOrNotAtAll) {
         openAchievements();
         endGame();
         eng::Prefs::open(file);
-        UserPrefs::Coins(10000);
+        Wallet::set(10000, Wallet::Reason::Set);
         AchievementInterface::writeRecord("welcome", 1, false);
         eng::Prefs::close();
     };

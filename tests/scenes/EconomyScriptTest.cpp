@@ -15,6 +15,7 @@
 
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Http.h"
 #include "engine/InputScript.h"
 #include "engine/PrefStore.h"
@@ -74,7 +75,7 @@ TEST_F(EconomyScriptTest, APlayerAt700CoinsGetsBackToATableThroughTheMenusCoinSo
     platform::setSetting("ad_load_delay", "1");
     eng::Random::seed(7);
     eng::Prefs::setInt("isFirstGameLaunch", 1);
-    UserPrefs::Coins(700);
+    Wallet::set(700, Wallet::Reason::Set);
     UserPrefs::UserName("Guest");
     UserPrefs::Language("English");
 
@@ -140,8 +141,9 @@ TEST_F(EconomyScriptTest, APlayerAt700CoinsGetsBackToATableThroughTheMenusCoinSo
 
     // At the table: two seats at stake 10, drawn on the bought table.
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
-    EXPECT_EQ(Dealer::noOfPlayer, 2);
-    EXPECT_EQ(BoardManager::betPoints, 10);
+    ASSERT_NE(BoardManager::instance, nullptr);
+    EXPECT_EQ(BoardManager::instance->table.seats, 2);
+    EXPECT_EQ(BoardManager::instance->table.stake, 10);
     const eng::Json look = tablestate::look();
     EXPECT_EQ(look["table"], "table1");
     EXPECT_EQ(look["background"], "background0");

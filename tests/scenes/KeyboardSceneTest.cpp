@@ -14,6 +14,7 @@
 #include "human/User.h"
 #include "platform/Toast.h"
 #include "rewards/MenuBehavior.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneFixture.h"
 #include "shell/GameSettings.h"
 #include "shell/HowToPlay.h"
@@ -55,9 +56,7 @@ protected:
     static bool startTableOfTwo(int seed = 3) {
         UserPrefs::Language("English");
         eng::Random::seed(static_cast<uint64_t>(seed));
-        Dealer::noOfPlayer = 2;
-        BoardManager::betPoints = 10;
-        eng::SceneManager::loadSceneNow("Game");
+        eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
         const bool ready = eng::Engine::runUntil(
             [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30);
         frames(2);

@@ -50,8 +50,8 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     EXPECT_EQ(label(inMenu("Table3")->findChild("Stake")), "10* pt");
     tap(inMenu("Table3")->findChild("Play"));
     ASSERT_TRUE(eng::Engine::runUntil([] { return loaded("Game"); }, 5));
-    EXPECT_EQ(Dealer::noOfPlayer, 3);
-    EXPECT_EQ(BoardManager::betPoints, 10);
+    EXPECT_EQ(BoardManager::instance->table.seats, 3);
+    EXPECT_EQ(BoardManager::instance->table.stake, 10);
 
     // The round, the human seat played through its own buttons.
     AutoPlayer player;

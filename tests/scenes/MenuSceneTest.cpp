@@ -4,6 +4,7 @@
 
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -149,7 +150,7 @@ TEST_F(MenuSceneTest, FreshInstallAsksForALanguageThenShowsTheGuest) {
 
 TEST_F(MenuSceneTest, AStoreThatCannotSaveIsToldOnceARun) {
     UserPrefs::Language("Hindi");
-    UserPrefs::Coins(4321);
+    Wallet::set(4321, Wallet::Reason::Set);
     eng::Prefs::close();
     // A store that cannot save: a FIFO where its WAL goes has the store
     // refused, and the run keeps its values in memory.
@@ -226,7 +227,7 @@ TEST_F(MenuSceneTest, StakeButtonsAndTheTooFewCoinsNotice) {
     EXPECT_EQ(UserPrefs::Points2Player(), 125);
     EXPECT_EQ(UserPrefs::Points3Player(), 0);
 
-    UserPrefs::Coins(9999);
+    Wallet::set(9999, Wallet::Reason::Set);
     click("Table2", "Play");
     EXPECT_TRUE(inMenu("Notice")->activeSelf());
     EXPECT_FALSE(SceneController::instance->isLoading);
@@ -286,10 +287,11 @@ TEST_F(MenuSceneTest, ThreeSeatTableLoadsTheGameBehindTheLoadingScreen) {
     UserPrefs::Language("English");
     startMenu();
     click("Table3", "Play");
-    EXPECT_EQ(Dealer::noOfPlayer, 3);
-    EXPECT_EQ(BoardManager::betPoints, 10);
     EXPECT_TRUE(SceneController::instance->loadingScreen->activeSelf());
     ASSERT_TRUE(eng::Engine::runUntil([] { return eng::SceneManager::activeSceneName() == "Game"; }, 3));
+    ASSERT_NE(BoardManager::instance, nullptr);
+    EXPECT_EQ(BoardManager::instance->table.seats, 3);
+    EXPECT_EQ(BoardManager::instance->table.stake, 10);
 }
 
 TEST_F(MenuSceneTest, ClaimingFromTheMenuPaysAndBurstsCoins) {
@@ -402,7 +404,7 @@ TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVi
 TEST_F(MenuSceneTest, TheTooFewCoinsNoticeOffersAVideo) {
     UserPrefs::Language("Hindi");
     startMenu();
-    UserPrefs::Coins(700);
+    Wallet::set(700, Wallet::Reason::Set);
     click("Table2", "Play");
     GameObject* notice = inMenu("Notice");
     ASSERT_TRUE(notice->activeSelf());

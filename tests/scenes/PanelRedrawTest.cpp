@@ -11,11 +11,13 @@
 #include <memory>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Random.h"
 #include "human/User.h"
 #include "render/Offscreen.h"
 #include "render/Renderer.h"
 #include "rewards/MenuBehavior.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -134,7 +136,7 @@ TEST_F(PanelRedrawTest, MenuPanelsOpenCloseAndSlideInsideTheWindow) {
     openClose("shop", {"ShopButton"}, {"ShopPanel", "Close"});
     openClose("invite", {"Invite"}, {"InvitePanel", "Close"});
     openClose("rewards before logging in", {"Bell"}, {"LoginFirstPanel", "Close"});
-    UserPrefs::Coins(100);  // too few for any table: Play shows the notice
+    Wallet::set(100, Wallet::Reason::Set);  // too few for any table: Play shows the notice
     openClose("notice", {"Table4", "Play"}, {"Notice", "OK"});
     ASSERT_NE(MenuBehavior::instance, nullptr);
     MenuBehavior::instance->showTryMoreAppPopUp(true);
@@ -154,9 +156,7 @@ TEST_F(PanelRedrawTest, TablePanelsAndTheWinnersCoinShowerStayInsideTheWindow) {
     UserPrefs::Language("English");
     UserPrefs::DropAllowed(1);
     eng::Random::seed(11);
-    Dealer::noOfPlayer = 2;
-    BoardManager::betPoints = 10;
-    eng::SceneManager::loadSceneNow("Game");
+    eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
     win.frames(90, "the deal");
 
     // The table's settings panel slides out past the window's left edge.

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "human/User.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -16,9 +17,7 @@ class ScreenSaverScene : public scenetest::SceneFixture {
 protected:
     static bool startTableOfTwo() {
         eng::Random::seed(3);
-        Dealer::noOfPlayer = 2;
-        BoardManager::betPoints = 10;
-        eng::SceneManager::loadSceneNow("Game");
+        eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
         return eng::Engine::runUntil([] { return User::instance && User::instance->canDrawCard; }, 30);
     }
 };

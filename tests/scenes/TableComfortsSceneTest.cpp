@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "human/User.h"
+#include "rules/TableConfig.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
@@ -26,9 +27,7 @@ protected:
     static bool startTableOfTwo() {
         UserPrefs::Language("English");
         eng::Random::seed(3);
-        Dealer::noOfPlayer = 2;
-        BoardManager::betPoints = 10;
-        eng::SceneManager::loadSceneNow("Game");
+        eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = 2, .stake = 10});
         const bool ready = eng::Engine::runUntil(
             [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30);
         frames(2);

@@ -8,6 +8,7 @@
 #include "core/AchievementInterface.h"
 #include "core/Enums.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
 #include "engine/Links.h"
@@ -74,7 +75,7 @@ protected:
         ASSERT_NE(house, nullptr);
         eng::SceneManager::registerScene("AdScene", [] { GameObject::create("Scene"); });
         eng::SceneManager::loadSceneNow("AdScene");
-        UserPrefs::Coins(10000);
+        Wallet::set(10000, Wallet::Reason::Set);
     }
     void TearDown() override {
         AdManager::clock = nullptr;

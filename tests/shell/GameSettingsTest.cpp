@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
@@ -35,7 +36,7 @@ protected:
         SceneManager::registerScene("MainMenu", [] { GameObject::create("MenuMarker"); });
         SceneManager::registerScene("Game", [this] { buildTable(); });
         UserPrefs::Language("English");
-        UserPrefs::Coins(10000);
+        Wallet::set(10000, Wallet::Reason::Set);
         SceneManager::loadSceneNow("Game");
         SceneController::create();
         Engine::frame(kStep);
@@ -93,13 +94,17 @@ TEST_F(GameSettingsTest, LeavingBeforeDeclaringCostsThePointsTimesTheStake) {
         {-3, 10, false, 0, "Are you sure you want to quit?"},
         {37, 10, true, 0, "Are you sure you want to quit?"},
     };
+    // The stake is the board's: a board with the person's seat.
+    BoardManager* board = GameObject::create("Board")->addComponent<BoardManager>();
+    board->Players = {user->gameObject()->ref()};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " points at " + std::to_string(c.stake) +
                      (c.declared ? ", declared" : ""));
-        UserPrefs::Coins(10000);
+        Wallet::set(10000, Wallet::Reason::Set);
         user->points = c.points;
         user->declared = c.declared;
-        BoardManager::betPoints = c.stake;
+        board->table.stake = c.stake;
+        board->settled = false;
 
         ASSERT_TRUE(button("ExitButton")->press());
         EXPECT_TRUE(settings->exit->activeSelf());

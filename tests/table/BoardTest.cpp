@@ -5,6 +5,7 @@
 
 #include "art/Avatars.h"
 #include "bots/Bot.h"
+#include "core/Wallet.h"
 #include "shell/RewardedVideoButton.h"
 #include "table/GameTableFixture.h"
 #include "table/MathUtil.h"
@@ -28,20 +29,21 @@ TEST(CoinText, ShortFormsWithSinglePrecisionAndTiesToEven) {
 }
 
 TEST(TurnOrder, SeatsFollowOneToNAndTheFirstTurnIsTheHumans) {
-    Dealer::noOfPlayer = 3;
-    EXPECT_EQ(MathUtil::getNextPlayerId(3), 1);
+    EXPECT_EQ(MathUtil::getNextPlayerId(3, 3), 1);
     BoardManager bm;
+    bm.table.seats = 3;
     std::vector<int> turns;
     for (int i = 0; i < 5; ++i) {
         bm.ChangeTurn();
         turns.push_back(bm.currentTurn);
     }
     EXPECT_EQ(turns, (std::vector<int>{3, 1, 2, 3, 1}));
-    Dealer::noOfPlayer = 1;
-    EXPECT_EQ(MathUtil::getNextPlayerId(1), 1);
-    Dealer::noOfPlayer = 4;
-    EXPECT_EQ(MathUtil::getNextPlayerId(4), 1);
-    EXPECT_EQ(MathUtil::getNextPlayerId(2), 3);
+    EXPECT_EQ(MathUtil::getNextPlayerId(1, 1), 1);
+    EXPECT_EQ(MathUtil::getNextPlayerId(4, 4), 1);
+    EXPECT_EQ(MathUtil::getNextPlayerId(2, 4), 3);
+    // Without a running table: the default table's two seats.
+    EXPECT_EQ(MathUtil::getNextPlayerId(1), 2);
+    EXPECT_EQ(MathUtil::getNextPlayerId(2), 1);
 }
 
 TEST(RandomPlayers, FortyOneNamesAndShuffledAvatarsFromFour) {
@@ -76,8 +78,7 @@ TEST_F(BoardTest, ATableStartedOnAFreshDataFolderSeedsTheFirstLaunchProfile) {
 
 TEST_F(BoardTest, TableCreationShowsStakeAndCoinsAndHidesPopupsAndTheLog) {
     eng::Prefs::setInt("isFirstGameLaunch", 1);  // a player who has played before
-    UserPrefs::Coins(250000);
-    BoardManager::betPoints = 10;
+    Wallet::set(250000, Wallet::Reason::Set);
     eng::Log::setEnabled(true);
     load(2);
     EXPECT_EQ(board()->betPointsText->text, "10* pt");
@@ -146,22 +147,21 @@ TEST_F(BoardTest, SeatsAreSpawnedAtTheirPointsAndNumbered) {
 }
 
 TEST_F(BoardTest, NextRoundNeedsEightyTimesTheStake) {
-    BoardManager::betPoints = 5;
-    load(2);
-    UserPrefs::Coins(399);
+    load(2, 11, 5);
+    Wallet::set(399, Wallet::Reason::Set);
     board()->OnRestartClick();
     EXPECT_TRUE(board()->warningPopup->activeSelf());
     EXPECT_FALSE(eng::SceneManager::loadPending());
 
     board()->warningPopup->setActive(false);
-    UserPrefs::Coins(400);
+    Wallet::set(400, Wallet::Reason::Set);
     board()->OnRestartClick();
     EXPECT_FALSE(board()->warningPopup->activeSelf());
     EXPECT_TRUE(eng::SceneManager::loadPending());
     frame();  // the reload happens at the end of the frame
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
     EXPECT_EQ(board()->currentTurn, 0);
-    EXPECT_EQ(BoardManager::betPoints, 5);
+    EXPECT_EQ(board()->table.stake, 5) << "the next round is loaded with the table's own stake";
 }
 
 // The notice that stops the next round leads on: to the menu (a smaller
@@ -171,9 +171,8 @@ TEST_F(BoardTest, TooFewCoinsForTheNextRoundLeadsToTheMenuOrAVideo) {
     for (const char* language : {"English", "Hindi", "Gujarati"}) {
         UserPrefs::Language(language);
         eng::SceneManager::registerScene("MainMenu", [] { eng::GameObject::create("MenuMarker"); });
-        BoardManager::betPoints = 5;
-        load(2);
-        UserPrefs::Coins(399);
+        load(2, 11, 5);
+        Wallet::set(399, Wallet::Reason::Set);
         board()->OnRestartClick();
         eng::GameObject* popup = board()->warningPopup.get();
         ASSERT_TRUE(popup->activeSelf()) << language;

@@ -13,7 +13,7 @@ int seatOf(int k, int first, int n) { return (first - 1 + k % n) % n + 1; }
 
 std::vector<CardValueRef> handOfSeat(int seat) {
     BoardManager* bm = BoardManager::instance;
-    if (seat == Dealer::noOfPlayer) return User::instance->myHand;
+    if (seat == bm->table.seats) return User::instance->myHand;
     return botAt(bm, seat - 1)->myHand;
 }
 

@@ -25,6 +25,7 @@
 #include "human/Draggable.h"
 #include "human/User.h"
 #include "rules/CardText.h"
+#include "rules/TableConfig.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
 #include "table/Card.h"
@@ -61,7 +62,8 @@ protected:
         dir = tmpl;
         eng::Paths::setDataDir(dir / "data");
         ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
-        eng::SceneManager::registerScene("Game", [] { scenes::buildGameScene(); });
+        eng::SceneManager::registerScene(
+            "Game", [] { scenes::buildGameScene(scenes::tableOf(eng::SceneManager::loadArgument())); });
     }
 
     void TearDown() override {
@@ -75,11 +77,10 @@ protected:
 
     // Builds the bare table for `seats` seats (these tests set the table's
     // hooks themselves).
-    void load(int seats, uint64_t seed = 11) {
+    void load(int seats, uint64_t seed = 11, int stake = 10) {
         scenes::gameSceneWithShell() = false;
-        Dealer::noOfPlayer = seats;
         eng::Random::seed(seed);
-        eng::SceneManager::loadSceneNow("Game");
+        eng::SceneManager::loadSceneNow("Game", rules::TableConfig{.seats = seats, .stake = stake});
     }
 
     static void frame() { eng::Engine::frame(eng::Engine::kDefaultStep); }

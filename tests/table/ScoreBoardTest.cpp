@@ -14,13 +14,16 @@
 #include "bots/Bot.h"
 #include "core/AchievementInterface.h"
 #include "core/UserPrefs.h"
+#include "core/Wallet.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
+#include "engine/Required.h"
 #include "engine/Scene.h"
 #include "human/CardGroup.h"
 #include "human/User.h"
+#include "rewards/RoundAchievements.h"
 #include "rules/CardText.h"
 #include "scenes/GameScene.h"
 #include "table/BoardManager.h"
@@ -72,7 +75,7 @@ protected:
         ASSERT_TRUE(eng::Prefs::open(dir / "prefs.sqlite"));
         eng::Engine::reset();
         UserPrefs::Sound(1);
-        UserPrefs::Coins(5000);
+        Wallet::set(5000, Wallet::Reason::Set);
         UserPrefs::GamesWon(3);
         eng::Audio::clearHistory();
 
@@ -97,6 +100,7 @@ protected:
         user->playerImage = kit::picture(player, "Avatar", nullptr, {90, 90})->getComponent<eng::Image>();
         board->Players.push_back(player->ref());
         sb = ScoreBoard::buildInto(canvas);
+        RoundAchievements::listenTo(sb);
     }
     void TearDown() override {
         eng::SceneManager::unloadAll();
@@ -173,7 +177,7 @@ TEST_F(ScoreBoardTest, HiddenUntilTheRoundEnds) {
 TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
     AchievementInterface::writeRecord("won250", 4, false);
     AchievementInterface::writeRecord("Apprentice", 0, false);
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 4;
     setPoints({30, 80, 12, 0});
     sb->ShowScoreBoard();
@@ -218,7 +222,7 @@ TEST_F(ScoreBoardTest, HumanWinCollectsAndCounts) {
 }
 
 TEST_F(ScoreBoardTest, HandEditedExtremesSaturateInsteadOfWrapping) {
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 4;
     setPoints({30, 80, 12, 0});
     UserPrefs::GamesWon(INT_MAX);
@@ -234,6 +238,47 @@ TEST_F(ScoreBoardTest, HandEditedExtremesSaturateInsteadOfWrapping) {
     setPoints({0, 80, 12, 40});
     sb->calculateChips();
     EXPECT_EQ(UserPrefs::Coins(), 0);
+}
+
+// The score board tells the settled round once, with its result, to whoever
+// listens; the achievements count it only through their listener, and a
+// board nobody listens to is reported as unwired.
+TEST_F(ScoreBoardTest, TheSettledRoundIsToldOnceAndTheAchievementsCountItThroughTheirListener) {
+    AchievementInterface::writeRecord("won250", 4, false);
+    std::vector<RoundSettled> told;
+    sb->roundSettled.addListener([&told](const RoundSettled& r) { told.push_back(r); });
+    board->table.stake = 10;
+    board->winner = 4;
+    setPoints({30, 80, 12, 0});
+    sb->ShowScoreBoard();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].winner, 4);
+    EXPECT_EQ(told[0].personSeat, 4);
+    EXPECT_TRUE(told[0].personWon());
+    EXPECT_EQ(told[0].stake, 10);
+    EXPECT_EQ(told[0].points, (std::vector<int>{30, 80, 12, 0}));
+    EXPECT_EQ(told[0].chips, (std::vector<int32_t>{-300, -800, -120, 1220}));
+    EXPECT_EQ(told[0].personCoins, 1220);
+    EXPECT_EQ(Wallet::changes().back().reason, Wallet::Reason::Round);
+    EXPECT_EQ(Wallet::changes().back().amount, 1220);
+    EXPECT_EQ(AchievementInterface::readRecord("won250"), AchievementInterface::makeRecord(5, false));
+
+    auto unwired = [] {
+        for (const auto& m : eng::missingReferences())
+            if (m.rfind("ScoreBoard.roundSettled", 0) == 0) return true;
+        return false;
+    };
+    EXPECT_FALSE(unwired());
+    auto* listener = sb->go().getComponent<RoundAchievements>();
+    ASSERT_NE(listener, nullptr);
+    listener->setEnabled(false);
+    told.clear();
+    sb->ShowScoreBoard();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(AchievementInterface::readRecord("won250"), AchievementInterface::makeRecord(5, false))
+        << "nobody counted the round";
+    sb->roundSettled.removeAllListeners();
+    EXPECT_TRUE(unwired());
 }
 
 TEST(ScoreBoardSettleTest, TheLargestStakeStillSettlesExactly) {
@@ -256,7 +301,7 @@ TEST(ScoreBoardSettleTest, TheLargestStakeStillSettlesExactly) {
 TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {
     AchievementInterface::writeRecord("won250", 4, false);
     AchievementInterface::writeRecord("Bagman", 2, true);
-    BoardManager::betPoints = 50;
+    board->table.stake = 50;
     board->winner = 2;
     setPoints({20, 0, 33, 45});
     sb->ShowScoreBoard();
@@ -277,7 +322,7 @@ TEST_F(ScoreBoardTest, HumanLossPaysAndCountsNoWin) {
 }
 
 TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     board->winner = 3;
     // Bot 1 was last counted at the deal, before the 9 was cut as the wild
     // rank; the human's count is stale too; the winner's hand is not counted.
@@ -302,7 +347,7 @@ TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
 
 TEST_F(ScoreBoardTest, StakeWithoutAchievementCountsNone) {
     AchievementInterface::writeRecord("Apprentice", 0, false);
-    BoardManager::betPoints = 20;
+    board->table.stake = 20;
     board->winner = 4;
     setPoints({10, 10, 10, 0});
     sb->ShowScoreBoard();
@@ -312,9 +357,9 @@ TEST_F(ScoreBoardTest, StakeWithoutAchievementCountsNone) {
 
 TEST_F(ScoreBoardTest, NextRoundButtonAsksTheTable) {
     board->winner = 1;
-    BoardManager::betPoints = 10;
+    board->table.stake = 10;
     setPoints({0, 80, 80, 80});
-    UserPrefs::Coins(900);  // after the loss of 800 the balance no longer covers 80 x 10
+    Wallet::set(900, Wallet::Reason::Set);  // after the loss of 800 the balance no longer covers 80 x 10
     eng::GameObject* warning = kit::node(canvas, "WarningPopup", {560, 300});
     warning->setActive(false);
     board->warningPopup = warning;
