@@ -37,10 +37,14 @@
 #include "ServerPictures.h"
 #include "SocialGraph.h"
 #include "TokenVerifier.h"
+#include "WebFiles.h"
 #include "engine/Paths.h"
 
 #ifndef RUMMY_SERVER_DATA
 #define RUMMY_SERVER_DATA "server/data"
+#endif
+#ifndef RUMMY_SERVER_WEB
+#define RUMMY_SERVER_WEB "build-web/play"
 #endif
 
 namespace {
@@ -67,6 +71,7 @@ const char* kUsage =
     "  --social-url URL  the social service that tells whose an access token is\n"
     "                    (http://127.0.0.1:3334, the stand-in)\n"
     "  --open-records    take records without any token (tests and load tools only)\n"
+    "  --web-dir DIR     the game's browser build, served under /play/ (" RUMMY_SERVER_WEB ")\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (" RUMMY_SERVER_DATA "/social.json)\n"
     "  --token-seconds S how long its access tokens live (3600)\n"
@@ -95,6 +100,7 @@ struct Options {
     bool openRecords = false;
     int tokenSeconds = 3600;
     std::string adminKeyFile;
+    std::string webDir = RUMMY_SERVER_WEB;
     bool quiet = false;
     rserver::HttpLimits limits;
     std::vector<std::string> given;  // the options named on the command line
@@ -160,7 +166,8 @@ std::string parse(int argc, char** argv, Options& o) {
     const std::map<std::string, std::string*> texts = {{"--host", &o.host},           {"--db", &o.db},
                                                         {"--data-dir", &o.dataDir},    {"--more-games", &o.moreGames},
                                                         {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData},
-                                                        {"--social-url", &o.socialUrl}, {"--admin-key-file", &o.adminKeyFile}};
+                                                        {"--social-url", &o.socialUrl}, {"--admin-key-file", &o.adminKeyFile},
+                                                        {"--web-dir", &o.webDir}};
     struct Number {
         int lo, hi;
         std::function<void(int)> set;
@@ -316,6 +323,8 @@ int main(int argc, char** argv) {
         rserver::installMoreGamesRoutes(runner.server(), {o.moreGames, base});
         rserver::drawIconsAhead(rserver::kDefaultIconSize);
         what += "; more games from " + o.moreGames;
+        rserver::installWebFileRoutes(runner.server(), {o.webDir, o.socialUrl});
+        what += "; the browser build from " + o.webDir;
     }
     runner.serve();
     std::printf("listening on http://%s:%d\n", o.host.c_str(), port);

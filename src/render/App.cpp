@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "engine/Time.h"
 #include "engine/Ui.h"
 #include "platform/Settings.h"
+#include "render/FrameDriver.h"
 #include "render/FrontEnd.h"
 #include "render/MixerAudio.h"
 #include "render/Options.h"
@@ -101,7 +103,10 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     }
 }
 
-int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
+// Runs the window's frames, then `then` with the window's status (0, or 1
+// when no window opened); returns what `then` returns. In the browser the
+// call never returns: the frames and `then` run from the page's frames.
+int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, const std::function<int(int)>& then) {
     // The first scene's large pictures are drawn while the window opens.
     eng::drawShownPicturesAhead();
     render::FrontEnd window;
@@ -110,7 +115,7 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
             std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
         else
             std::fprintf(stderr, "rummy: no window could be opened on this display; try --headless\n");
-        return 1;
+        return then(1);
     }
     render::MixerAudio audio;
     if (audio.open()) eng::Audio::setBackend(&audio);  // otherwise one warning line, and silence
@@ -119,15 +124,17 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
     long frames = 0;
     double last = now();
     double due = last;
-    while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
+    const bool paced = render::framesPacedByHost();
+    auto frame = [&]() -> bool {
+        if (stopSignalled() || eng::Engine::quitRequested() || limitReached(o, frames)) return false;
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
         // so waking for each event would only cost the machine.
-        window.waitAndPump(due - now());
-        if (stopSignalled() || eng::Engine::quitRequested()) break;
+        window.waitAndPump(paced ? 0 : due - now());
+        if (stopSignalled() || eng::Engine::quitRequested()) return false;
         if (window.windowGone()) {
             eng::Log::warning("The window was destroyed under the game; the game ends");
-            break;
+            return false;
         }
         double t = now();
         double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
@@ -139,18 +146,22 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script) {
         eng::Engine::frame(dt);
         if (window.windowGone()) {
             eng::Log::warning("The window was destroyed under the game; the game ends");
-            break;
+            return false;
         }
         window.afterFrame();
         audio.idle(t);
         ++frames;
-    }
-    eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));
-    eng::Engine::setRenderHook(nullptr);
-    eng::Audio::setBackend(nullptr);
-    audio.close();
-    window.close();
-    return 0;
+        return true;
+    };
+    auto finish = [&]() -> int {
+        eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));
+        eng::Engine::setRenderHook(nullptr);
+        eng::Audio::setBackend(nullptr);
+        audio.close();
+        window.close();
+        return then(0);
+    };
+    return render::driveFrames(frame, finish);
 }
 
 // Saves the last frame when a screenshot was asked for; false when it could not be saved.
@@ -174,8 +185,11 @@ int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
     std::fprintf(stderr, "rummy: the game is already running with the data folder %s\n", dir.c_str());
     if (!o.headless) {
         eng::SceneManager::loadSceneNow(scenes::kAlreadyRunningScene);
-        runWindowed(o, nullptr);
-        saveAskedScreenshot(o);
+        return runWindowed(o, nullptr, [&o](int) {
+            saveAskedScreenshot(o);
+            shutdownAll();
+            return 1;
+        });
     }
     shutdownAll();
     return 1;
@@ -267,26 +281,27 @@ int runApp(const std::vector<std::string>& args) {
     eng::SceneManager::loadSceneNow(opts.scene);
     scenes::tellRoundLeftOpen(chargedAtStart);
 
-    int status = 0;
-    if (opts.headless)
-        runHeadless(opts, script.get());
-    else
-        status = runWindowed(opts, script.get());
-    if (status == 0 && script && script->failedShots() > 0) {
-        std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
-        status = 1;
-    }
-    if (status == 0 && script && script->failedWaits() > 0) {
-        std::fprintf(stderr, "rummy: %d wait(s) of the input script ran out before the object showed\n",
-                     script->failedWaits());
-        status = 1;
-    }
+    // What follows the frames: with a window it runs after the last one.
+    auto finishRun = [&](int status) {
+        if (status == 0 && script && script->failedShots() > 0) {
+            std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
+            status = 1;
+        }
+        if (status == 0 && script && script->failedWaits() > 0) {
+            std::fprintf(stderr, "rummy: %d wait(s) of the input script ran out before the object showed\n",
+                         script->failedWaits());
+            status = 1;
+        }
 
-    if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
-    scenes::chargeRoundAtExit();
-    measurer.reset();
-    shutdownAll();
-    return status;
+        if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
+        scenes::chargeRoundAtExit();
+        measurer.reset();
+        shutdownAll();
+        return status;
+    };
+    if (!opts.headless) return runWindowed(opts, script.get(), finishRun);
+    runHeadless(opts, script.get());
+    return finishRun(0);
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@
 
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
+#include "render/Libraries.h"
 
 namespace render {
 namespace {
@@ -32,11 +33,11 @@ struct ImageLibrary {
     decltype(&IMG_SavePNG_RW) SavePNG_RW = nullptr;
 
     bool load() {
-        handle = SDL_LoadObject("libSDL2_image-2.0.so.0");
+        handle = openLibrary("libSDL2_image-2.0.so.0");
         if (!handle) return false;
         bool all = true;
         auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(handle, name));
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(librarySymbol(handle, name));
             all = all && fn;
         };
         get(Init, "IMG_Init");
