@@ -106,42 +106,51 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
 // Runs the window's frames, then `then` with the window's status (0, or 1
 // when no window opened); returns what `then` returns. In the browser the
 // call never returns: the frames and `then` run from the page's frames.
-int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, const std::function<int(int)>& then) {
+// What a window's run keeps from frame to frame. It lives on the heap: in
+// the browser the frames run after the call that set them up has gone.
+struct WindowRun {
+    render::FrontEnd window;
+    render::MixerAudio audio;
+    long frames = 0;
+    double last = 0;
+    double due = 0;
+};
+
+int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, std::function<int(int)> then) {
     // The first scene's large pictures are drawn while the window opens.
     eng::drawShownPicturesAhead();
-    render::FrontEnd window;
-    if (!window.open()) {
-        if (window.noDisplay())
+    auto run = std::make_shared<WindowRun>();
+    if (!run->window.open()) {
+        if (run->window.noDisplay())
             std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
         else
             std::fprintf(stderr, "rummy: no window could be opened on this display; try --headless\n");
         return then(1);
     }
-    render::MixerAudio audio;
-    if (audio.open()) eng::Audio::setBackend(&audio);  // otherwise one warning line, and silence
-    eng::Engine::setRenderHook([&window] { window.render(); });
+    if (run->audio.open()) eng::Audio::setBackend(&run->audio);  // otherwise one warning line, and silence
+    eng::Engine::setRenderHook([w = &run->window] { w->render(); });
 
-    long frames = 0;
-    double last = now();
-    double due = last;
+    run->last = now();
+    run->due = run->last;
     const bool paced = render::framesPacedByHost();
-    auto frame = [&]() -> bool {
-        if (stopSignalled() || eng::Engine::quitRequested() || limitReached(o, frames)) return false;
+    auto frame = [run, o, script, paced]() -> bool {
+        if (stopSignalled() || eng::Engine::quitRequested() || limitReached(o, run->frames)) return false;
+        render::FrontEnd& window = run->window;
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
         // so waking for each event would only cost the machine.
-        window.waitAndPump(paced ? 0 : due - now());
+        window.waitAndPump(paced ? 0 : run->due - now());
         if (stopSignalled() || eng::Engine::quitRequested()) return false;
         if (window.windowGone()) {
             eng::Log::warning("The window was destroyed under the game; the game ends");
             return false;
         }
         double t = now();
-        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
-        last = t;
+        double dt = std::clamp(t - run->last, 0.0, kMaxFrameDelta) * o.speed;
+        run->last = t;
         double period = 1.0 / std::max(1, eng::Engine::targetFrameRate());
-        due += period;
-        if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
+        run->due += period;
+        if (run->due < t) run->due = t + period;  // fell behind: no burst of catch-up frames
         replay(script, dt);
         eng::Engine::frame(dt);
         if (window.windowGone()) {
@@ -149,16 +158,17 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, const std::
             return false;
         }
         window.afterFrame();
-        audio.idle(t);
-        ++frames;
+        run->audio.idle(t);
+        ++run->frames;
         return true;
     };
-    auto finish = [&]() -> int {
-        eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));
+    auto finish = [run, then]() -> int {
+        eng::Log::info("Frames run: " + std::to_string(run->frames) + ", drawn: " +
+                       std::to_string(run->window.framesDrawn()));
         eng::Engine::setRenderHook(nullptr);
         eng::Audio::setBackend(nullptr);
-        audio.close();
-        window.close();
+        run->audio.close();
+        run->window.close();
         return then(0);
     };
     return render::driveFrames(frame, finish);
@@ -185,7 +195,7 @@ int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
     std::fprintf(stderr, "rummy: the game is already running with the data folder %s\n", dir.c_str());
     if (!o.headless) {
         eng::SceneManager::loadSceneNow(scenes::kAlreadyRunningScene);
-        return runWindowed(o, nullptr, [&o](int) {
+        return runWindowed(o, nullptr, [o](int) {
             saveAskedScreenshot(o);
             shutdownAll();
             return 1;
@@ -255,7 +265,7 @@ int runApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "rummy: there is no scene '%s' (scenes: %s)\n", opts.scene.c_str(), known.c_str());
         return 2;
     }
-    std::unique_ptr<eng::InputScriptPlayer> script;
+    std::shared_ptr<eng::InputScriptPlayer> script;
     if (!opts.inputScript.empty()) {
         script = loadInputScript(opts.inputScript);
         if (!script) return 2;
@@ -265,8 +275,8 @@ int runApp(const std::vector<std::string>& args) {
 
     // One copy of the game per data folder; the lock lasts for the run.
     const std::filesystem::path dataDir = eng::Paths::dataDir();
-    eng::DataDirLock lock;
-    const auto locked = lock.acquire(dataDir);
+    auto lock = std::make_shared<eng::DataDirLock>();
+    const auto locked = lock->acquire(dataDir);
     if (locked == eng::DataDirLock::Result::HeldElsewhere) return alreadyRunning(opts, dataDir);
     eng::Log::setFile(dataDir / "rummy.log");
     if (locked == eng::DataDirLock::Result::Unavailable)
@@ -277,12 +287,15 @@ int runApp(const std::vector<std::string>& args) {
     const int64_t chargedAtStart = scenes::chargeRoundLeftOpen();
 
     // Labels sized to their text measure with the real fonts.
-    auto measurer = std::make_unique<render::TextMeasurer>();
+    // Shared by the copies of finishRun below, which ends it.
+    auto measurer = std::make_shared<std::unique_ptr<render::TextMeasurer>>(std::make_unique<render::TextMeasurer>());
     eng::SceneManager::loadSceneNow(opts.scene);
     scenes::tellRoundLeftOpen(chargedAtStart);
 
-    // What follows the frames: with a window it runs after the last one.
-    auto finishRun = [&](int status) {
+    // What follows the frames: with a window it runs after the last one. It
+    // owns what the run keeps to its end (in the browser runApp has returned
+    // by then).
+    auto finishRun = [opts, script, measurer = std::move(measurer), lock = std::move(lock)](int status) mutable {
         if (status == 0 && script && script->failedShots() > 0) {
             std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
             status = 1;
@@ -295,7 +308,7 @@ int runApp(const std::vector<std::string>& args) {
 
         if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
         scenes::chargeRoundAtExit();
-        measurer.reset();
+        measurer->reset();
         shutdownAll();
         return status;
     };

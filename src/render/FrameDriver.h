@@ -9,8 +9,9 @@ namespace render {
 
 // Calls frame() until it returns false, then finish(), whose value it
 // returns. In the browser it returns to nobody: the run goes on from the
-// page's frames, and finish()'s value ends the program there. Whatever the
-// caller keeps on its stack lives until finish() has run.
+// page's frames, and finish()'s value ends the program there. The functions
+// are copied; nothing they use may live on the caller's stack (the browser
+// build does not keep it).
 int driveFrames(const std::function<bool()>& frame, const std::function<int()>& finish);
 
 // True when the host paces the frames (a frame must not wait for its time).

@@ -1,6 +1,6 @@
-// The browser calls one frame per animation frame; the program's stack below
-// driveFrames stays as it is (the call never returns), so what the caller
-// keeps there serves every frame.
+// The browser calls one frame per animation frame. The call never returns,
+// and the program's stack is not kept for it: the frames own copies of what
+// they use (see driveFrames' contract).
 #include <emscripten.h>
 
 #include "render/FrameDriver.h"
@@ -12,18 +12,18 @@ namespace {
 unsigned long g_framesRun = 0;
 
 struct Run {
-    const std::function<bool()>* frame = nullptr;
-    const std::function<int()>* finish = nullptr;
+    std::function<bool()> frame;
+    std::function<int()> finish;
 };
 
 void oneFrame(void* arg) {
     auto* run = static_cast<Run*>(arg);
-    if ((*run->frame)()) {
+    if (run->frame()) {
         ++g_framesRun;
         return;
     }
     emscripten_cancel_main_loop();
-    const int status = (*run->finish)();
+    const int status = run->finish();
     // The page hears of the end (its onExit) and says so.
     emscripten_force_exit(status);
 }
@@ -32,8 +32,8 @@ void oneFrame(void* arg) {
 
 int driveFrames(const std::function<bool()>& frame, const std::function<int()>& finish) {
     static Run run;
-    run.frame = &frame;
-    run.finish = &finish;
+    run.frame = frame;
+    run.finish = finish;
     // 0: at the browser's own pace; 1: never comes back here.
     emscripten_set_main_loop_arg(&oneFrame, &run, 0, 1);
     return 0;
