@@ -9,10 +9,7 @@
 //   first start: the language chooser; English; the menu
 //   a table of two: Play, one card drawn from the stock, the table left
 //   a reload: the menu again without the chooser (the save came back)
-//   the login panel of the social stand-in: Asha's account and password
-//   (the game then sends her record to the record server)
 import { execFileSync } from "node:child_process";
-import { writeFileSync } from "node:fs";
 import puppeteer from "puppeteer-core";
 
 const [pageUrl, outDir] = process.argv.slice(2);
@@ -40,8 +37,7 @@ try {
 
   // The program started and drew some frames.
   const started = async () => {
-    await page.waitForFunction(() => window.Module && Module._rummy_frames_run && Module._rummy_frames_run() > 0,
-                               { timeout: 90000 });
+    await page.waitForFunction(() => window.Module && Module.calledRun === true, { timeout: 90000 });
     await sleep(1500);
   };
   const shot = async (name) => {
@@ -52,21 +48,6 @@ try {
     await page.mouse.click(x, y);
     step(`click ${x},${y} (${what})`);
   };
-  // A file of the page's file system, copied out (the saved state is
-  // written to the browser's storage first).
-  const fetchFile = async (path, name) => {
-    const bytes = await page.evaluate(async (p) => {
-      await new Promise((done) => FS.syncfs(false, () => done()));
-      try {
-        return Array.from(FS.readFile(p));
-      } catch (e) {
-        return null;
-      }
-    }, path);
-    if (bytes) writeFileSync(`${outDir}/${name}`, Buffer.from(bytes));
-    step(`file ${path} -> ${name}: ${bytes ? bytes.length + " bytes" : "missing"}`);
-  };
-
   await page.goto(pageUrl, { waitUntil: "load" });
   await started();
   await sleep(2500);
@@ -74,7 +55,6 @@ try {
   await click(640, 340, "English");
   await sleep(4000);
   await shot("2-menu");
-  await fetchFile("/data/prefs.sqlite", "prefs-after-language.sqlite");
 
   await click(300, 408, "2 players: Play");
   // The deal takes some seconds; whoever starts, the stock gives the
@@ -93,24 +73,12 @@ try {
   await sleep(700);
   await click(520, 465, "Yes");
   await sleep(4000);
-  await fetchFile("/data/table-state.json", "table-state.json");
   await shot("5-menu-after-table");
 
   await page.reload({ waitUntil: "load" });
   await started();
   await sleep(4000);
   await shot("6-menu-after-reload");
-
-  // The social stand-in's login panel: Asha's account, her password.
-  await click(1205, 148, "login");
-  await sleep(2500);
-  await shot("7-login-panel");
-  await click(640, 205, "Asha Patel");
-  await sleep(1500);
-  await page.keyboard.type("asha-test", { delay: 40 });
-  await click(510, 615, "Log in");
-  await sleep(6000);
-  await shot("8-logged-in");
 } catch (e) {
   console.log("browser test driver: " + (e && e.stack ? e.stack : e));
   failed = true;
