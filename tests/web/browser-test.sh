@@ -53,23 +53,25 @@ if ! cmp -s "$here/package-lock.json" "$mods/package-lock.json" || [[ ! -d "$mod
 fi
 cp "$here/browser.mjs" "$mods/"
 
-# Starts one server; its port is read from its first line.
+# Starts one server (in this shell, so that cleanup stops it); its port,
+# read from its first line, goes to $port.
 start_server() {
     local name=$1; shift
     "$server" --port 0 --quiet --rate-limit 0 "$@" >"$run/$name.out" 2>"$run/$name.log" &
     pids+=($!)
-    local port=
+    port=
     for _ in $(seq 1 100); do
         port=$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)$|\1|p' "$run/$name.out")
         [[ -n "$port" ]] && break
         sleep 0.1
     done
     [[ -n "$port" ]] || fail "$name did not start"
-    echo "$port"
 }
-social_port=$(start_server social --social --social-data "$data/social.json") || exit 1
-record_port=$(start_server records --db "$run/players.sqlite" --data-dir "$run/server" \
-              --social-url "http://127.0.0.1:$social_port" --web-dir "$play") || exit 1
+start_server social --social --social-data "$data/social.json"
+social_port=$port
+start_server records --db "$run/players.sqlite" --data-dir "$run/server" \
+    --social-url "http://127.0.0.1:$social_port" --web-dir "$play"
+record_port=$port
 
 # The player's page: a test's run (links recorded, the probe on this server).
 origin="http://127.0.0.1:$record_port"
