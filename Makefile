@@ -7,7 +7,7 @@ ARGS       ?=
 # The test targets build with warnings as errors; a plain build does not.
 WERROR     := -DRUMMY_WERROR=ON
 
-.PHONY: all deps build run test test-normal test-asan asan-tests bench clean package
+.PHONY: all deps build run test test-normal test-asan asan-tests bench web clean package
 
 all: build
 
@@ -36,9 +36,12 @@ test: deps $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	if ! wait $$asan; then cat $(ASAN_BUILD)/build.log; echo "the sanitizer build failed"; exit 1; fi; \
 	$(MAKE) --no-print-directory asan-tests && [ $$normal -eq 0 ]
 
+# WEB=1 builds the browser build first, for its test (skipped without it).
+WEB ?= 0
 test-normal: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) $(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
+	@if [ "$(WEB)" != 0 ]; then scripts/web/build.sh -j$(JOBS); fi
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
@@ -50,6 +53,10 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 asan-tests:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
+# The game for the browser: build-web/play/, served by rummy-server under /play/.
+web: deps
+	scripts/web/build.sh -j$(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

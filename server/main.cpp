@@ -37,11 +37,15 @@
 #include "ServerPictures.h"
 #include "SocialGraph.h"
 #include "TokenVerifier.h"
+#include "WebFiles.h"
 #include "engine/Paths.h"
 #include "engine/Version.h"
 
 #ifndef RUMMY_SERVER_DATA
 #define RUMMY_SERVER_DATA "server/data"
+#endif
+#ifndef RUMMY_SERVER_WEB
+#define RUMMY_SERVER_WEB "build-web/play"
 #endif
 
 namespace {
@@ -81,6 +85,7 @@ const char* kUsageTemplate =
     "  --open-records    take records without any token (tests and load tools only)\n"
     "  --reuse-port      share the port with other rummy-server processes started with it\n"
     "                    (several processes on one PostgreSQL; the system spreads the connections)\n"
+    "  --web-dir DIR     the game's browser build, served under /play/ (" RUMMY_SERVER_WEB ")\n"
     "  --social          serve the social graph stand-in instead\n"
     "  --social-data F   its accounts (DATA/social.json)\n"
     "  --token-seconds S how long its access tokens live (3600)\n"
@@ -119,6 +124,7 @@ struct Options {
     bool reusePort = false;
     int tokenSeconds = 3600;
     std::string adminKeyFile;
+    std::string webDir = RUMMY_SERVER_WEB;
     bool quiet = false;
     rserver::HttpLimits limits;
     std::vector<std::string> given;  // the options named on the command line
@@ -184,7 +190,8 @@ std::string parse(int argc, char** argv, Options& o) {
     const std::map<std::string, std::string*> texts = {{"--host", &o.host},           {"--db", &o.db},
                                                         {"--data-dir", &o.dataDir},    {"--more-games", &o.moreGames},
                                                         {"--public-url", &o.publicUrl}, {"--social-data", &o.socialData},
-                                                        {"--social-url", &o.socialUrl}, {"--admin-key-file", &o.adminKeyFile}};
+                                                        {"--social-url", &o.socialUrl}, {"--admin-key-file", &o.adminKeyFile},
+                                                        {"--web-dir", &o.webDir}};
     struct Number {
         int lo, hi;
         std::function<void(int)> set;
@@ -343,6 +350,8 @@ int main(int argc, char** argv) {
         rserver::installMoreGamesRoutes(runner.server(), {o.moreGames, base});
         rserver::drawIconsAhead(rserver::kDefaultIconSize);
         what += "; more games from " + o.moreGames;
+        rserver::installWebFileRoutes(runner.server(), {o.webDir, o.socialUrl});
+        what += "; the browser build from " + o.webDir;
     }
     runner.serve();
     std::printf("listening on http://%s:%d\n", o.host.c_str(), port);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/SavedState.h"
+
 namespace eng {
 
 namespace fs = std::filesystem;
@@ -138,6 +140,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
         ::fsync(dir);
         ::close(dir);
     }
+    savedStateChanged();
     return true;
 }
 

@@ -1,22 +1,16 @@
 #include "engine/Links.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/Http.h"
+#include "engine/LinkOpener.h"
 #include "engine/Log.h"
-
-extern char** environ;
 
 namespace eng {
 namespace {
@@ -52,21 +46,6 @@ std::pair<std::string, std::string> splitPath(const std::string& rest) {
     return {rest.substr(0, q), rest.substr(q)};
 }
 
-void reapLater(pid_t pid) {
-    // The opener usually exits at once; a waiting thread keeps it from
-    // lingering as a zombie without touching the process's signal handling.
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        int status = 0;
-        waitpid(pid, &status, WNOHANG);
-    }
-}
-
 bool record(const std::string& file, const std::string& address) {
     std::FILE* f = std::fopen(file.c_str(), "a");
     bool ok = f && std::fprintf(f, "%s\n", address.c_str()) > 0;
@@ -84,17 +63,7 @@ bool launch(const std::string& address, const std::string& opener) {
         std::fflush(stderr);
         std::abort();
     }
-    std::string program = opener;
-    std::string arg = address;
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::warning("Could not open link " + urlForLog(address) + " with " + program + ": " + std::strerror(rc));
-        return false;
-    }
-    reapLater(pid);
-    return true;
+    return openWithProgram(address, opener);
 }
 
 }  // namespace

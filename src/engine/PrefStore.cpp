@@ -19,6 +19,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/SavedState.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -80,6 +81,7 @@ void noteCommit(bool ok) {
     if (g_mode != Prefs::Mode::Saving) return;
     if (ok) {
         g_saveFailing = false;
+        savedStateChanged();
         return;
     }
     g_saveFailing = true;

@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Required.h"
+#include "engine/Threads.h"
 #include "engine/Time.h"
 #include "engine/UserText.h"
 #include "engine/World.h"
@@ -359,6 +360,9 @@ void ParticleBurst::update() {
 void Button::requiredReferences(RequiredRefs& r) { r("onClick", onClick); }
 
 void drawShownPicturesAhead() {
+    // Without threads std::async would wait for ever; the pictures are then
+    // drawn when first shown.
+    if (!threadsAvailable()) return;
     for (const GameObject* root : detail::rootsInDrawOrder())
         for (const Image* im : root->getComponentsInChildren<Image>())
             if (im->enabled() && im->sprite) im->sprite->drawAhead();

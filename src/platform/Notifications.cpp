@@ -1,7 +1,5 @@
 #include "platform/Notifications.h"
 
-#include <dlfcn.h>
-#include <libnotify/notify.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "platform/Overlay.h"
+#include "platform/SystemReminders.h"
 #include "platform/Toast.h"
 
 namespace platform {
@@ -55,119 +54,6 @@ std::optional<int64_t> integerWithin(const eng::Json& v, int64_t lo, int64_t hi)
 std::string describe(const LocalNotification& n) { return n.title + " - " + n.body; }
 
 }  // namespace
-
-// libnotify, loaded by the worker when it first shows a reminder: a run that
-// shows none (headless, tests, tools) never maps it and the desktop
-// libraries it brings.
-struct NotifyLibrary {
-    void* handle = nullptr;
-    decltype(&notify_init) init = nullptr;
-    decltype(&notify_is_initted) isInitted = nullptr;
-    decltype(&notify_uninit) uninit = nullptr;
-    decltype(&notify_notification_new) newNotification = nullptr;
-    decltype(&notify_notification_set_timeout) setTimeout = nullptr;
-    decltype(&notify_notification_show) show = nullptr;
-    decltype(&g_error_free) errorFree = nullptr;
-    decltype(&g_object_unref) objectUnref = nullptr;
-
-    bool load() {
-        handle = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return false;
-        bool all = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            all = all && fn;
-        };
-        get(init, "notify_init");
-        get(isInitted, "notify_is_initted");
-        get(uninit, "notify_uninit");
-        get(newNotification, "notify_notification_new");
-        get(setTimeout, "notify_notification_set_timeout");
-        get(show, "notify_notification_show");
-        get(errorFree, "g_error_free");     // GLib, which libnotify brings
-        get(objectUnref, "g_object_unref");
-        return all;
-    }
-    // Stays loaded to the end of the process (see MixerAudio::Library).
-};
-
-// The desktop's notification service, spoken to on a worker thread. What it
-// has to report comes back to the main thread through report().
-class LocalNotifications::Desktop {
-public:
-    Desktop() : worker_([this] { run(); }) {}
-    ~Desktop() {
-        {
-            std::lock_guard lock(m_);
-            stop_ = true;
-        }
-        cv_.notify_one();
-        worker_.join();
-    }
-    Desktop(const Desktop&) = delete;
-    Desktop& operator=(const Desktop&) = delete;
-
-    void show(const LocalNotification& n) {
-        {
-            std::lock_guard lock(m_);
-            queue_.push_back(n);
-        }
-        cv_.notify_one();
-    }
-
-    // Lines for the log, written by the main thread.
-    std::vector<std::string> report() {
-        std::lock_guard lock(m_);
-        return std::exchange(lines_, {});
-    }
-
-private:
-    void run() {
-        for (;;) {
-            LocalNotification n;
-            {
-                std::unique_lock lock(m_);
-                cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (queue_.empty()) break;
-                n = queue_.front();
-                queue_.pop_front();
-            }
-            std::string line = present(n);
-            std::lock_guard lock(m_);
-            lines_.push_back(std::move(line));
-        }
-        if (lib_ && lib_->isInitted()) lib_->uninit();
-    }
-
-    std::string present(const LocalNotification& n) {
-        if (!lib_) {
-            auto lib = std::make_unique<NotifyLibrary>();
-            if (lib->load()) lib_ = std::move(lib);
-        }
-        NotifyLibrary* lib = lib_.get();
-        if (!lib || (!lib->isInitted() && !lib->init("Rummy")))
-            return "Notifications: the desktop's notification service cannot be used; reminder: " + describe(n);
-        NotifyNotification* note = lib->newNotification(n.title.c_str(), n.body.c_str(), "dialog-information");
-        lib->setTimeout(note, 10000);
-        GError* err = nullptr;
-        const bool ok = lib->show(note, &err);
-        std::string line = ok ? "Notifications: shown on the desktop: " + describe(n)
-                              : std::string("Notifications: the desktop did not show the reminder (") +
-                                    (err ? err->message : "no reason given") + "); reminder: " + describe(n);
-        if (err) lib->errorFree(err);
-        lib->objectUnref(note);
-        return line;
-    }
-
-    std::unique_ptr<NotifyLibrary> lib_;  // worker thread only
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<LocalNotification> queue_;
-    std::vector<std::string> lines_;
-    bool stop_ = false;
-    std::thread worker_;
-};
 
 std::string formatLocalTime(WallClock::time_point t) {
     std::time_t tt = WallClock::to_time_t(t);
@@ -358,11 +244,11 @@ void LocalNotifications::show(const LocalNotification& scheduled) {
         presenter_(n);
         return;
     }
-    if (!sessionBusAvailable()) {
-        eng::Log::info("Notifications: no desktop session bus; reminder: " + describe(n));
+    if (std::string why = systemRemindersMissing(); !why.empty()) {
+        eng::Log::info("Notifications: " + why + "; reminder: " + describe(n));
         return;
     }
-    if (!desktop_) desktop_ = std::make_unique<Desktop>();
+    if (!desktop_) desktop_ = makeSystemReminders();
     desktop_->show(n);
 }
 

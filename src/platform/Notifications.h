@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class SystemReminders;
+
 using WallClock = std::chrono::system_clock;
 
 struct LocalNotification {
@@ -81,7 +83,6 @@ public:
     static bool sessionBusAvailable();
 
 private:
-    class Desktop;
     void show(const LocalNotification& n);
     void load(WallClock::time_point now);
     void save() const;
@@ -93,7 +94,7 @@ private:
     std::vector<LocalNotification> pending_;
     std::vector<LocalNotification> delivered_;
     Presenter presenter_;
-    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<SystemReminders> desktop_;
 };
 
 // Local date-time text, "YYYY-MM-DD HH:MM:SS".

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -27,9 +28,10 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/Version.h"
 #include "engine/Ui.h"
+#include "engine/Version.h"
 #include "platform/Settings.h"
+#include "render/FrameDriver.h"
 #include "render/FramePacing.h"
 #include "render/FrontEnd.h"
 #include "render/MixerAudio.h"
@@ -104,27 +106,17 @@ void runHeadless(const AppOptions& o, eng::InputScriptPlayer* script) {
     }
 }
 
-// remember: the window keeps its size and place for the next run (not the
-// notice of a second copy, which would write over the first copy's).
-int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, bool remember = true) {
-    // The first scene's large pictures are drawn while the window opens.
-    eng::drawShownPicturesAhead();
+// Runs the window's frames, then `then` with the window's status (0, or 1
+// when no window opened); returns what `then` returns. In the browser the
+// call never returns: the frames and `then` run from the page's frames.
+// What a window's run keeps from frame to frame. It lives on the heap: in
+// the browser the frames run after the call that set them up has gone.
+struct WindowRun {
     render::FrontEnd window;
-    if (remember) window.rememberIn(render::WindowSettings::defaultFile());
-    if (!window.open()) {
-        if (window.noDisplay())
-            std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
-        else
-            std::fprintf(stderr, "rummy: no window could be opened on this display; try --headless\n");
-        return 1;
-    }
     render::MixerAudio audio;
-    if (audio.open()) eng::Audio::setBackend(&audio);  // otherwise one warning line, and silence
-    eng::Engine::setRenderHook([&window] { window.render(); });
-
     long frames = 0;
-    double last = now();
-    double due = last;
+    double last = 0;
+    double due = 0;
     // Frames at the display's rate while something moves, at the engine's
     // target rate while nothing changes (FramePacing.h). The display's rate
     // is asked again each time motion starts (the window may have moved to
@@ -132,19 +124,44 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, bool rememb
     bool moving = false, drewBefore = false;
     double movedAt = -1e9;
     int displayHz = 0;
-    while (!stopSignalled() && !eng::Engine::quitRequested() && !limitReached(o, frames)) {
+};
+
+// remember: the window keeps its size and place for the next run (not the
+// notice of a second copy, which would write over the first copy's).
+int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, std::function<int(int)> then,
+                bool remember = true) {
+    // The first scene's large pictures are drawn while the window opens.
+    eng::drawShownPicturesAhead();
+    auto run = std::make_shared<WindowRun>();
+    if (remember) run->window.rememberIn(render::WindowSettings::defaultFile());
+    if (!run->window.open()) {
+        if (run->window.noDisplay())
+            std::fprintf(stderr, "rummy: no display was found; run 'rummy --headless' to play without a window\n");
+        else
+            std::fprintf(stderr, "rummy: no window could be opened on this display; try --headless\n");
+        return then(1);
+    }
+    if (run->audio.open()) eng::Audio::setBackend(&run->audio);  // otherwise one warning line, and silence
+    eng::Engine::setRenderHook([w = &run->window] { w->render(); });
+
+    run->last = now();
+    run->due = run->last;
+    const bool paced = render::framesPacedByHost();
+    auto frame = [run, o, script, paced]() -> bool {
+        if (stopSignalled() || eng::Engine::quitRequested() || limitReached(o, run->frames)) return false;
+        render::FrontEnd& window = run->window;
         // Sleep until the next frame is due. Input meanwhile waits in the
         // window system's queue: the frame is where it is taken in anyway,
         // so waking for each event would only cost the machine.
-        window.waitAndPump(due - now());
-        if (stopSignalled() || eng::Engine::quitRequested()) break;
+        window.waitAndPump(paced ? 0 : run->due - now());
+        if (stopSignalled() || eng::Engine::quitRequested()) return false;
         if (window.windowGone()) {
             eng::Log::warning("The window was destroyed under the game; the game ends");
-            break;
+            return false;
         }
         double t = now();
-        double dt = std::clamp(t - last, 0.0, kMaxFrameDelta) * o.speed;
-        last = t;
+        double dt = std::clamp(t - run->last, 0.0, kMaxFrameDelta) * o.speed;
+        run->last = t;
         const long drawnBefore = window.framesDrawn();
         replay(script, dt);
         eng::Engine::frame(dt);
@@ -152,29 +169,34 @@ int runWindowed(const AppOptions& o, eng::InputScriptPlayer* script, bool rememb
         // that changes once, as the chest's countdown does each second, is
         // drawn at the idle pace), or a drag.
         const bool drew = window.framesDrawn() != drawnBefore;
-        if ((drew && drewBefore) || eng::Input::dragging()) {
-            if (!moving) displayHz = render::displayRefreshRate(window.window());
-            movedAt = t;
+        if ((drew && run->drewBefore) || eng::Input::dragging()) {
+            if (!run->moving) run->displayHz = render::displayRefreshRate(window.window());
+            run->movedAt = t;
         }
-        drewBefore = drew;
-        moving = t - movedAt < render::kMotionHoldSeconds;
-        const double period = render::framePeriod(eng::Engine::targetFrameRate(), displayHz, moving);
-        due += period;
-        if (due < t) due = t + period;  // fell behind: no burst of catch-up frames
+        run->drewBefore = drew;
+        run->moving = t - run->movedAt < render::kMotionHoldSeconds;
+        const double period = render::framePeriod(eng::Engine::targetFrameRate(), run->displayHz, run->moving);
+        run->due += period;
+        if (run->due < t) run->due = t + period;  // fell behind: no burst of catch-up frames
         if (window.windowGone()) {
             eng::Log::warning("The window was destroyed under the game; the game ends");
-            break;
+            return false;
         }
         window.afterFrame();
-        audio.idle(t);
-        ++frames;
-    }
-    eng::Log::info("Frames run: " + std::to_string(frames) + ", drawn: " + std::to_string(window.framesDrawn()));
-    eng::Engine::setRenderHook(nullptr);
-    eng::Audio::setBackend(nullptr);
-    audio.close();
-    window.close();
-    return 0;
+        run->audio.idle(t);
+        ++run->frames;
+        return true;
+    };
+    auto finish = [run, then]() -> int {
+        eng::Log::info("Frames run: " + std::to_string(run->frames) + ", drawn: " +
+                       std::to_string(run->window.framesDrawn()));
+        eng::Engine::setRenderHook(nullptr);
+        eng::Audio::setBackend(nullptr);
+        run->audio.close();
+        run->window.close();
+        return then(0);
+    };
+    return render::driveFrames(frame, finish);
 }
 
 // Saves the last frame when a screenshot was asked for; false when it could not be saved.
@@ -198,8 +220,14 @@ int alreadyRunning(const AppOptions& o, const std::filesystem::path& dir) {
     std::fprintf(stderr, "rummy: the game is already running with the data folder %s\n", dir.c_str());
     if (!o.headless) {
         eng::SceneManager::loadSceneNow(scenes::kAlreadyRunningScene);
-        runWindowed(o, nullptr, false);
-        saveAskedScreenshot(o);
+        return runWindowed(
+            o, nullptr,
+            [o](int) {
+                saveAskedScreenshot(o);
+                shutdownAll();
+                return 1;
+            },
+            false);
     }
     shutdownAll();
     return 1;
@@ -269,7 +297,7 @@ int runApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "rummy: there is no scene '%s' (scenes: %s)\n", opts.scene.c_str(), known.c_str());
         return 2;
     }
-    std::unique_ptr<eng::InputScriptPlayer> script;
+    std::shared_ptr<eng::InputScriptPlayer> script;
     if (!opts.inputScript.empty()) {
         script = loadInputScript(opts.inputScript);
         if (!script) return 2;
@@ -279,8 +307,8 @@ int runApp(const std::vector<std::string>& args) {
 
     // One copy of the game per data folder; the lock lasts for the run.
     const std::filesystem::path dataDir = eng::Paths::dataDir();
-    eng::DataDirLock lock;
-    const auto locked = lock.acquire(dataDir);
+    auto lock = std::make_shared<eng::DataDirLock>();
+    const auto locked = lock->acquire(dataDir);
     if (locked == eng::DataDirLock::Result::HeldElsewhere) return alreadyRunning(opts, dataDir);
     eng::Log::setFile(eng::Paths::stateDir() / "rummy.log");
     if (locked == eng::DataDirLock::Result::Unavailable)
@@ -291,30 +319,34 @@ int runApp(const std::vector<std::string>& args) {
     const int64_t chargedAtStart = scenes::chargeRoundLeftOpen();
 
     // Labels sized to their text measure with the real fonts.
-    auto measurer = std::make_unique<render::TextMeasurer>();
+    // Shared by the copies of finishRun below, which ends it.
+    auto measurer = std::make_shared<std::unique_ptr<render::TextMeasurer>>(std::make_unique<render::TextMeasurer>());
     eng::SceneManager::loadSceneNow(opts.scene, opts.sceneArgument);
     scenes::tellRoundLeftOpen(chargedAtStart);
 
-    int status = 0;
-    if (opts.headless)
-        runHeadless(opts, script.get());
-    else
-        status = runWindowed(opts, script.get());
-    if (status == 0 && script && script->failedShots() > 0) {
-        std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
-        status = 1;
-    }
-    if (status == 0 && script && script->failedWaits() > 0) {
-        std::fprintf(stderr, "rummy: %d wait(s) of the input script ran out before the object showed\n",
-                     script->failedWaits());
-        status = 1;
-    }
+    // What follows the frames: with a window it runs after the last one. It
+    // owns what the run keeps to its end (in the browser runApp has returned
+    // by then).
+    auto finishRun = [opts, script, measurer = std::move(measurer), lock = std::move(lock)](int status) mutable {
+        if (status == 0 && script && script->failedShots() > 0) {
+            std::fprintf(stderr, "rummy: %d picture(s) of the input script could not be saved\n", script->failedShots());
+            status = 1;
+        }
+        if (status == 0 && script && script->failedWaits() > 0) {
+            std::fprintf(stderr, "rummy: %d wait(s) of the input script ran out before the object showed\n",
+                         script->failedWaits());
+            status = 1;
+        }
 
-    if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
-    scenes::chargeRoundAtExit();
-    measurer.reset();
-    shutdownAll();
-    return status;
+        if (status == 0 && !saveAskedScreenshot(opts)) status = 1;
+        scenes::chargeRoundAtExit();
+        measurer->reset();
+        shutdownAll();
+        return status;
+    };
+    if (!opts.headless) return runWindowed(opts, script.get(), finishRun);
+    runHeadless(opts, script.get());
+    return finishRun(0);
 }
 
 }  // namespace app

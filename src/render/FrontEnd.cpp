@@ -412,6 +412,8 @@ void FrontEnd::waitAndPump(double seconds) {
     // a second.
     constexpr int kMostSkipped = 15;
     bool quiet = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The X connection is the only one watched (xFd_ is set for X alone).
     if (xFd_ >= 0 && seconds > 0) {
         pollfd fd{xFd_, POLLIN, 0};
         const double whole = std::floor(seconds);
@@ -424,7 +426,9 @@ void FrontEnd::waitAndPump(double seconds) {
             if (left.count() > 0) std::this_thread::sleep_for(left);
         }
         quiet = ready == 0;
-    } else if (seconds > 0) {
+    } else
+#endif
+    if (seconds > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 #if defined(SDL_VIDEO_DRIVER_X11)

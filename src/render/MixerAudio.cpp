@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <type_traits>
 
 #include "engine/Log.h"
+#include "render/Libraries.h"
 
 namespace render {
 
@@ -31,11 +31,11 @@ struct MixerAudio::Library {
     decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
 
     bool load() {
-        handle = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        handle = openLibrary("libSDL2_mixer-2.0.so.0");
         if (!handle) return false;
         bool all = true;
         auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(handle, name));
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(librarySymbol(handle, name));
             all = all && fn;
         };
         get(OpenAudio, "Mix_OpenAudio");
@@ -66,7 +66,7 @@ void MixerAudio::haltChunk(Mix_Chunk* c) {
 MixerAudio::MixerAudio() = default;
 MixerAudio::~MixerAudio() {
     close();
-    if (alsa_) dlclose(alsa_);
+    closeLibrary(alsa_);
 }
 
 namespace {
@@ -78,11 +78,11 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void MixerAudio::silenceAlsa() {
     if (alsa_) return;
     // The same library SDL loads: its error handler is the one SDL's calls meet.
-    alsa_ = dlopen("libasound.so.2", RTLD_NOW);
+    alsa_ = openLibrary("libasound.so.2");
     if (!alsa_) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa_, "snd_lib_error_set_handler"))) set(&quietAlsa);
+    if (auto set = reinterpret_cast<SetHandler>(librarySymbol(alsa_, "snd_lib_error_set_handler"))) set(&quietAlsa);
 }
 
 bool MixerAudio::open() {

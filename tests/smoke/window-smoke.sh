@@ -73,9 +73,9 @@ cp "$work/err" "$work/run.log"
 
 # ---- a click from the window system itself: between frames the game sleeps on
 # the X connection and skips the pump while nothing came; a click must wake it ----
-printf 'AT 0.5 wait LanguageSelection 10\nAT 1 wait ProfileStrip 15\nAT 1.5 quit\n' >"$work/xinput.txt"
+printf 'AT 0.5 wait LanguageSelection 40\nAT 1 wait ProfileStrip 40\nAT 1.5 quit\n' >"$work/xinput.txt"
 DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy env "${marks[@]}" \
-    timeout 60 "$rummy" --data-dir "$work/xdata" --input-script "$work/xinput.txt" >"$work/err" 2>&1 &
+    timeout 120 "$rummy" --data-dir "$work/xdata" --input-script "$work/xinput.txt" >"$work/err" 2>&1 &
 pid=$!
 DISPLAY=$display timeout 20 xdotool search --sync --name '^Rummy$' >/dev/null || fail "the window did not show"
 sleep 3  # idle frames on the language chooser

@@ -1,0 +1,7 @@
+#include "engine/SavedState.h"
+
+namespace eng {
+
+void savedStateChanged() {}
+
+}  // namespace eng

@@ -1,0 +1,7 @@
+#include "engine/Threads.h"
+
+namespace eng {
+
+bool threadsAvailable() { return true; }
+
+}  // namespace eng
