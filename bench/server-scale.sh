@@ -18,6 +18,8 @@
 #   SERVER=/path/to/rummy-server bench/server-scale.sh   another server program
 #                                                    (an older build), same load tool
 #   PLAYERS=1000000 STEPS="1 8 32 128 512" STEP_SECONDS=10 PROCESSES=4 THREADS=32
+#   MULTI_THREADS=8                                  request threads (and database connections)
+#                                                    of each of the PROCESSES (THREADS by default)
 #   STORES="sqlite postgres multi"                   which of the three to run
 set -euo pipefail
 
@@ -29,6 +31,7 @@ STEPS=${STEPS:-1 8 32 128 512}
 STEP_SECONDS=${STEP_SECONDS:-10}
 PROCESSES=${PROCESSES:-4}
 THREADS=${THREADS:-32}
+MULTI_THREADS=${MULTI_THREADS:-$THREADS}
 STORES=${STORES:-sqlite postgres multi}
 REUSE_PORT=${REUSE_PORT:-}
 for p in "$SERVER" "$LOAD"; do
@@ -41,6 +44,9 @@ command -v sqlite3 >/dev/null || { echo "server-scale: the sqlite3 program is mi
     { echo "server-scale: STEP_SECONDS takes 1 to 120" >&2; exit 1; }
 [[ $PROCESSES =~ ^[0-9]+$ && $PROCESSES -ge 2 && $PROCESSES -le 16 ]] ||
     { echo "server-scale: PROCESSES takes 2 to 16" >&2; exit 1; }
+for t in "$THREADS" "$MULTI_THREADS"; do
+    [[ $t =~ ^[0-9]+$ && $t -ge 1 && $t -le 256 ]] || { echo "server-scale: THREADS and MULTI_THREADS take 1 to 256" >&2; exit 1; }
+done
 for n in $STEPS; do
     [[ $n =~ ^[0-9]+$ && $n -ge 1 && $n -le 1024 ]] || { echo "server-scale: STEPS take 1 to 1024 clients" >&2; exit 1; }
 done
@@ -69,12 +75,13 @@ trap cleanup EXIT
 
 # Starts one more server on the store; PORT=0 for any free port.
 start_server() {
-    local db=$1 port=$2 n=${#PIDS[@]}
+    local db=$1 port=$2 n=${#PIDS[@]} threads=$THREADS
     local extra=()
+    [[ $3 == shared ]] && threads=$MULTI_THREADS
     [[ -n $REUSE_PORT && $3 == shared ]] && extra=(--reuse-port)
     # One address makes all the requests, from many connections, for players
     # without social accounts: no rate limit, room for the connections, open records.
-    "$SERVER" --port "$port" --quiet --threads "$THREADS" --rate-limit 0 --max-connections 5000 \
+    "$SERVER" --port "$port" --quiet --threads "$threads" --rate-limit 0 --max-connections 5000 \
         --client-connections 5000 --db "$db" --open-records "${extra[@]}" >"$WORK/server$n.out" 2>"$WORK/server$n.err" &
     PIDS+=($!)
     for _ in $(seq 200); do
@@ -163,7 +170,7 @@ if [[ " $STORES " == *" postgres "* || " $STORES " == *" multi "* ]]; then
     # The usual durability (fsync, synchronous commits); room for every
     # server process's connections.
     (cd "$WORK" && as_owner "$PG_CTL" -D "$PG_DATA" -l "$WORK/pg.log" -w \
-        -o "-p $PG_PORT -k $WORK -c listen_addresses=127.0.0.1 -c max_connections=$((PROCESSES * THREADS + 50))" \
+        -o "-p $PG_PORT -k $WORK -c listen_addresses=127.0.0.1 -c max_connections=$((PROCESSES * (THREADS > MULTI_THREADS ? THREADS : MULTI_THREADS) + 50))" \
         start >/dev/null)
     PG="postgresql://rummy@127.0.0.1:$PG_PORT/postgres"
     start_server "$PG" 0 single   # creates the table
@@ -185,7 +192,7 @@ if [[ " $STORES " == *" postgres "* || " $STORES " == *" multi "* ]]; then
         done
         # One port shared: one URL, the kernel spreads the connections.
         [[ -n $REUSE_PORT ]] && PORTS=("${PORTS[0]}")
-        run_steps "PostgreSQL, $PROCESSES processes"
+        run_steps "PostgreSQL, $PROCESSES processes ($MULTI_THREADS threads each)"
         stop_servers
     fi
 fi
