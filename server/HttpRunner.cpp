@@ -213,6 +213,7 @@ private:
         bool headChecked = false; // the rate and an awaited "100 Continue" are seen to
         bool peerClosed = false;
         bool closeAfter = false;
+        bool counted = true;      // holds one of its address's connections
         std::string out;
         size_t sent = 0;
         size_t served = 0;
@@ -407,8 +408,7 @@ private:
     void close(Conn& c) {
         unwatch(c);
         ::close(c.fd);
-        if (auto it = clients_.find(c.peer.ip); it != clients_.end() && it->second.connections > 0)
-            --it->second.connections;
+        release(c);
         const uint64_t id = c.id;
         conns_.erase(id);  // c is gone from here on
     }
@@ -563,9 +563,21 @@ private:
         advance(c);
     }
 
+    // Gives back the connection's place among its address's connections.
+    void release(Conn& c) {
+        if (!c.counted) return;
+        c.counted = false;
+        if (auto it = clients_.find(c.peer.ip); it != clients_.end() && it->second.connections > 0)
+            --it->second.connections;
+    }
+
     void linger(Conn& c) {
         if (c.peerClosed) return close(c);
         ::shutdown(c.fd, SHUT_WR);
+        // Its answer is out and it serves no more requests: a client that
+        // reconnects on reading it is not refused for a connection that is
+        // only waiting for its close (the total limit still covers it).
+        release(c);
         c.phase = Phase::Lingering;
         c.deadline = Clock::now() + span(kLingerSeconds);
         c.drained = 0;

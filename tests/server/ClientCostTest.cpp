@@ -354,6 +354,20 @@ TEST_F(FrontTest, OneClientsRateAndConnectionsAreLimitedWhileOthersAreServed) {
     expectServed("other");
 }
 
+TEST_F(FrontTest, AClientThatReconnectsOnReadingItsAnswerIsNotRefusedForTheConnectionBeingClosed) {
+    rserver::HttpLimits limits;
+    limits.maxClientConnections = 1;
+    start(limits);
+    // The answer is out and the server only waits for this client to close
+    // its side; a new connection from the same address is a new request.
+    servertest::RawConnection done(port_, "127.0.0.4");
+    ASSERT_TRUE(done.send("GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+    ASSERT_EQ(servertest::statusOf(done.readAll(5)), 200);
+    servertest::RawConnection next(port_, "127.0.0.4");
+    ASSERT_TRUE(next.send("GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(servertest::statusOf(next.readAll(5)), 200);
+}
+
 TEST_F(FrontTest, KeptAlivePipelinedAndContinuedRequestsAreAnsweredInOrder) {
     start();
     servertest::RawConnection c(port_);
