@@ -1,18 +1,13 @@
 // The browser build links SDL, SDL_ttf and SDL_image into the program: the
 // tables point at the linked functions (the desktop loads the libraries at
-// run time, SdlLibrary.cpp).
+// run time, SdlLibrary.cpp), so every table is always there.
 #include "art/SdlLibrary.h"
-
-#include <mutex>
 
 namespace art::sdl {
 
 const Core* core() {
-    static Core t;
-    static bool ok = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ok = true;
+    static const Core table = [] {
+        Core t;
         t.GetError = &SDL_GetError;
         t.SetError = &SDL_SetError;
         t.ConvertSurfaceFormat = &SDL_ConvertSurfaceFormat;
@@ -23,37 +18,34 @@ const Core* core() {
         t.RWFromConstMem = &SDL_RWFromConstMem;
         t.AllocRW = &SDL_AllocRW;
         t.FreeRW = &SDL_FreeRW;
-    });
-    return ok ? &t : nullptr;
+        return t;
+    }();
+    return &table;
 }
 
 const Ttf* ttf() {
-    static Ttf t;
-    static bool ok = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ok = core() != nullptr;
+    static const Ttf table = [] {
+        Ttf t;
         t.Init = &TTF_Init;
         t.OpenFont = &TTF_OpenFont;
         t.OpenFontIndex = &TTF_OpenFontIndex;
         t.CloseFont = &TTF_CloseFont;
         t.SetFontHinting = &TTF_SetFontHinting;
         t.RenderUTF8_Blended = &TTF_RenderUTF8_Blended;
-    });
-    return ok ? &t : nullptr;
+        return t;
+    }();
+    return &table;
 }
 
 const Image* image() {
-    static Image t;
-    static bool ok = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ok = core() != nullptr;
+    static const Image table = [] {
+        Image t;
         t.Init = &IMG_Init;
         t.LoadTyped_RW = &IMG_LoadTyped_RW;
         t.SavePNG_RW = &IMG_SavePNG_RW;
-    });
-    return ok ? &t : nullptr;
+        return t;
+    }();
+    return &table;
 }
 
 }  // namespace art::sdl
