@@ -69,6 +69,29 @@ void Round::deal(std::vector<CardValue> shoe, int dealer) {
     turn_ = config_.seats;
 }
 
+SeatView Round::viewFor(int seat) const {
+    SeatView v;
+    v.seat = seat;
+    v.seats = config_.seats;
+    v.turn = turn_;
+    v.drewThisTurn = drew_;
+    v.hasDrawn = seat_(seat).hasDrawn;
+    v.declared = declared();
+    v.wildRank = wildRank_;
+    v.cutCard = flagged(cut_);
+    v.hand = hand(seat);
+    v.arrangement = arrangement(seat);
+    if (!waste_.empty()) v.wasteTop = flagged(waste_.back());
+    v.thrown = thrown_;
+    for (const Seat& s : seats_) {
+        v.handSizes.push_back(static_cast<int>(s.hand.size()));
+        v.left.push_back(s.dropPoints > 0);
+    }
+    v.stockSize = stock_.size();
+    v.dropAllowed = config_.dropAllowed;
+    return v;
+}
+
 int Round::inRound() const {
     int n = 0;
     for (const Seat& s : seats_) n += s.dropPoints == 0;
@@ -183,6 +206,7 @@ MoveError Round::apply(const Move& m) {
                 std::erase_if(s.groups, [](const auto& g) { return g.empty(); });
             }
             waste_.push_back(c);
+            thrown_.push_back({m.seat, flagged(c)});
             raise(EventKind::Discarded, m.seat, c);
             passTurn();
             if (stock_.empty() && !waste_.empty()) {
@@ -250,6 +274,7 @@ MoveError Round::declare(Seat& s, const Move& m) {
             std::erase_if(s.groups, [](const auto& g) { return g.empty(); });
         }
         waste_.push_back(thrown.card);
+        thrown_.push_back({m.seat, flagged(thrown.card)});
         raise(EventKind::Discarded, m.seat, thrown.card);
     }
     raise(EventKind::Declared, m.seat, {0, 0}, false, 0);

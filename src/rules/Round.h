@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "rules/CardValue.h"
+#include "rules/SeatView.h"
 #include "rules/TableConfig.h"
 #include "rules/Variant.h"
 
@@ -121,6 +122,10 @@ public:
     // The stock, element 0 dealt next, and the waste pile, the last element on top.
     const std::vector<CardValue>& stock() const { return stock_; }
     const std::vector<CardValue>& waste() const { return waste_; }
+    // Every discard of the round in order (also those the stock took back).
+    const std::vector<Thrown>& thrown() const { return thrown_; }
+    // What `seat` may see (rules/SeatView.h).
+    SeatView viewFor(int seat) const;
 
 private:
     struct Seat {
@@ -146,6 +151,7 @@ private:
     const Variant& variant_;
     std::vector<Seat> seats_;
     std::vector<CardValue> stock_, waste_;
+    std::vector<Thrown> thrown_;
     CardValue cut_{0, 0};
     int wildRank_ = 0;
     bool dealt_ = false;

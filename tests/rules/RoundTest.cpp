@@ -144,6 +144,21 @@ TEST(Round, TwoSeatsPlayedOutByMoves) {
     EXPECT_TRUE(events[0].kind == EventKind::Drew && events[0].fromWaste && events[0].card.equals(card("4D")));
     EXPECT_TRUE(events[3].kind == EventKind::Discarded && events[3].seat == 1);
 
+    // What each seat may see: its own hand, the thrown cards in order, the
+    // others' hand sizes; never another hand or the stock.
+    const rules::SeatView v1 = r.viewFor(1), v2 = r.viewFor(2);
+    EXPECT_EQ(v1.hand.size(), 13u);
+    EXPECT_TRUE(v1.hand[0].isJoker());
+    for (size_t i = 0; i < v2.hand.size(); ++i) EXPECT_TRUE(v2.hand[i].equals(r.hand(2)[i]));
+    EXPECT_EQ(v1.handSizes, (std::vector<int>{13, 13}));
+    ASSERT_EQ(v2.thrown.size(), 2u);
+    EXPECT_TRUE(v2.thrown[0].seat == 2 && v2.thrown[0].card.equals(card("4D")));
+    EXPECT_TRUE(v2.thrown[1].seat == 1 && v2.thrown[1].card.equals(card("JH")));
+    EXPECT_TRUE(v2.wasteTop && v2.wasteTop->equals(card("JH")));
+    EXPECT_TRUE(v2.onTurn() && !v1.onTurn() && !v2.drewThisTurn);
+    EXPECT_EQ(v2.stockSize, 3u);
+    EXPECT_EQ(v2.wildRank, 13);
+
     // Seat 2 takes the JH: a wrong declaration (the second run left out) is
     // refused; the right one throws the 2C and wins.
     ASSERT_EQ(r.apply(Move::drawWaste(2)), MoveError::None);
