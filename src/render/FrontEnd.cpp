@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "art/AppIcon.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -125,6 +126,20 @@ bool FrontEnd::windowGone() const {
 #endif
 }
 
+void FrontEnd::setWindowIcon() {
+    // The game's own icon, as the desktop's menu entry shows it: the window
+    // manager scales it for the task bar and the window switcher.
+    eng::Picture icon = art::appIcon(64);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon.width(), icon.height(), 32, icon.width() * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        eng::Log::warning(std::string("The window keeps the default icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
 bool FrontEnd::createWindow(int width, int height, bool software) {
     const int x = settings_.x.value_or(SDL_WINDOWPOS_CENTERED), y = settings_.y.value_or(SDL_WINDOWPOS_CENTERED);
     const Uint32 maximized = settings_.maximized ? SDL_WINDOW_MAXIMIZED : 0;
@@ -134,6 +149,7 @@ bool FrontEnd::createWindow(int width, int height, bool software) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
+    setWindowIcon();
     if (!software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
@@ -377,7 +393,7 @@ void FrontEnd::handle(const SDL_Event& e) {
                 if (!e.key.repeat) Input::pushKey(Input::KeyEnter, down);
             } else if (k == SDLK_BACKSPACE) {
                 Input::pushKey(Input::KeyBackspace, down);  // repeats delete on
-            } else if (const int key = gameKey(k, e.key.keysym.mod); key != 0) {
+            } else if (const int key = keys_.key(k, e.key.keysym.mod, down); key != 0) {
                 if (!e.key.repeat || gameKeyRepeats(key)) Input::pushKey(key, down);
             }
             break;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "render/KeyMap.h"
 #include "render/Renderer.h"
 #include "render/Viewport.h"
 #include "render/WindowSettings.h"
@@ -67,6 +68,9 @@ public:
     long framesDrawn() const { return framesDrawn_; }
 
 private:
+    void setWindowIcon();
+
+    KeyPairing keys_;
     bool createWindow(int width, int height, bool software);
     void destroyWindow();
     void handle(const SDL_Event& e);

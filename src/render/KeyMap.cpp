@@ -1,5 +1,7 @@
 #include "render/KeyMap.h"
 
+#include <utility>
+
 #include "engine/Input.h"
 
 namespace render {
@@ -21,6 +23,27 @@ int gameKey(SDL_Keycode key, Uint16 modifiers) {
     }
     if (key >= SDLK_a && key <= SDLK_z) return Input::keyLetter(static_cast<char>(key));
     return 0;
+}
+
+int KeyPairing::key(SDL_Keycode key, Uint16 modifiers, bool down) {
+    Held* slot = nullptr;
+    for (Held& h : held_)
+        if (h.key == key && h.gameKey != 0) slot = &h;
+    if (!down) {
+        if (!slot) return gameKey(key, modifiers);
+        return std::exchange(*slot, {}).gameKey;
+    }
+    // A press means what it means now (a release the window system never
+    // sent cannot keep an old meaning alive).
+    const int k = gameKey(key, modifiers);
+    if (!slot)
+        for (Held& h : held_)
+            if (h.gameKey == 0) {
+                slot = &h;
+                break;
+            }
+    if (slot) *slot = k != 0 ? Held{key, k} : Held{};
+    return k;
 }
 
 bool gameKeyRepeats(int k) {

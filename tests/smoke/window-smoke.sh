@@ -78,6 +78,11 @@ DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy env "${marks[@
     timeout 120 "$rummy" --data-dir "$work/xdata" --input-script "$work/xinput.txt" >"$work/err" 2>&1 &
 pid=$!
 DISPLAY=$display timeout 20 xdotool search --sync --name '^Rummy$' >/dev/null || fail "the window did not show"
+# The window carries the game's icon for the task bar and the switcher.
+if command -v xprop >/dev/null; then
+    wid=$(DISPLAY=$display xdotool search --name '^Rummy$' | head -1)
+    DISPLAY=$display xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
+fi
 sleep 3  # idle frames on the language chooser
 DISPLAY=$display xdotool mousemove 640 340 click 1  # English
 wait "$pid"
