@@ -66,6 +66,8 @@ public:
     // keyLetter('h') for H. KeyQuit also counts as a press of the back key
     // that no panel's claim takes (the question before quitting).
     static constexpr int KeyHelp = 4, KeyQuit = 5, KeyLeft = 6, KeyRight = 7, KeyUp = 8, KeyDown = 9, KeySpace = 10;
+    // Tab, and Tab with Shift.
+    static constexpr int KeyTab = 11, KeyBackTab = 12;
     static constexpr int keyLetter(char c) { return 0x100 + ((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
 
     // Per-frame state, valid during the frame after processFrame().

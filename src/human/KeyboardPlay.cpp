@@ -15,6 +15,7 @@
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/DiscardHistory.h"
+#include "ui/KeyFocus.h"
 #include "ui/OpenPanel.h"
 
 using eng::GameObject;
@@ -31,7 +32,11 @@ bool pressOn(GameObject* g) {
     return b && b->press();
 }
 
-bool down(int key) { return Input::GetKeyDown(key); }
+// Enter and Space press the button the keyboard's mark is on, when it shows.
+bool down(int key) {
+    if ((key == Input::KeyEnter || key == Input::KeySpace) && ui::KeyFocus::marking()) return false;
+    return Input::GetKeyDown(key);
+}
 
 const eng::Color kFocusTint = eng::Color::rgba8(90, 210, 255);
 const eng::Color kCarryTint = eng::Color::rgba8(255, 205, 70);
@@ -287,6 +292,7 @@ void KeyboardPlay::update() {
     }
     if (eng::Time::timeScale() == 0) return;
     used_ = true;
+    ui::KeyFocus::clear();  // one mark: the card's
     const bool playing = !u->declared && !u->dropped();
 
     if (down(Input::KeyLeft)) moveFocus(-1);

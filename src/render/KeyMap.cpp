@@ -19,6 +19,7 @@ int gameKey(SDL_Keycode key, Uint16 modifiers) {
         case SDLK_UP: return Input::KeyUp;
         case SDLK_DOWN: return Input::KeyDown;
         case SDLK_SPACE: return Input::KeySpace;
+        case SDLK_TAB: return (modifiers & KMOD_SHIFT) != 0 ? Input::KeyBackTab : Input::KeyTab;
         default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) return Input::keyLetter(static_cast<char>(key));
@@ -48,7 +49,8 @@ int KeyPairing::key(SDL_Keycode key, Uint16 modifiers, bool down) {
 
 bool gameKeyRepeats(int k) {
     using eng::Input;
-    return k == Input::KeyLeft || k == Input::KeyRight || k == Input::KeyUp || k == Input::KeyDown;
+    return k == Input::KeyLeft || k == Input::KeyRight || k == Input::KeyUp || k == Input::KeyDown ||
+           k == Input::KeyTab || k == Input::KeyBackTab;
 }
 
 }  // namespace render

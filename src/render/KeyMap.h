@@ -1,6 +1,6 @@
 #pragma once
 // The desktop keyboard's keys for the game (eng::Input's key numbers): F1,
-// Ctrl+Q, the arrows, Space and the letters pressed alone. Escape, Enter and
+// Ctrl+Q, the arrows, Space, Tab (Shift+Tab) and the letters pressed alone. Escape, Enter and
 // Backspace are the front end's own. Other keys, and a letter pressed with
 // Ctrl, Alt or the system key, mean nothing to the game (0).
 #include <SDL.h>

@@ -40,6 +40,7 @@
 #include "shell/SaveTogether.h"
 #include "shell/SceneController.h"
 #include "shell/Settings.h"
+#include "ui/KeyFocus.h"
 #include "ui/MenuText.h"
 #include "ui/SceneKit.h"
 #include "ui/SoundManager.h"
@@ -521,8 +522,10 @@ void buildMainMenuScene() {
     buildUnsavedNotice(canvas);
     b.profile->languageSelcetionPanel = buildLanguageChooser(canvas);
 
-    // Escape closes the open panel first; F1 and Ctrl+Q.
+    // Escape closes the open panel first; F1 and Ctrl+Q; Tab and the arrows
+    // reach every button.
     KeyboardShortcuts::attachTo(canvas);
+    ui::KeyFocus::attachTo(canvas, /*arrows=*/true);
 
     // Every button of the menu clicks.
     auto* clicks = canvas->addComponent<AnimationManager>();

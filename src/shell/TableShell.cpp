@@ -8,6 +8,7 @@
 #include "shell/KeyboardShortcuts.h"
 #include "shell/SceneController.h"
 #include "table/BoardManager.h"
+#include "ui/KeyFocus.h"
 
 namespace shell {
 
@@ -47,6 +48,7 @@ GameSettings* buildTableShell(eng::GameObject* canvas) {
     connectTableHooks();
     GameSettings* settings = GameSettings::buildInto(canvas);
     KeyboardShortcuts::attachTo(canvas);
+    ui::KeyFocus::attachTo(canvas, /*arrows=*/false);  // the arrows play cards
     return settings;
 }
 

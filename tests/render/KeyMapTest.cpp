@@ -24,6 +24,9 @@ TEST(KeyMap, KeysAndModifiers) {
         {SDLK_LEFT, KMOD_NONE, Input::KeyLeft},
         {SDLK_SPACE, KMOD_NONE, Input::KeySpace},
         {SDLK_F5, KMOD_NONE, 0},
+        {SDLK_TAB, KMOD_NONE, Input::KeyTab},
+        {SDLK_TAB, KMOD_LSHIFT, Input::KeyBackTab},
+        {SDLK_TAB, KMOD_LALT, 0},  // the window manager's switcher
     };
     for (const auto& c : cases) EXPECT_EQ(gameKey(c.key, c.mods), c.expected) << SDL_GetKeyName(c.key) << " " << c.mods;
 }

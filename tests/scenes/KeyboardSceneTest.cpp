@@ -23,6 +23,7 @@
 #include "table/Card.h"
 #include "table/Dealer.h"
 #include "table/ScoreBoard.h"
+#include "ui/KeyFocus.h"
 
 using eng::GameObject;
 using eng::Input;
@@ -299,3 +300,94 @@ TEST_F(KeyboardScene, AKeyboardOnlyRoundReachesTheScoreBoard) {
 }
 
 }  // namespace
+
+TEST_F(KeyboardScene, TabAndTheArrowsReachEveryButtonAndEnterPressesIt) {
+    startMenu();
+    GameObject* canvas = GameObject::find("Canvas");
+    auto* focus = canvas->getComponent<ui::KeyFocus>();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->marked(), nullptr) << "no mark before a key";
+
+    // Tab walks the menu's buttons in reading order and comes round again.
+    const std::vector<GameObject*> all = ui::KeyFocus::pressable();
+    ASSERT_GE(all.size(), 15u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        press(Input::KeyTab);
+        ASSERT_EQ(focus->marked(), all[i]) << i;
+        if (i > 0) {
+            EXPECT_GE(all[i - 1]->position().y + 24, all[i]->position().y) << "top rows first";
+        }
+    }
+    press(Input::KeyTab);
+    EXPECT_EQ(focus->marked(), all[0]);
+    press(Input::KeyBackTab);
+    EXPECT_EQ(focus->marked(), all.back());
+    EXPECT_TRUE(inMenu("KeyFocusMark")->activeInHierarchy());
+
+    // Over an open panel only the panel's own buttons are reached.
+    tap(inMenu("SettingsButton"));
+    ASSERT_TRUE(showing("SettingsDim"));
+    EXPECT_EQ(focus->marked(), nullptr) << "the pointer took the mark away";
+    eng::Engine::runSeconds(0.5);  // slid in
+    press(Input::KeyTab);
+    ASSERT_NE(focus->marked(), nullptr);
+    for (GameObject* g : ui::KeyFocus::pressable()) {
+        EXPECT_TRUE(g->isChildOf(inMenu("SettingsPanel"))) << g->name;
+    }
+    escape();
+
+    // The arrows: from the first stake card's "-" right to its "+", down to its Play.
+    GameObject* lower = nullptr;
+    for (GameObject* g : ui::KeyFocus::pressable())
+        if (g->name == "Lower") {
+            lower = g;
+            break;
+        }
+    ASSERT_NE(lower, nullptr);
+    while (focus->marked() != lower) press(Input::KeyTab);
+    press(Input::KeyRight);
+    EXPECT_EQ(focus->marked()->name, "Raise");
+    press(Input::KeyDown);
+    ASSERT_EQ(focus->marked()->name, "Play");
+    EXPECT_TRUE(focus->marked()->isChildOf(lower->parent())) << "the same table";
+    // Along the row of Play buttons and back; down from the last table's
+    // "+" is its Play, not the button column beside it.
+    press(Input::KeyRight);
+    press(Input::KeyRight);
+    ASSERT_EQ(focus->marked()->name, "Play");
+    GameObject* table4 = focus->marked()->parent();
+    EXPECT_EQ(table4->name, "Table4");
+    GameObject* raise4 = table4->findChild("Raise");
+    while (focus->marked() != raise4) press(Input::KeyTab);
+    press(Input::KeyDown);
+    EXPECT_EQ(focus->marked(), table4->findChild("Play"));
+    press(Input::KeyLeft);
+    press(Input::KeyLeft);
+    ASSERT_EQ(focus->marked()->name, "Play");
+    ASSERT_TRUE(focus->marked()->isChildOf(lower->parent())) << "back at the table of two";
+    press(Input::KeyEnter);
+    ASSERT_TRUE(eng::Engine::runUntil([] { return eng::SceneManager::activeSceneName() == "Game"; }, 10));
+    ASSERT_TRUE(eng::Engine::runUntil([] { return User::instance && User::instance->canDrawCard; }, 30));
+
+    // At the table the arrows play cards until a panel opens; then they and
+    // Enter answer it.
+    const int64_t coins = UserPrefs::Coins();
+    escape();
+    ASSERT_TRUE(showing("ExitPanel"));
+    auto* tableFocus = GameObject::find("Canvas")->getComponent<ui::KeyFocus>();
+    ASSERT_NE(tableFocus, nullptr);
+    press(Input::KeyTab);
+    ASSERT_NE(tableFocus->marked(), nullptr);
+    EXPECT_EQ(tableFocus->marked()->name, "YesButton");
+    press(Input::KeyRight);
+    ASSERT_EQ(tableFocus->marked()->name, "NoButton");
+    press(Input::KeyEnter);
+    EXPECT_FALSE(showing("ExitPanel"));
+    EXPECT_EQ(tableFocus->marked(), nullptr) << "the mark went with its panel";
+    EXPECT_EQ(UserPrefs::Coins(), coins);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "Game");
+    // With no panel, Enter is the cards' again.
+    press(Input::KeyUp);
+    press(Input::KeyEnter);
+    EXPECT_TRUE(eng::Engine::runUntil([] { return User::instance->canDiscardCard; }, 10)) << "the stock drew";
+}
