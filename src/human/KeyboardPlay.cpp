@@ -44,26 +44,8 @@ const eng::Color kCarryTint = eng::Color::rgba8(255, 205, 70);
 }  // namespace
 
 eng::Sprite KeyboardPlay::markSprite() {
-    static eng::Sprite s = [] {
-        // A rounded frame, 5 pixels wide, with a soft outer edge.
-        const int w = 128, h = 168;
-        const float r = 14, line = 5;
-        auto p = std::make_shared<eng::Picture>(w, h);
-        p->name = "keyboard-focus";
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const float px = x + 0.5f, py = y + 0.5f;
-                // Distance outside the rounded rectangle inset by r (negative inside).
-                const float qx = std::max(std::fabs(px - w / 2.f) - (w / 2.f - r - 1), 0.f);
-                const float qy = std::max(std::fabs(py - h / 2.f) - (h / 2.f - r - 1), 0.f);
-                const float d = std::hypot(qx, qy) - r;  // 0 on the outer edge
-                const float outer = std::clamp(0.5f - d, 0.f, 1.f);
-                const float inner = std::clamp(d + line + 0.5f, 0.f, 1.f);
-                const float a = outer * inner;
-                if (a > 0) p->at(x, y) = {255, 255, 255, static_cast<uint8_t>(std::lround(255 * a))};
-            }
-        return eng::Sprite(p);
-    }();
+    // A rounded frame, 5 pixels wide, with a soft outer edge, a card's shape.
+    static eng::Sprite s(std::make_shared<eng::Picture>(ui::KeyFocus::drawFrame(128, 168, 14, 5, "keyboard-focus")));
     return s;
 }
 

@@ -197,23 +197,27 @@ void KeyFocus::onDestroy() {
     if (g_marking == this) g_marking = nullptr;
 }
 
+eng::Picture KeyFocus::drawFrame(int w, int h, float radius, float line, const char* name) {
+    eng::Picture p(w, h);
+    p.name = name;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            // Distance outside the rounded rectangle inset by the radius (negative inside).
+            const float qx = std::max(std::fabs(px - w / 2.f) - (w / 2.f - radius - 1), 0.f);
+            const float qy = std::max(std::fabs(py - h / 2.f) - (h / 2.f - radius - 1), 0.f);
+            const float d = std::hypot(qx, qy) - radius;  // 0 on the outer edge
+            const float a = std::clamp(0.5f - d, 0.f, 1.f) * std::clamp(d + line + 0.5f, 0.f, 1.f);
+            if (a > 0) p.at(x, y) = {255, 255, 255, static_cast<uint8_t>(std::lround(255 * a))};
+        }
+    return p;
+}
+
 eng::Sprite KeyFocus::markSprite() {
+    // 4 pixels wide; the corners are the slice margins, so the frame keeps
+    // them at any size.
     static eng::Sprite s = [] {
-        // A rounded frame, 4 pixels wide, with a soft edge; the corners are the
-        // slice margins, so the frame keeps them at any size.
-        const int w = 64, h = 64;
-        const float r = 14, line = 4;
-        auto p = std::make_shared<eng::Picture>(w, h);
-        p->name = "key-focus";
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const float px = x + 0.5f, py = y + 0.5f;
-                const float qx = std::max(std::fabs(px - w / 2.f) - (w / 2.f - r - 1), 0.f);
-                const float qy = std::max(std::fabs(py - h / 2.f) - (h / 2.f - r - 1), 0.f);
-                const float d = std::hypot(qx, qy) - r;
-                const float a = std::clamp(0.5f - d, 0.f, 1.f) * std::clamp(d + line + 0.5f, 0.f, 1.f);
-                if (a > 0) p->at(x, y) = {255, 255, 255, static_cast<uint8_t>(std::lround(255 * a))};
-            }
+        auto p = std::make_shared<eng::Picture>(drawFrame(64, 64, 14, 4, "key-focus"));
         p->slice = {20, 20, 20, 20};
         return eng::Sprite(p);
     }();

@@ -45,6 +45,9 @@ public:
     // The frame of the mark (white, tinted by its Image; its corners keep their
     // shape at any size).
     static eng::Sprite markSprite();
+    // A white rounded frame, `line` pixels wide with a soft edge, on a
+    // transparent w x h picture.
+    static eng::Picture drawFrame(int w, int h, float radius, float line, const char* name);
     // On `canvas`, with its mark as the canvas's last child.
     static KeyFocus* attachTo(eng::GameObject* canvas, bool arrows);
 
