@@ -234,6 +234,19 @@ MoveError Round::apply(const Move& m) {
     return MoveError::None;
 }
 
+MoveError Round::withdraw(int seat) {
+    if (!dealt_) return MoveError::NotDealt;
+    if (seat < 1 || seat > config_.seats) return MoveError::NoSuchSeat;
+    Seat& s = seat_(seat);
+    if (s.dropPoints > 0) return MoveError::SeatLeft;
+    if (settled_ || declared()) return MoveError::RoundOver;
+    if (inRound() < 2) return MoveError::DropNotAllowed;
+    s.dropPoints = variant_.dropCost(s.hasDrawn);
+    raise(EventKind::Dropped, seat, {0, 0}, false, s.dropPoints);
+    if (seat == turn_) passTurn();
+    return MoveError::None;
+}
+
 MoveError Round::declare(Seat& s, const Move& m) {
     if (!holds(s, m.groups)) return MoveError::NotInHand;
     std::vector<std::vector<CardValue>> groups = m.groups;

@@ -25,6 +25,9 @@
 //    nothing. The first declarer wins the round.
 //  - Drop: the seat on turn leaves the round for the variant's drop cost
 //    (before or after its first draw), while another seat plays on.
+//  - withdraw(): a seat whose player left the table leaves the round at
+//    once, on turn or not, for the variant's drop cost (also where the table
+//    offers no drop); the last seat in the round cannot.
 //  - settle(): once declared: the winner's hand costs 0, a dropped seat its
 //    drop, every other hand its points as arranged; the variant settles.
 #include <cstdint>
@@ -91,6 +94,10 @@ public:
 
     // Plays one move; on refusal returns why and leaves the round as it was.
     MoveError apply(const Move& move);
+    // Takes the seat out of the round whatever the turn, as a drop (Dropped
+    // is raised); on turn, the turn passes. Refused when the round is over,
+    // the seat left already or it is the last one in.
+    MoveError withdraw(int seat);
 
     // The result once a seat declared (raising Settled the first time); an
     // empty result (winner 0) before that.
@@ -112,6 +119,8 @@ public:
     int winner() const { return winner_; }
     bool settled() const { return settled_; }
     bool dropped(int seat) const { return seat_(seat).dropPoints > 0; }
+    // The seats not dropped.
+    int seatsIn() const { return inRound(); }
     bool hasDrawn(int seat) const { return seat_(seat).hasDrawn; }
     // The seat's hand in the order it was received, joker flags set.
     std::vector<CardValue> hand(int seat) const;
