@@ -14,8 +14,9 @@
 //    value the round hands out (hand(), arrangement()) carries the flag.
 //  - Turns: the last seat plays first, then seat order, passing over seats
 //    that dropped. A turn is a draw (stock or waste) and a discard; an empty
-//    stock after a discard is refilled from the waste pile read from the top
-//    down, unshuffled, and its top card is turned onto the waste pile again.
+//    stock after a discard (or after a drop that followed the draw of its
+//    last card) is refilled from the waste pile read from the top down,
+//    unshuffled, and its top card is turned onto the waste pile again.
 //  - Group: any seat still in the round arranges its hand into groups (the
 //    rest loose), also after the declaration, until settle().
 //  - Declare: the seat on turn with its groups. Before its draw the hand must
@@ -148,6 +149,8 @@ private:
     int nextSeat(int s) const { return s % config_.seats + 1; }
     int inRound() const;
     void passTurn();
+    // An empty stock is refilled from the waste pile (see above).
+    void refillStock();
     CardValue flagged(CardValue c) const;
     void raise(EventKind kind, int seat, CardValue card = {0, 0}, bool fromWaste = false, int points = 0);
     // Whether groups take cards the hand holds, each card at most once.

@@ -238,3 +238,23 @@ TEST(Round, AWithdrawnSeatLeavesOnTurnOrNot) {
     const auto events = r.takeEvents();
     EXPECT_EQ(count(events, EventKind::Dropped), 2);
 }
+
+TEST(Round, ADropAfterDrawingTheLastCardRefillsTheStock) {
+    const rules::PointsVariant points;
+    const std::vector<std::string> third = {"2D", "3D", "5D", "7D", "9S", "JS", "QH", "KC", "AS", "4S", "6H", "8H", "10D"};
+    for (bool withdraw : {false, true}) {
+        Round r(table(3, 5), points);
+        r.deal(shoe({kLoser, kWinner, third}, "4D", {"KH"}, {"QC", "JH"}));
+        ASSERT_EQ(r.apply(Move::drawStock(3)), MoveError::None);
+        ASSERT_EQ(r.apply(Move::discard(3, card("QC"))), MoveError::None);
+        ASSERT_EQ(r.apply(Move::drawStock(1)), MoveError::None);  // the stock's last card
+        ASSERT_TRUE(r.stock().empty());
+        r.takeEvents();
+        ASSERT_EQ(withdraw ? r.withdraw(1) : r.apply(Move::drop(1)), MoveError::None);
+        EXPECT_EQ(count(r.takeEvents(), EventKind::StockRefilled), 1);
+        ASSERT_EQ(r.stock().size(), 1u);
+        EXPECT_TRUE(r.stock()[0].equals(card("4D")));
+        EXPECT_TRUE(r.waste().back().equals(card("QC")));
+        EXPECT_EQ(r.apply(Move::drawStock(2)), MoveError::None);
+    }
+}
