@@ -209,16 +209,7 @@ MoveError Round::apply(const Move& m) {
             thrown_.push_back({m.seat, flagged(c)});
             raise(EventKind::Discarded, m.seat, c);
             passTurn();
-            if (stock_.empty() && !waste_.empty()) {
-                while (!waste_.empty()) {
-                    stock_.push_back(waste_.back());
-                    waste_.pop_back();
-                }
-                raise(EventKind::StockRefilled, 0);
-                waste_.push_back(stock_.front());
-                stock_.erase(stock_.begin());
-                raise(EventKind::Dealt, 0, waste_.back());
-            }
+            refillStock();
             return MoveError::None;
         }
         case MoveKind::Declare: return declare(s, m);
@@ -227,9 +218,38 @@ MoveError Round::apply(const Move& m) {
             s.dropPoints = variant_.dropCost(s.hasDrawn);
             raise(EventKind::Dropped, m.seat, {0, 0}, false, s.dropPoints);
             passTurn();
+            refillStock();  // the seat may have drawn the stock's last card
             return MoveError::None;
         }
         case MoveKind::Group: break;
+    }
+    return MoveError::None;
+}
+
+void Round::refillStock() {
+    if (!stock_.empty() || waste_.empty()) return;
+    while (!waste_.empty()) {
+        stock_.push_back(waste_.back());
+        waste_.pop_back();
+    }
+    raise(EventKind::StockRefilled, 0);
+    waste_.push_back(stock_.front());
+    stock_.erase(stock_.begin());
+    raise(EventKind::Dealt, 0, waste_.back());
+}
+
+MoveError Round::withdraw(int seat) {
+    if (!dealt_) return MoveError::NotDealt;
+    if (seat < 1 || seat > config_.seats) return MoveError::NoSuchSeat;
+    Seat& s = seat_(seat);
+    if (s.dropPoints > 0) return MoveError::SeatLeft;
+    if (settled_ || declared()) return MoveError::RoundOver;
+    if (inRound() < 2) return MoveError::DropNotAllowed;
+    s.dropPoints = variant_.dropCost(s.hasDrawn);
+    raise(EventKind::Dropped, seat, {0, 0}, false, s.dropPoints);
+    if (seat == turn_) {
+        passTurn();
+        refillStock();
     }
     return MoveError::None;
 }

@@ -14,8 +14,9 @@
 //    value the round hands out (hand(), arrangement()) carries the flag.
 //  - Turns: the last seat plays first, then seat order, passing over seats
 //    that dropped. A turn is a draw (stock or waste) and a discard; an empty
-//    stock after a discard is refilled from the waste pile read from the top
-//    down, unshuffled, and its top card is turned onto the waste pile again.
+//    stock after a discard (or after a drop that followed the draw of its
+//    last card) is refilled from the waste pile read from the top down,
+//    unshuffled, and its top card is turned onto the waste pile again.
 //  - Group: any seat still in the round arranges its hand into groups (the
 //    rest loose), also after the declaration, until settle().
 //  - Declare: the seat on turn with its groups. Before its draw the hand must
@@ -25,6 +26,9 @@
 //    nothing. The first declarer wins the round.
 //  - Drop: the seat on turn leaves the round for the variant's drop cost
 //    (before or after its first draw), while another seat plays on.
+//  - withdraw(): a seat whose player left the table leaves the round at
+//    once, on turn or not, for the variant's drop cost (also where the table
+//    offers no drop); the last seat in the round cannot.
 //  - settle(): once declared: the winner's hand costs 0, a dropped seat its
 //    drop, every other hand its points as arranged; the variant settles.
 #include <cstdint>
@@ -91,6 +95,10 @@ public:
 
     // Plays one move; on refusal returns why and leaves the round as it was.
     MoveError apply(const Move& move);
+    // Takes the seat out of the round whatever the turn, as a drop (Dropped
+    // is raised); on turn, the turn passes. Refused when the round is over,
+    // the seat left already or it is the last one in.
+    MoveError withdraw(int seat);
 
     // The result once a seat declared (raising Settled the first time); an
     // empty result (winner 0) before that.
@@ -112,6 +120,8 @@ public:
     int winner() const { return winner_; }
     bool settled() const { return settled_; }
     bool dropped(int seat) const { return seat_(seat).dropPoints > 0; }
+    // The seats not dropped.
+    int seatsIn() const { return inRound(); }
     bool hasDrawn(int seat) const { return seat_(seat).hasDrawn; }
     // The seat's hand in the order it was received, joker flags set.
     std::vector<CardValue> hand(int seat) const;
@@ -139,6 +149,8 @@ private:
     int nextSeat(int s) const { return s % config_.seats + 1; }
     int inRound() const;
     void passTurn();
+    // An empty stock is refilled from the waste pile (see above).
+    void refillStock();
     CardValue flagged(CardValue c) const;
     void raise(EventKind kind, int seat, CardValue card = {0, 0}, bool fromWaste = false, int points = 0);
     // Whether groups take cards the hand holds, each card at most once.

@@ -18,6 +18,7 @@ struct TableConfig {
     int stake = 10;                  // coins per point
     std::string variant = "points";  // the rules the table plays
     bool dropAllowed = true;         // whether a seat may give up its hand
+    int64_t entryFee = 0;            // coins each seat pays into the prize pool of a pool or deals game
 
     // The coins a seat needs to play a round at this table.
     int64_t minBalance() const { return static_cast<int64_t>(kPointCap) * stake; }

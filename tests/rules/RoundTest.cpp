@@ -9,47 +9,18 @@
 #include "rules/CardText.h"
 #include "rules/Deck.h"
 #include "rules/Round.h"
+#include "StackedShoe.h"
 #include "table/Deck.h"
 
 using rules::EventKind;
 using rules::Move;
 using rules::MoveError;
 using rules::Round;
+using stacked::card;
+using stacked::groups;
+using stacked::shoe;
 
 namespace {
-
-CardValue card(const std::string& text) {
-    auto cv = parseCardValue(text);
-    EXPECT_TRUE(cv) << text;
-    return cv ? *cv : CardValue(0, 0);
-}
-
-std::vector<CardValue> cards(const std::vector<std::string>& texts) {
-    std::vector<CardValue> out;
-    for (const auto& t : texts) out.push_back(card(t));
-    return out;
-}
-
-std::vector<std::vector<CardValue>> groups(const std::vector<std::vector<std::string>>& texts) {
-    std::vector<std::vector<CardValue>> out;
-    for (const auto& g : texts) out.push_back(cards(g));
-    return out;
-}
-
-// A stacked shoe: hands[s - 1] goes to seat s (dealt one card at a time from
-// the seat after seat 1), then the waste card, the cards to cut, the stock.
-std::vector<CardValue> shoe(const std::vector<std::vector<std::string>>& hands, const std::string& waste,
-                            const std::vector<std::string>& cut, const std::vector<std::string>& stock) {
-    const int seats = static_cast<int>(hands.size());
-    std::vector<CardValue> out;
-    for (int k = 0; k < 13; ++k)
-        for (int n = 0, s = seats >= 2 ? 2 : 1; n < seats; ++n, s = s % seats + 1)
-            out.push_back(card(hands[static_cast<size_t>(s - 1)][static_cast<size_t>(k)]));
-    out.push_back(card(waste));
-    for (const auto& c : cut) out.push_back(card(c));
-    for (const auto& c : stock) out.push_back(card(c));
-    return out;
-}
 
 rules::TableConfig table(int seats, int stake, bool drop = true) {
     rules::TableConfig c;
@@ -242,4 +213,48 @@ TEST(Round, SettlementWrapsInThirtyTwoBits) {
         {{5, 7}, 0, 3, {-15, -21}},                                   // no winner: nobody collects
     };
     for (const auto& c : cases) EXPECT_EQ(rules::settleChips(c.points, c.winner, c.stake), c.chips);
+}
+
+TEST(Round, AWithdrawnSeatLeavesOnTurnOrNot) {
+    const rules::PointsVariant points;
+    const std::vector<std::string> third = {"2D", "3D", "5D", "7D", "9S", "JS", "QH", "KC", "AS", "4S", "6H", "8H", "10D"};
+    Round r(table(3, 5, false), points);  // no drop offered: a player leaving the table still goes
+    r.deal(shoe({kLoser, kWinner, third}, "4D", {"KH"}, {"QC", "JH", "3S"}));
+    r.takeEvents();
+    ASSERT_EQ(r.turn(), 3);
+    EXPECT_EQ(r.apply(Move::drop(1)), MoveError::NotYourTurn);
+    ASSERT_EQ(r.withdraw(1), MoveError::None);  // off turn: the turn stays
+    EXPECT_EQ(r.turn(), 3);
+    EXPECT_TRUE(r.dropped(1));
+    EXPECT_EQ(r.points(1), 20);
+    EXPECT_EQ(r.withdraw(1), MoveError::SeatLeft);
+    ASSERT_EQ(r.apply(Move::drawStock(3)), MoveError::None);
+    ASSERT_EQ(r.withdraw(3), MoveError::None);  // on turn after the draw: a middle drop, the turn passes
+    EXPECT_EQ(r.points(3), 40);
+    EXPECT_EQ(r.turn(), 2);
+    EXPECT_FALSE(r.drewThisTurn());
+    EXPECT_EQ(r.seatsIn(), 1);
+    EXPECT_EQ(r.withdraw(2), MoveError::DropNotAllowed);  // the last seat in stays
+    const auto events = r.takeEvents();
+    EXPECT_EQ(count(events, EventKind::Dropped), 2);
+}
+
+TEST(Round, ADropAfterDrawingTheLastCardRefillsTheStock) {
+    const rules::PointsVariant points;
+    const std::vector<std::string> third = {"2D", "3D", "5D", "7D", "9S", "JS", "QH", "KC", "AS", "4S", "6H", "8H", "10D"};
+    for (bool withdraw : {false, true}) {
+        Round r(table(3, 5), points);
+        r.deal(shoe({kLoser, kWinner, third}, "4D", {"KH"}, {"QC", "JH"}));
+        ASSERT_EQ(r.apply(Move::drawStock(3)), MoveError::None);
+        ASSERT_EQ(r.apply(Move::discard(3, card("QC"))), MoveError::None);
+        ASSERT_EQ(r.apply(Move::drawStock(1)), MoveError::None);  // the stock's last card
+        ASSERT_TRUE(r.stock().empty());
+        r.takeEvents();
+        ASSERT_EQ(withdraw ? r.withdraw(1) : r.apply(Move::drop(1)), MoveError::None);
+        EXPECT_EQ(count(r.takeEvents(), EventKind::StockRefilled), 1);
+        ASSERT_EQ(r.stock().size(), 1u);
+        EXPECT_TRUE(r.stock()[0].equals(card("4D")));
+        EXPECT_TRUE(r.waste().back().equals(card("QC")));
+        EXPECT_EQ(r.apply(Move::drawStock(2)), MoveError::None);
+    }
 }

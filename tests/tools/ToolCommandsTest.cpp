@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,6 +95,22 @@ TEST_F(ToolCommands, VerboseSimulationShowsTheGamesLogLines) {
     EXPECT_EQ(quiet.err.find("Payer 1's turn"), std::string::npos);
 }
 
+TEST_F(ToolCommands, WholeGamesOfAVariantAreCheckedAndCounted) {
+    RUN_OR_SKIP(r, "rummy-sim", "--variant deals3 --games 4 --seats 3 --seed 2 --timer --fee 7 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["finished"], 4);
+    EXPECT_EQ(j["maxDeals"], 3);
+    EXPECT_EQ(j["coinsIn"], 4 * 3 * 7);
+    EXPECT_EQ(j["coinsOut"], 4 * 3 * 7);
+    EXPECT_TRUE(j["violations"].empty());
+    RUN_OR_SKIP(text, "rummy-sim", "--variant pool201 --games 3 --seats 2");
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("pool201 games played: 3 at 2 seats (finished 3)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("invariant violations: 0"), std::string::npos) << text.out;
+}
+
 TEST_F(ToolCommands, BatchClassifiesOneGroupPerLine) {
     RUN_OR_SKIP(one, "rummy-cards", "classify --joker 9 9C 5S 7S");
     ASSERT_EQ(one.status, 0) << one.err;
@@ -161,6 +179,10 @@ TEST_F(ToolCommands, NonsenseOnTheCommandLineExitsTwoWithTheReason) {
         {"rummy-sim", "--rounds 1 --shot end:" + fifo, fifo + " is not a file"},
         {"rummy-sim", "--rounds 1 --shot 2:" + folder, folder + " is not a file"},
         {"rummy-sim", "--rounds 1 --shot end:" + none, "does not exist"},
+        {"rummy-sim", "--variant pool150 --games 1", "--variant takes"},
+        {"rummy-sim", "--variant pool101 --bots nobody", "--bots takes"},
+        {"rummy-sim", "--variant deals2 --games 0", "--games takes"},
+        {"rummy-sim", "--variant pool101 --rounds 3", "not whole games"},
         {"rummy", "--headless --frames 1 --backend-url http://127.0.0.1:70000", "from 1 to 65535"},
         {"rummy", "--headless --frames 1 --social-url http://127.0.0.1:0", "from 1 to 65535"},
         {"rummy", "--headless --frames 1 --probe-url 'http://127.0.0.1: 80/'", "--probe-url"},
