@@ -12,6 +12,8 @@
 #include "rules/CardText.h"
 #include "table/BoardManager.h"
 #include "table/Dealer.h"
+#include "table/ScoreBoard.h"
+#include "table/Seat.h"
 #include "table/Waste.h"
 #include "testkit/RoundRunner.h"
 
@@ -64,6 +66,12 @@ TEST_F(TableRoundTest, TheTableAndItsRoundAgreeFromTheDealToTheDeclaration) {
                 EXPECT_EQ(bm->round->winner(), bm->winner);
                 // Every throw in order, the declarer's last card included.
                 EXPECT_EQ(thrownAtTable(), thrownInRound(*bm->round));
+                // The board settled the round's result, and each seat's row
+                // shows the points the round counted for its hand as grouped.
+                ASSERT_TRUE(bm->round->settled());
+                const rules::RoundResult result = bm->round->settle();
+                EXPECT_EQ(ScoreBoard::instance->chips, result.chips);
+                for (int s = 1; s <= c.seats; ++s) EXPECT_EQ(bm->seatAt(s)->handPoints(), result.points[s - 1]) << s;
                 Wallet::set(1000000000, Wallet::Reason::Set);
             }
         }
