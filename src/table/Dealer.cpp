@@ -211,7 +211,7 @@ eng::Co Dealer::choosJoker() {
         GameObject::destroy(f, 0.5f);
     }
 
-    cv->setJoker(true);
+    markJokers(cv);
     if (Card* j = joker.get()) {
         j->cardValue = cv;
         j->isFaceUp = true;
@@ -230,10 +230,27 @@ eng::Co Dealer::choosJoker() {
         }
     }
     OnJokerSelected->raise(cv);
-    if (deck) deck->setJoker(*cv);
     co_await eng::WaitForEndOfFrame{};
     // The cut ends when the indicator lies in its place.
     if (!toRest.done()) co_await toRest;
+}
+
+void Dealer::markJokers(const CardValueRef& cut) {
+    BoardManager* bm = BoardManager::instance;
+    const rules::Round* r = bm ? bm->round.get() : nullptr;
+    if (r && !r->cutCard().equals(*cut)) r = nullptr;  // a shoe the round did not deal
+    auto mark = [&](const CardValueRef& v) {
+        if (v) v->setJoker(r ? r->isJoker(*v) : v->isJoker() || v->rank == cut->rank);
+    };
+    mark(cut);
+    if (deck)
+        for (const CardValueRef& v : deck->cardValuesList) mark(v);
+    if (Waste* w = Waste::instance)
+        for (const CardValueRef& v : w->wastePile) mark(v);
+    for (int s = 1; s <= BoardManager::seats(); ++s)
+        if (Seat* seat = seatAt(s))
+            for (const auto& c : seat->handCards())
+                if (c) mark(c->cardValue);
 }
 
 void Dealer::restoreStockCards() {

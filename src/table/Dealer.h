@@ -64,6 +64,11 @@ public:
     eng::Co dealToWaste();
     // Cuts the wild joker; ends once its indicator lies in its place.
     eng::Co choosJoker();
+    // At the cut: every value on the table (the stock, the waste pile, the
+    // hands, the cut card) is a joker as the table's round says, before the
+    // cut is announced. Without a round (or for a shoe it did not deal) the
+    // cut rank is.
+    void markJokers(const CardValueRef& cut);
     eng::Co showAnimation(int playerID);
     // A face-down flying card under deckTransform (click and drag off).
     eng::GameObject* createCard();

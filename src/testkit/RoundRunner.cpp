@@ -190,6 +190,18 @@ std::vector<std::string> RoundRunner::checkRound() {
         const std::string shown = text(ofTable(held), true), kept = text(ofRound(r->hand(s)), true);
         if (shown != kept) out.push_back(seatText(s) + " shows " + shown + " but the round holds " + kept);
     }
+    // After the cut every value the table shows is a joker as the round says.
+    if (Card* j = d->joker.get(); j && j->cardValue) {
+        int wrong = 0;
+        auto check = [&](const CardValueRef& v) { wrong += v && v->isJoker() != r->isJoker(*v); };
+        for (const CardValueRef& v : d->deck ? d->deck->cardValuesList : std::vector<CardValueRef>{}) check(v);
+        for (const CardValueRef& v : w->wastePile) check(v);
+        for (int s = 1; s <= static_cast<int>(bm->Players.size()); ++s)
+            if (const Seat* seat = bm->seatAt(s))
+                for (const auto& c : seat->handCards())
+                    if (c) check(c->cardValue);
+        if (wrong > 0) out.push_back(std::to_string(wrong) + " values are jokers where the round says otherwise");
+    }
     // The piles, once no card is on its way between them (the round turns
     // the waste card at once, the table when its flight lands).
     if (d->deck && d->deck->hasCardValues() && !d->turningWasteCard()) {
