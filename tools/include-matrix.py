@@ -7,6 +7,9 @@
                                             both in layer order (lowest first)
     tools/include-matrix.py --check [ROOT]  the layer rules; prints each break
                                             and exits 1 when there is one
+    tools/include-matrix.py --cycles [ROOT] the include cycles among the units
+                                            (a header with its source) of the
+                                            table, the human seat and the bots
 
 ROOT is a source tree (default: the one this script lies in). A quoted
 include is resolved as the compiler does for this project: beside the file,
@@ -196,11 +199,79 @@ def check(root):
     return 0
 
 
+SEAT_FOLDERS = ("table", "human", "bots")
+
+
+def unit_cycles(root, tops=SEAT_FOLDERS):
+    """The include cycles between the units (a header with its source) of these folders: each a sorted list of
+    two or more units, every one reaching every other through includes."""
+    edges = {}
+    for top in tops:
+        for path in files_under(root, os.path.join("src", top)):
+            a = os.path.splitext(os.path.relpath(path, os.path.join(root, "src")))[0]
+            edges.setdefault(a, set())
+            for kind, name in includes(path):
+                rel = resolve(root, path, name) if kind == '"' else None
+                if rel is None or not rel.startswith("src" + os.sep) or rel.split(os.sep)[1] not in tops:
+                    continue
+                b = os.path.splitext(os.path.relpath(rel, "src"))[0]
+                if b != a:
+                    edges[a].add(b)
+                    edges.setdefault(b, set())
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on, stack, out, counter = {}, {}, set(), [], [], [0]
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges[start])))]
+        index[start] = low[start] = counter[0]
+        counter[0] += 1
+        stack.append(start)
+        on.add(start)
+        while work:
+            v, it = work[-1]
+            w = next(it, None)
+            if w is not None:
+                if w not in index:
+                    index[w] = low[w] = counter[0]
+                    counter[0] += 1
+                    stack.append(w)
+                    on.add(w)
+                    work.append((w, iter(sorted(edges[w]))))
+                elif w in on:
+                    low[v] = min(low[v], index[w])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[v])
+            if low[v] == index[v]:
+                comp = []
+                while True:
+                    w = stack.pop()
+                    on.discard(w)
+                    comp.append(w)
+                    if w == v:
+                        break
+                if len(comp) > 1:
+                    out.append(sorted(comp))
+    return sorted(out, key=lambda c: (-len(c), c))
+
+
+def print_cycles(root):
+    cycles = unit_cycles(root)
+    for c in cycles:
+        print(f"{len(c)} units include each other: " + " ".join(c))
+    print(f"{len(cycles)} include cycle(s) among the units of src/" + ", src/".join(SEAT_FOLDERS))
+    return 0
+
+
 def main(argv):
     args = [a for a in argv if not a.startswith("--")]
     root = args[0] if args else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     if "--check" in argv:
         return check(root)
+    if "--cycles" in argv:
+        return print_cycles(root)
     print_matrix(root, "--markdown" in argv)
     return 0
 

@@ -1020,7 +1020,7 @@ void Bot::DrawFromWastePileAndThrow() { takeWasteCard(true); }
 void Bot::takeWasteCard(bool throwBack) {
     if (!canDrawCard) return;
     Waste* w = Waste::instance;
-    CardValueRef c = w ? w->drawCard() : nullptr;
+    CardValueRef c = w ? w->drawCard(playerID) : nullptr;
     if (c) {
         if (!throwBack) takenFromWaste = c;
         if (throwBack)
@@ -1038,7 +1038,7 @@ void Bot::takeWasteCard(bool throwBack) {
 void Bot::OnDrawFromStockPile() {
     if (!canDrawCard) return;
     Stock* s = Stock::instance;
-    CardValueRef c = s ? s->drawCard() : nullptr;
+    CardValueRef c = s ? s->drawCard(playerID) : nullptr;
     if (c) {
         Ref<GameObject> from = s->stock;
         if (c->isJoker() && stakeOfTable() <= 10)
@@ -1173,6 +1173,13 @@ void Bot::OnDeclared() {
     BoardManager* bm = BoardManager::instance;
     if (!bm || bm->isDecalred) return;
     bm->SeatDeclared(playerID);
+    std::vector<std::vector<CardValue>> groups;
+    for (const BotCardGroup* g : groupedCards)
+        if (g && !g->isRemoved() && !g->group.empty()) {
+            auto& out = groups.emplace_back();
+            for (const CardValueRef& v : g->values()) out.push_back(*v);
+        }
+    bm->play(rules::Move::declare(playerID, std::move(groups)));
     declared = true;
     points = 0;  // the winner owes nothing
     if (eng::Text* t = pointsText.get()) t->text = "0";

@@ -295,7 +295,7 @@ void User::setCardDrawButtons(bool state) {
 
 void User::OnDrawFromStockPile() {
     if (!canDrawCard || !Stock::instance) return;
-    CardValueRef cv = Stock::instance->drawCard();
+    CardValueRef cv = Stock::instance->drawCard(playerID);
     if (!cv) return;
     startCoroutine(DrawCard(cv, Stock::instance->stock));
     canDrawCard = false;
@@ -305,7 +305,7 @@ void User::OnDrawFromStockPile() {
 
 void User::OnDrawFromWastePile() {
     if (!canDrawCard || !Waste::instance) return;
-    CardValueRef cv = Waste::instance->drawCard();
+    CardValueRef cv = Waste::instance->drawCard(playerID);
     if (!cv) return;
     startCoroutine(DrawCard(cv, Waste::instance->wastePileTransform));
     canDrawCard = false;
@@ -597,6 +597,15 @@ void User::OnDeclared() {
         points = 0;
         if (eng::Text* t = pointsText.get()) t->text = std::to_string(points);
         bm->SeatDeclared(playerID);
+        // The round takes the declaration with the groups as they lie (and
+        // throws the one card outside the melds itself).
+        std::vector<std::vector<CardValue>> groups;
+        for (const auto& r : groupedCards)
+            if (CardGroup* g = r.get(); g && !g->group.empty()) {
+                auto& out = groups.emplace_back();
+                for (const CardValueRef& v : g->values()) out.push_back(*v);
+            }
+        bm->play(rules::Move::declare(playerID, std::move(groups)));
         findUnmeldedCards();
     }
     declared = true;
@@ -667,6 +676,7 @@ void User::OnDrop() {
     }
     dropPoints = dropCost();
     eng::Log::info("Player " + std::to_string(playerID) + " drops for " + std::to_string(dropPoints) + " points");
+    if (BoardManager* bm = BoardManager::instance) bm->play(rules::Move::drop(playerID));
     removeAllSelectedCards();  // also leaves every card unclickable (ShowCards)
     for (auto& r : groupedCards)
         if (CardGroup* g = r.get())

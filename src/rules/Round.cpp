@@ -39,8 +39,9 @@ void Round::deal(const std::function<int(int, int)>& range, int deckCount, int d
 }
 
 void Round::deal(std::vector<CardValue> shoe, int dealer) {
+    for (CardValue& c : shoe) c.setJoker(false);  // the round decides jokers
+    shoe_ = shoe;
     stock_ = std::move(shoe);
-    for (CardValue& c : stock_) c.setJoker(false);  // the round decides jokers
     auto take = [&] {
         CardValue c = stock_.front();
         stock_.erase(stock_.begin());
@@ -166,7 +167,8 @@ MoveError Round::apply(const Move& m) {
         raise(EventKind::Grouped, m.seat);
         return MoveError::None;
     }
-    if (m.seat != turn_) return MoveError::NotYourTurn;
+    const bool afterDiscard = m.kind == MoveKind::Declare && m.seat == threwLast_ && !drew_;
+    if (m.seat != turn_ && !afterDiscard) return MoveError::NotYourTurn;
 
     switch (m.kind) {
         case MoveKind::DrawStock:
@@ -181,6 +183,7 @@ MoveError Round::apply(const Move& m) {
                 pile.erase(pile.begin());
             s.hand.push_back(c);
             s.hasDrawn = drew_ = true;
+            threwLast_ = 0;
             raise(EventKind::Drew, m.seat, c, m.kind == MoveKind::DrawWaste);
             return MoveError::None;
         }
@@ -209,6 +212,7 @@ MoveError Round::apply(const Move& m) {
             thrown_.push_back({m.seat, flagged(c)});
             raise(EventKind::Discarded, m.seat, c);
             passTurn();
+            threwLast_ = m.seat;
             refillStock();
             return MoveError::None;
         }
@@ -216,6 +220,7 @@ MoveError Round::apply(const Move& m) {
         case MoveKind::Drop: {
             if (!config_.dropAllowed || config_.seats < 2 || inRound() < 2) return MoveError::DropNotAllowed;
             s.dropPoints = variant_.dropCost(s.hasDrawn);
+            threwLast_ = 0;
             raise(EventKind::Dropped, m.seat, {0, 0}, false, s.dropPoints);
             passTurn();
             refillStock();  // the seat may have drawn the stock's last card
@@ -246,6 +251,7 @@ MoveError Round::withdraw(int seat) {
     if (settled_ || declared()) return MoveError::RoundOver;
     if (inRound() < 2) return MoveError::DropNotAllowed;
     s.dropPoints = variant_.dropCost(s.hasDrawn);
+    if (seat == threwLast_) threwLast_ = 0;  // a seat that left declares nothing
     raise(EventKind::Dropped, seat, {0, 0}, false, s.dropPoints);
     if (seat == turn_) {
         passTurn();
@@ -279,14 +285,20 @@ MoveError Round::declare(Seat& s, const Move& m) {
         if (!meld::isMeld(c.meld))
             for (const CardValue& v : a.groups[i]) outside.push_back({v, static_cast<int>(i)});
     }
-    if (!drew_) {
+    // Jokers outside the melds could join any of them: only the other cards count.
+    std::erase_if(outside, [](const Outside& o) { return o.card.isJoker(); });
+    const bool alone = inRound() == 1;
+    const bool afterDiscard = m.seat != turn_;
+    if (alone) {
+        // The last seat in the round takes it with whatever it holds.
+    } else if (!drew_ && !afterDiscard) {
         if (variant_.handPoints(a) != 0) return MoveError::WrongDeclaration;
     } else if (!tally.required() || outside.size() > 1) {
         return MoveError::WrongDeclaration;
     }
     s.groups = groups;
     winner_ = m.seat;
-    if (drew_ && outside.size() == 1 && !outside.front().card.isJoker()) {
+    if (!alone && !afterDiscard && drew_ && outside.size() == 1) {
         const Outside thrown = outside.front();
         removeOne(s.hand, thrown.card);
         if (thrown.group >= 0) {
@@ -299,6 +311,14 @@ MoveError Round::declare(Seat& s, const Move& m) {
     }
     raise(EventKind::Declared, m.seat, {0, 0}, false, 0);
     return MoveError::None;
+}
+
+bool Round::turnUp() {
+    if (!dealt_ || declared() || stock_.empty()) return false;
+    waste_.push_back(stock_.front());
+    stock_.erase(stock_.begin());
+    raise(EventKind::Dealt, 0, waste_.back());
+    return true;
 }
 
 RoundResult Round::settle() {

@@ -21,8 +21,12 @@
 //    rest loose), also after the declaration, until settle().
 //  - Declare: the seat on turn with its groups. Before its draw the hand must
 //    cost 0 points; after it the groups must hold a pure run and a second run
-//    and leave at most one card outside the melds, which is thrown when it
-//    is not a joker. Anything else is refused (WrongDeclaration) and changes
+//    and leave at most one card outside the melds that is not a joker (a
+//    joker could join any meld), which is thrown. A seat may also declare
+//    right after its own discard, before the next seat moves, by the same
+//    rule; nothing is thrown then.
+//    A seat left alone in the round (every other one dropped) declares its
+//    hand as it is. Anything else is refused (WrongDeclaration) and changes
 //    nothing. The first declarer wins the round.
 //  - Drop: the seat on turn leaves the round for the variant's drop cost
 //    (before or after its first draw), while another seat plays on.
@@ -100,9 +104,19 @@ public:
     // the seat left already or it is the last one in.
     MoveError withdraw(int seat);
 
+    // Turns the stock's top card onto the waste pile (raising Dealt for the
+    // table); false for an empty stock or a round over. The table's dealer
+    // turns the card of a refill in a flight: a seat that draws from the
+    // stock meanwhile takes the card the round had turned (a waste draw), and
+    // the next one is turned when the flight lands.
+    bool turnUp();
+
     // The result once a seat declared (raising Settled the first time); an
     // empty result (winner 0) before that.
     RoundResult settle();
+
+    // The shoe of the last deal as it was shuffled, element 0 dealt first.
+    const std::vector<CardValue>& shoe() const { return shoe_; }
 
     // What the caller has not read yet of the events, in order; taking them
     // clears the list.
@@ -162,13 +176,14 @@ private:
     TableConfig config_;
     const Variant& variant_;
     std::vector<Seat> seats_;
-    std::vector<CardValue> stock_, waste_;
+    std::vector<CardValue> shoe_, stock_, waste_;
     std::vector<Thrown> thrown_;
     CardValue cut_{0, 0};
     int wildRank_ = 0;
     bool dealt_ = false;
     int turn_ = 0;
     bool drew_ = false;
+    int threwLast_ = 0;  // the seat whose discard was the last move of a turn (0: a draw or drop since)
     int winner_ = 0;
     bool settled_ = false;
     std::vector<RoundEvent> events_;

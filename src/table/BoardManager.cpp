@@ -10,8 +10,10 @@
 #include "engine/Saturating.h"
 #include "engine/Scene.h"
 #include "engine/Required.h"
+#include "engine/Random.h"
 #include "platform/Settings.h"
 #include "rules/TableConfig.h"
+#include "rules/Variant.h"
 #include "ui/SoundManager.h"
 #include "table/Dealer.h"
 #include "table/MathUtil.h"
@@ -54,6 +56,58 @@ void BoardManager::ChangeTurn() {
     // A seat that left the round is passed over (while any seat plays on).
     for (int tries = 1; tries < table.seats && hasLeftRound(currentTurn); ++tries)
         currentTurn = MathUtil::getNextPlayerId(currentTurn, table.seats);
+}
+
+namespace {
+
+const char* moveName(rules::MoveKind k) {
+    switch (k) {
+        case rules::MoveKind::DrawStock: return "draw from the stock";
+        case rules::MoveKind::DrawWaste: return "draw from the waste pile";
+        case rules::MoveKind::Discard: return "discard";
+        case rules::MoveKind::Group: return "grouping";
+        case rules::MoveKind::Declare: return "declaration";
+        case rules::MoveKind::Drop: return "drop";
+    }
+    return "move";
+}
+
+const char* errorName(rules::MoveError e) {
+    switch (e) {
+        case rules::MoveError::None: return "none";
+        case rules::MoveError::NotDealt: return "no round is dealt";
+        case rules::MoveError::RoundOver: return "the round is over";
+        case rules::MoveError::NoSuchSeat: return "no such seat";
+        case rules::MoveError::NotYourTurn: return "not the seat's turn";
+        case rules::MoveError::MustDrawFirst: return "the seat has not drawn";
+        case rules::MoveError::AlreadyDrew: return "the seat has drawn already";
+        case rules::MoveError::EmptyPile: return "the pile is empty";
+        case rules::MoveError::NotInHand: return "the card is not in the hand";
+        case rules::MoveError::WrongDeclaration: return "the hand cannot be declared";
+        case rules::MoveError::DropNotAllowed: return "no drop at this table now";
+        case rules::MoveError::SeatLeft: return "the seat left the round";
+    }
+    return "refused";
+}
+
+}  // namespace
+
+rules::Round& BoardManager::dealRound(int deckCount, int dealer) {
+    static const rules::PointsVariant points;
+    round = std::make_shared<rules::Round>(table, points);
+    round->deal(eng::Random::range, deckCount, dealer);
+    return *round;
+}
+
+rules::MoveError BoardManager::play(const rules::Move& move) {
+    if (!round) return rules::MoveError::NotDealt;
+    const rules::MoveError e = round->apply(move);
+    if (e != rules::MoveError::None) {
+        ++refusedMoves;
+        eng::Log::warning("Player " + std::to_string(move.seat) + "'s " + moveName(move.kind) +
+                          " is not the round's: " + errorName(e));
+    }
+    return e;
 }
 
 void BoardManager::SetupComplete() {

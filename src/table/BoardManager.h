@@ -10,6 +10,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "rules/Round.h"
 #include "rules/TableConfig.h"
 #include "table/TableSettings.h"
 
@@ -40,6 +41,21 @@ public:
     rules::TableConfig table;
     // The seats of the running table (the default table's when none runs).
     static int seats() { return instance ? instance->table.seats : rules::TableConfig{}.seats; }
+
+    // The round the table plays, dealt by the dealer (null before the
+    // deal): its stock, waste pile, hands and turn are the rules' own; the
+    // piles and seats show them, and every move of every seat goes through
+    // play().
+    std::shared_ptr<rules::Round> round;
+    // A new round at this table, shuffled from the shared random source (as
+    // the table's deck always was) and dealt from the seat after `dealer`.
+    rules::Round& dealRound(int deckCount, int dealer);
+    // Plays a seat's draw, discard, declaration or drop on the round as the
+    // seat made it at the table (the piles call it for draws and discards).
+    // A move the round refuses leaves the round as it was; it is counted
+    // and logged: the table and its round no longer agree.
+    rules::MoveError play(const rules::Move& move);
+    int refusedMoves = 0;
 
     // Seat s at index s - 1; the human's object is the last one.
     std::vector<eng::Ref<eng::GameObject>> Players;

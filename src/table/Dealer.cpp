@@ -1,6 +1,7 @@
 #include "table/Dealer.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Required.h"
@@ -64,26 +65,40 @@ void Dealer::showCount(int n) {
 
 void Dealer::DistributeToAll() {
     dealDone = false;
-    deck = std::make_unique<Deck>(deckCount);
+    wasteDealt_ = false;
+    turnedCardTaken_ = false;
+    // The table's round deals; the stock shows its shoe and the flights
+    // below play its cards in the order it dealt them.
+    dealtTo_.clear();
+    if (BoardManager* bm = BoardManager::instance) {
+        const rules::Round& r = bm->dealRound(deckCount, dealerPlyayerId);
+        deck = std::make_unique<Deck>(r.shoe());
+        for (const rules::RoundEvent& e : bm->round->takeEvents())
+            if (e.kind == rules::EventKind::Dealt && e.seat > 0) dealtTo_.push_back(e.seat);
+    } else {
+        deck = std::make_unique<Deck>(deckCount);
+        for (int round = 0; round < kCardsPerHand; ++round)
+            for (int i = 0, seat = MathUtil::getNextPlayerId(dealerPlyayerId); i < BoardManager::seats(); ++i) {
+                dealtTo_.push_back(seat);
+                seat = MathUtil::getNextPlayerId(seat);
+            }
+    }
     showCount(deck->getDeckCount());
     startCoroutine(dealCards());
 }
 
 eng::Co Dealer::dealCards() {
     co_await eng::WaitForSeconds(1.5);
-    for (int round = 0; round < kCardsPerHand; ++round) {
-        int seat = MathUtil::getNextPlayerId(dealerPlyayerId);
-        for (int i = 0, seats = BoardManager::seats(); i < seats; ++i) {
-            CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
-            if (!cv) {
-                eng::Log::error("No card left to deal to seat " + std::to_string(seat));
-            } else if (Seat* s = seatAt(seat)) {
-                s->addCard(cv);
-            }
-            co_await showAnimation(seat);
-            play(Enums::Sound::CardDeal);
-            seat = MathUtil::getNextPlayerId(seat);
+    const std::vector<int> order = dealtTo_;
+    for (int seat : order) {
+        CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
+        if (!cv) {
+            eng::Log::error("No card left to deal to seat " + std::to_string(seat));
+        } else if (Seat* s = seatAt(seat)) {
+            s->addCard(cv);
         }
+        co_await showAnimation(seat);
+        play(Enums::Sound::CardDeal);
     }
     OnCardDealt->raise();
     co_await eng::WaitForSeconds(0.5);
@@ -131,6 +146,7 @@ GameObject* Dealer::createCard() {
 }
 
 eng::Co Dealer::dealToWaste() {
+    ++turningWaste_;
     GameObject* flying = createCard();
     eng::Ref<GameObject> flyRef(flying);
     MoveObject* mo = MoveObject::instance.get();
@@ -146,11 +162,15 @@ eng::Co Dealer::dealToWaste() {
             if (eng::Image* img = c->card_image.get()) img->setEnabled(false);
         GameObject::destroy(f, 0.5f);
     }
+    --turningWaste_;
     CardValueRef cv = deck ? deck->dealCardValue() : nullptr;
     if (!cv)
         eng::Log::error("No card left to turn onto the waste pile");
     else if (Waste* w = Waste::instance)
         w->addCard(cv);
+    wasteDealt_ = true;
+    if (std::exchange(turnedCardTaken_, false) && cv)
+        if (BoardManager* bm = BoardManager::instance; bm && bm->round) bm->round->turnUp();
     play(Enums::Sound::CardFlick);
 }
 
@@ -191,7 +211,7 @@ eng::Co Dealer::choosJoker() {
         GameObject::destroy(f, 0.5f);
     }
 
-    cv->setJoker(true);
+    markJokers(cv);
     if (Card* j = joker.get()) {
         j->cardValue = cv;
         j->isFaceUp = true;
@@ -210,10 +230,27 @@ eng::Co Dealer::choosJoker() {
         }
     }
     OnJokerSelected->raise(cv);
-    if (deck) deck->setJoker(*cv);
     co_await eng::WaitForEndOfFrame{};
     // The cut ends when the indicator lies in its place.
     if (!toRest.done()) co_await toRest;
+}
+
+void Dealer::markJokers(const CardValueRef& cut) {
+    BoardManager* bm = BoardManager::instance;
+    const rules::Round* r = bm ? bm->round.get() : nullptr;
+    if (r && !r->cutCard().equals(*cut)) r = nullptr;  // a shoe the round did not deal
+    auto mark = [&](const CardValueRef& v) {
+        if (v) v->setJoker(r ? r->isJoker(*v) : v->isJoker() || v->rank == cut->rank);
+    };
+    mark(cut);
+    if (deck)
+        for (const CardValueRef& v : deck->cardValuesList) mark(v);
+    if (Waste* w = Waste::instance)
+        for (const CardValueRef& v : w->wastePile) mark(v);
+    for (int s = 1; s <= BoardManager::seats(); ++s)
+        if (Seat* seat = seatAt(s))
+            for (const auto& c : seat->handCards())
+                if (c) mark(c->cardValue);
 }
 
 void Dealer::restoreStockCards() {

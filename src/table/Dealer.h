@@ -1,7 +1,9 @@
 #pragma once
-// The scene's dealer: builds and shuffles the shoe, deals thirteen cards to
-// every seat with a flying card, turns the first waste card, cuts the wild
-// joker and announces it, and refills an exhausted stock from the waste pile.
+// The scene's dealer: has the table's round deal (BoardManager::dealRound),
+// lays its shoe out as the stock and plays the deal: thirteen cards to every
+// seat with a flying card in the order the round dealt them, the first waste
+// card, the wild joker's cut and its announcement; and refills an exhausted
+// stock from the waste pile as the round did.
 #include <memory>
 #include <vector>
 
@@ -62,14 +64,32 @@ public:
     eng::Co dealToWaste();
     // Cuts the wild joker; ends once its indicator lies in its place.
     eng::Co choosJoker();
+    // At the cut: every value on the table (the stock, the waste pile, the
+    // hands, the cut card) is a joker as the table's round says, before the
+    // cut is announced. Without a round (or for a shoe it did not deal) the
+    // cut rank is.
+    void markJokers(const CardValueRef& cut);
     eng::Co showAnimation(int playerID);
     // A face-down flying card under deckTransform (click and drag off).
     eng::GameObject* createCard();
 
     // The counter label shows n.
     void showCount(int n);
+    // A card is on its way from the stock to the waste pile (after the deal
+    // or a refill): the table's piles catch up with the round's when it lands.
+    bool turningWasteCard() const { return turningWaste_ > 0; }
+    // Until the deal's first waste card lies on the pile no seat may draw.
+    bool wasteDealt() const { return wasteDealt_; }
+    // A seat drew from the stock the card on its way to the waste pile: the
+    // round had turned it already, so the seat took it from there, and the
+    // card the flight then turns is turned on the round too.
+    void turnedCardTaken() { turnedCardTaken_ = true; }
 
 private:
+    std::vector<int> dealtTo_;  // the seat of every dealt card, in the order dealt
+    int turningWaste_ = 0;
+    bool wasteDealt_ = false;
+    bool turnedCardTaken_ = false;
     // Seat s of the table, or null.
     static Seat* seatAt(int seat);
 };

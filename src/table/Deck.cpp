@@ -8,6 +8,15 @@
 
 Deck::Deck(int deckCount) { createDeck(deckCount); }
 
+Deck::Deck(const std::vector<CardValue>& shoe) {
+    cardValuesList.reserve(shoe.size());
+    for (const CardValue& v : shoe) {
+        CardValueRef c = makeCard(v.suit, v.rank);
+        c->setJoker(v.suit == 0);
+        cardValuesList.push_back(std::move(c));
+    }
+}
+
 void Deck::createDeck(int deckCount) {
     cardValuesList.clear();
     const std::vector<CardValue> values = rules::newDeckValues(deckCount);

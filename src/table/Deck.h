@@ -17,6 +17,9 @@ public:
 
     // Builds and shuffles deckCount decks.
     explicit Deck(int deckCount);
+    // Holds this shoe as it lies, element 0 on top (a round's shuffled
+    // shoe); only printed jokers are jokers.
+    explicit Deck(const std::vector<CardValue>& shoe);
 
     // Clears the list, then holds the values of rules::newDeckValues (per
     // deck suits 1..4 with ranks 2..14 each, then two printed jokers); then

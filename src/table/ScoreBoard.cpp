@@ -18,6 +18,7 @@
 #include "ui/SceneKit.h"
 #include "ui/SoundManager.h"
 #include "table/BoardManager.h"
+#include "table/Card.h"
 #include "table/CardModel.h"
 #include "table/Seat.h"
 
@@ -111,6 +112,25 @@ void ScoreBoard::calculateChips() {
     }
     const int stake = bm ? bm->table.stake : rules::TableConfig{}.stake;
     chips = settle(pts, winner, stake);
+    // The round settles: every hand still in it grouped as it lies now (the
+    // seats' own counts above are what their rows show, and the same).
+    if (bm && bm->round && bm->round->declared()) {
+        for (int s = 1; s <= seats; ++s) {
+            const Seat* seat = seatAt(s);
+            if (!seat || s == winner || seat->hasLeftRound()) continue;
+            std::vector<std::vector<CardValue>> groups;
+            for (const auto& g : seat->shownGroups()) {
+                auto& out = groups.emplace_back();
+                for (const Card* c : g) out.push_back(*c->cardValue);
+            }
+            bm->play(rules::Move::group(s, std::move(groups)));
+        }
+        const rules::RoundResult r = bm->round->settle();
+        if (r.winner == winner && r.points.size() == pts.size()) {
+            pts = r.points;
+            chips = r.chips;
+        }
+    }
     settled_ = RoundSettled{winner, 0, stake, pts, chips, 0};
 
     uint32_t sum = 0;

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "engine/Required.h"
+#include "table/BoardManager.h"
 #include "table/CardModel.h"
 #include "table/Dealer.h"
 
@@ -39,6 +40,27 @@ CardValueRef Stock::drawCard() {
     CardValueRef cv = d->deck->dealCardValue();
     if (!d->deck->hasCardValues())
         if (eng::GameObject* s = stock.get()) s->setActive(false);
+    return cv;
+}
+
+CardValueRef Stock::drawCard(int seat) {
+    Dealer* d = Dealer::instance;
+    BoardManager* bm = BoardManager::instance;
+    if (d && bm && bm->round && !d->wasteDealt()) {
+        eng::Log::warning("Draw refused: the dealer is still turning the first waste card");
+        return nullptr;
+    }
+    CardValueRef cv = drawCard();
+    if (!bm || !cv) return cv;
+    // The card the dealer is turning onto the waste pile lies there already
+    // in the round.
+    const auto& waste = bm->round ? bm->round->waste() : std::vector<CardValue>{};
+    if (d && d->turningWasteCard() && !waste.empty() && waste.back().equals(*cv)) {
+        bm->play(rules::Move::drawWaste(seat));
+        d->turnedCardTaken();
+    } else {
+        bm->play(rules::Move::drawStock(seat));
+    }
     return cv;
 }
 

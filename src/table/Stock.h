@@ -19,6 +19,8 @@ public:
     // The top stock value, or nullptr (logged "No More Cards") when the
     // stock is empty. Hides the picture when the stock runs out.
     CardValueRef drawCard();
+    // Seat `seat` draws: drawCard(), played on the table's round.
+    CardValueRef drawCard(int seat);
 
 private:
     eng::Co showWhenReady();

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Required.h"
+#include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
 
@@ -39,6 +40,8 @@ void Waste::addCard(CardValueRef cardValue) {
 
 void Waste::throwCard(CardValueRef cardValue, int playerID) {
     if (!cardValue) return;
+    if (BoardManager* bm = BoardManager::instance; bm && bm->round && bm->round->winner() != playerID)
+        bm->play(rules::Move::discard(playerID, *cardValue));
     addCard(cardValue);
     thrown.emplace_back(cardValue, playerID);
     const Move m = thrown.back();  // a listener may throw again
@@ -56,6 +59,12 @@ CardValueRef Waste::drawCard() {
     wastePile.pop_back();
     removeCard();
     return top;
+}
+
+CardValueRef Waste::drawCard(int seat) {
+    CardValueRef cv = drawCard();
+    if (BoardManager* bm = BoardManager::instance; bm && cv) bm->play(rules::Move::drawWaste(seat));
+    return cv;
 }
 
 void Waste::removeCard() {

@@ -30,13 +30,17 @@ public:
 
     // Appends the value and a face-up card object (click and drag off).
     void addCard(CardValueRef cardValue);
-    // A seat's discard: addCard, then recorded in `thrown` and announced.
+    // A seat's discard: addCard, then recorded in `thrown` and announced;
+    // played on the table's round (unless the round threw it itself, the
+    // last card of the seat's declaration).
     void throwCard(CardValueRef cardValue, int playerID);
     // The top value without removing it; nullptr when the pile is empty.
     CardValueRef getCardValue() const;
     // Removes and returns the top value (and its object); nullptr, logged
     // "No More Cards", when the pile is empty.
     CardValueRef drawCard();
+    // Seat `seat` draws: drawCard(), played on the table's round.
+    CardValueRef drawCard(int seat);
     // Removes and destroys the top card object.
     void removeCard();
     // Marks the pile's cards of cv's rank as jokers and shows their marks.

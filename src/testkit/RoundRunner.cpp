@@ -23,6 +23,7 @@
 #include "table/BoardManager.h"
 #include "table/Card.h"
 #include "table/Dealer.h"
+#include "table/Seat.h"
 #include "table/ScoreBoard.h"
 #include "table/Waste.h"
 
@@ -140,12 +141,74 @@ std::vector<std::string> RoundRunner::checkTable() {
     // Before the cut the indicator holds no value and the stock holds them all.
     if (Card* j = d->joker.get(); j && j->cardValue) count(j->cardValue, "the joker indicator");
 
+    for (const std::string& line : checkRound()) out.push_back(line);
+
     const int expected = 54 * d->deckCount;
     if (total != expected) out.push_back(std::to_string(total) + " values on the table, not " + std::to_string(expected));
     for (const auto& [k, n] : kinds) {
         const int want = k.first == 0 ? 2 * d->deckCount : d->deckCount;
         if (n != want)
             out.push_back(cardToString(CardValue(k.first, k.second)) + " appears " + std::to_string(n) + " times");
+    }
+    return out;
+}
+
+std::vector<std::string> RoundRunner::checkRound() {
+    std::vector<std::string> out;
+    BoardManager* bm = BoardManager::instance;
+    Dealer* d = Dealer::instance;
+    Waste* w = Waste::instance;
+    const rules::Round* r = bm ? bm->round.get() : nullptr;
+    if (!r || !d || !w) {
+        out.push_back("no round at the table");
+        return out;
+    }
+    if (bm->refusedMoves > 0) out.push_back("the round refused " + std::to_string(bm->refusedMoves) + " of the table's moves");
+    auto text = [](std::vector<std::pair<int, int>> cards, bool sorted) {
+        if (sorted) std::sort(cards.begin(), cards.end());
+        std::string s;
+        for (const auto& [suit, rank] : cards) s += (s.empty() ? "" : " ") + cardToString(CardValue(suit, rank));
+        return s;
+    };
+    auto ofTable = [](const std::vector<CardValueRef>& list) {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& v : list)
+            if (v) out.emplace_back(v->suit, v->rank);
+        return out;
+    };
+    auto ofRound = [](const std::vector<CardValue>& list) {
+        std::vector<std::pair<int, int>> out;
+        for (const CardValue& v : list) out.emplace_back(v.suit, v.rank);
+        return out;
+    };
+    for (int s = 1; s <= static_cast<int>(bm->Players.size()) && s <= r->seats(); ++s) {
+        const Seat* seat = bm->seatAt(s);
+        if (!seat) continue;
+        std::vector<CardValueRef> held;
+        for (const auto& c : seat->handCards())
+            if (c && c->cardValue) held.push_back(c->cardValue);
+        const std::string shown = text(ofTable(held), true), kept = text(ofRound(r->hand(s)), true);
+        if (shown != kept) out.push_back(seatText(s) + " shows " + shown + " but the round holds " + kept);
+    }
+    // After the cut every value the table shows is a joker as the round says.
+    if (Card* j = d->joker.get(); j && j->cardValue) {
+        int wrong = 0;
+        auto check = [&](const CardValueRef& v) { wrong += v && v->isJoker() != r->isJoker(*v); };
+        for (const CardValueRef& v : d->deck ? d->deck->cardValuesList : std::vector<CardValueRef>{}) check(v);
+        for (const CardValueRef& v : w->wastePile) check(v);
+        for (int s = 1; s <= static_cast<int>(bm->Players.size()); ++s)
+            if (const Seat* seat = bm->seatAt(s))
+                for (const auto& c : seat->handCards())
+                    if (c) check(c->cardValue);
+        if (wrong > 0) out.push_back(std::to_string(wrong) + " values are jokers where the round says otherwise");
+    }
+    // The piles, once no card is on its way between them (the round turns
+    // the waste card at once, the table when its flight lands).
+    if (d->deck && d->deck->hasCardValues() && !d->turningWasteCard()) {
+        const std::string shown = text(ofTable(d->deck->cardValuesList), false), kept = text(ofRound(r->stock()), false);
+        if (shown != kept) out.push_back("the stock shows " + shown + " but the round's is " + kept);
+        const std::string shownW = text(ofTable(w->wastePile), false), keptW = text(ofRound(r->waste()), false);
+        if (shownW != keptW) out.push_back("the waste pile shows " + shownW + " but the round's is " + keptW);
     }
     return out;
 }

@@ -54,6 +54,10 @@ public:
     //  - every card's group lists it and holds its object; every bot card lies
     //    in a group of its seat and every listed bot group holds cards.
     static std::vector<std::string> checkTable();
+    // The table against its round (part of checkTable): every seat's hand,
+    // the stock and the waste pile as the round keeps them, and no move of
+    // the table that the round refused.
+    static std::vector<std::string> checkRound();
 
     // The invariants of the settlement, once the score board is open: the
     // winner shows 0 points; every other seat shows (and pays for) what its

@@ -2,6 +2,7 @@
 // right and wrong, drops and the settlement, with no scene.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,4 +258,104 @@ TEST(Round, ADropAfterDrawingTheLastCardRefillsTheStock) {
         EXPECT_TRUE(r.waste().back().equals(card("QC")));
         EXPECT_EQ(r.apply(Move::drawStock(2)), MoveError::None);
     }
+}
+// The declarations the table's seats make: right after the seat's own
+// discard (before the next seat moves), with jokers left outside the melds,
+// and by the one seat left in the round.
+TEST(Round, DeclarationsAfterTheDiscardWithLooseJokersAndAlone) {
+    const rules::PointsVariant points;
+    // Seat 2 holds a printed joker instead of the 2C; the kings are wild.
+    std::vector<std::string> withJoker = kWinner;
+    withJoker.back() = "PJ";
+    auto dealt = [&](const std::vector<std::string>& second, int seats = 2) {
+        auto r = std::make_unique<Round>(table(seats, 10), points);
+        std::vector<std::vector<std::string>> hands = {kLoser, second};
+        if (seats == 3) hands.push_back(kLoser);
+        r->deal(shoe(hands, "4D", {"KH"}, {"JH", "2C", "QC", "3S"}));
+        r->takeEvents();
+        return r;
+    };
+
+    {  // Seat 2 draws the JH, throws the 2C and then declares its 13 cards.
+        auto r = dealt(kWinner);
+        ASSERT_EQ(r->apply(Move::drawStock(2)), MoveError::None);
+        ASSERT_EQ(r->apply(Move::discard(2, card("2C"))), MoveError::None);
+        r->takeEvents();
+        // The jacks outside the melds are refused.
+        EXPECT_EQ(r->apply(Move::declare(2, groups({{"2H", "3H", "4H"}, {"5S", "6S", "7S", "8S"}, {"9C", "9D", "9H"}}))),
+                  MoveError::WrongDeclaration);
+        EXPECT_FALSE(r->declared());
+        ASSERT_EQ(r->apply(Move::declare(2, groups(kWinning))), MoveError::None);
+        EXPECT_EQ(r->winner(), 2);
+        EXPECT_EQ(r->hand(2).size(), 13u);
+        EXPECT_EQ(r->waste().size(), 2u);  // nothing more thrown
+        EXPECT_EQ(count(r->takeEvents(), EventKind::Discarded), 0);
+        EXPECT_EQ(r->settle().points, (std::vector<int>{79, 0}));
+    }
+    {  // Once the next seat drew, the chance is gone.
+        auto r = dealt(kWinner);
+        ASSERT_EQ(r->apply(Move::drawStock(2)), MoveError::None);
+        ASSERT_EQ(r->apply(Move::discard(2, card("2C"))), MoveError::None);
+        ASSERT_EQ(r->apply(Move::drawStock(1)), MoveError::None);
+        EXPECT_EQ(r->apply(Move::declare(2, groups(kWinning))), MoveError::NotYourTurn);
+    }
+    {  // A joker outside the melds (alone in a group) does not count; the
+       // one other card outside is thrown.
+        auto r = dealt(withJoker);
+        ASSERT_EQ(r->apply(Move::drawStock(2)), MoveError::None);  // the JH
+        auto g = groups({{"2H", "3H", "4H"}, {"5S", "6S", "7S", "8S"}, {"9C", "9D", "9H"}, {"PJ"}});
+        EXPECT_EQ(r->apply(Move::declare(2, g)), MoveError::WrongDeclaration);  // JC, JD, JH outside
+        g = groups(kWinning);
+        g.push_back(cards({"PJ"}));
+        ASSERT_EQ(r->apply(Move::declare(2, g)), MoveError::None);
+        EXPECT_EQ(r->hand(2).size(), 14u);  // a joker is never thrown
+        EXPECT_TRUE(r->waste().back().equals(card("4D")));
+    }
+    {
+        auto r = dealt(withJoker);
+        ASSERT_EQ(r->apply(Move::drawStock(2)), MoveError::None);
+        ASSERT_EQ(r->apply(Move::discard(2, card("JH"))), MoveError::None);
+        ASSERT_EQ(r->apply(Move::drawStock(1)), MoveError::None);  // the 2C
+        ASSERT_EQ(r->apply(Move::discard(1, card("KS"))), MoveError::None);  // a joker thrown
+        ASSERT_EQ(r->apply(Move::drawWaste(2)), MoveError::None);
+        // The KS stands for a jack; the nines left out are refused; the PJ
+        // joins them and the one card left, the 9H, is thrown.
+        const auto g = groups({{"2H", "3H", "4H"}, {"5S", "6S", "7S", "8S"}, {"JC", "JD", "KS"}, {"9C", "9D"}});
+        EXPECT_EQ(r->apply(Move::declare(2, g)), MoveError::WrongDeclaration);
+        ASSERT_EQ(r->apply(Move::declare(2, groups({{"2H", "3H", "4H"}, {"5S", "6S", "7S", "8S"}, {"JC", "JD", "KS"},
+                                                    {"9C", "9D", "PJ"}}))),
+                  MoveError::None);
+        EXPECT_TRUE(r->waste().back().equals(card("9H")));
+        EXPECT_EQ(r->hand(2).size(), 13u);
+    }
+    {  // The seat left alone takes the round with the hand it holds.
+        auto r = dealt(kWinner, 3);
+        ASSERT_EQ(r->apply(Move::drop(3)), MoveError::None);
+        EXPECT_EQ(r->apply(Move::declare(1, {})), MoveError::WrongDeclaration);  // seat 2 still plays
+        ASSERT_EQ(r->apply(Move::drawStock(1)), MoveError::None);
+        ASSERT_EQ(r->apply(Move::drop(1)), MoveError::None);
+        ASSERT_EQ(r->apply(Move::declare(2, {})), MoveError::None);
+        EXPECT_EQ(r->settle().points, (std::vector<int>{40, 0, 20}));
+    }
+}
+
+// A stock card turned onto the waste pile after the round's own turn: what
+// the table's dealer plays when a seat drew the refill's card in its flight.
+TEST(Round, TurnUpTurnsTheStocksTopCard) {
+    const rules::PointsVariant points;
+    Round r(table(2, 1), points);
+    r.deal(shoe({kLoser, kWinner}, "4D", {"KH"}, {"QC"}));
+    ASSERT_EQ(r.apply(Move::drawStock(2)), MoveError::None);
+    ASSERT_EQ(r.apply(Move::discard(2, card("2C"))), MoveError::None);
+    // Refilled: the stock 4D, the 2C turned up; seat 1 takes the 2C.
+    ASSERT_EQ(r.apply(Move::drawWaste(1)), MoveError::None);
+    r.takeEvents();
+    ASSERT_TRUE(r.turnUp());
+    ASSERT_EQ(r.waste().size(), 1u);
+    EXPECT_TRUE(r.waste()[0].equals(card("4D")));
+    EXPECT_TRUE(r.stock().empty());
+    const auto events = r.takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].kind == EventKind::Dealt && events[0].seat == 0 && events[0].card.equals(card("4D")));
+    EXPECT_FALSE(r.turnUp());  // nothing left to turn
 }
