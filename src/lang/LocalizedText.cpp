@@ -1,6 +1,7 @@
 #include "lang/LocalizedText.h"
 
 #include "core/UserPrefs.h"
+#include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
 
 void LocalizedText::onEnable() {
@@ -32,10 +33,11 @@ void LocalizedText::setFonts(const std::string& language) {
     takeBase();
     eng::Text* t = label();
     if (!t) return;
-    const int i = LocalizationManager::languageIndex(language);
+    // Texts in the Indian scripts are drawn larger; an unknown language
+    // keeps the size the label has.
+    const Language* l = Languages::find(language);
     t->font = LocalizationManager::fontOf(language);
-    if (i == 0) t->fontSize = fontSize;
-    if (i == 1 || i == 2) t->fontSize = fontSize + scriptSizeBonus;
+    if (l) t->fontSize = l->font == eng::FontFace::Latin ? fontSize : fontSize + scriptSizeBonus;
     setText(language);
 }
 

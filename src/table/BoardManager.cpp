@@ -10,6 +10,7 @@
 #include "engine/Saturating.h"
 #include "engine/Scene.h"
 #include "engine/Required.h"
+#include "lang/LocalizationManager.h"
 #include "platform/Settings.h"
 #include "rules/TableConfig.h"
 #include "ui/SoundManager.h"
@@ -27,7 +28,7 @@ void BoardManager::awake() {
         table.stake = 10;
     }
     if (eng::Text* t = betPointsText.get()) t->text = std::to_string(table.stake) + "* pt";
-    if (eng::Text* t = userCoinsText.get()) t->text = GetStringFromCoin(UserPrefs::Coins());
+    if (eng::Text* t = userCoinsText.get()) t->text = LocalizationManager::shortCoins(UserPrefs::Coins());
     if (eng::GameObject* g = rateUsPopup.get()) g->setActive(false);
     if (eng::GameObject* g = warningPopup.get()) g->setActive(false);
 }
