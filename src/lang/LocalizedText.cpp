@@ -1,5 +1,7 @@
 #include "lang/LocalizedText.h"
 
+#include <algorithm>
+
 #include "core/UserPrefs.h"
 #include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
@@ -38,6 +40,9 @@ void LocalizedText::setFonts(const std::string& language) {
     const Language* l = Languages::find(language);
     t->font = LocalizationManager::fontOf(language);
     if (l) t->fontSize = l->font == eng::FontFace::Latin ? fontSize : fontSize + scriptSizeBonus;
+    // A translation longer than its box is drawn smaller rather than past
+    // the box (a label that fits is drawn as it is).
+    if (!t->wrap && t->minFontSize == 0) t->minFontSize = std::max(kMinFitSize, t->fontSize * 2 / 3);
     setText(language);
 }
 

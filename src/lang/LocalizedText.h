@@ -16,6 +16,9 @@
 class LocalizedText : public eng::ComponentOf<LocalizedText> {
 public:
     static constexpr int kScriptSizeBonus = 12;
+    // An unwrapped label whose text is wider than its box is drawn smaller,
+    // down to two thirds of its size and never below this.
+    static constexpr int kMinFitSize = 12;
 
     std::string key;
     int fontSize = 0;  // the base size, taken from the label when it starts
