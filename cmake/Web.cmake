@@ -3,7 +3,7 @@
 # Each source X.cpp with a browser twin XWeb.cpp beside it is left out for
 # the twin; everything else is the desktop's code as it is.
 #
-#   build-web/rummy.js, rummy.wasm, rummy.data   the program and its fonts
+#   build-web/rummy.js, rummy.wasm, rummy.data   the program, its fonts and catalogs
 #   build-web/play/                              what rummy-server serves
 #                                                under /play/ (with .gz twins)
 set(RUMMY_WEB_PREFIX "" CACHE PATH "Prefix of the browser build's libraries (scripts/web/build-deps.sh)")
@@ -38,6 +38,10 @@ endforeach()
 
 add_executable(rummy ${web_src} ${CMAKE_SOURCE_DIR}/src/main.cpp)
 set_target_properties(rummy PROPERTIES SUFFIX ".js")
+# The language catalogs, preloaded into the page's file system.
+set(RUMMY_LANG_RUNTIME_DIR /rummy/lang)
+include(${CMAKE_SOURCE_DIR}/cmake/Catalogs.cmake)
+add_dependencies(rummy rummy_catalogs)
 
 set(p ${RUMMY_WEB_PREFIX}/lib)
 # SDL2_mixer by path: -lSDL2_mixer would be taken for emscripten's own port.
@@ -53,6 +57,7 @@ foreach(f ${fonts_dejavu}/DejaVuSans.ttf ${fonts_dejavu}/DejaVuSans-Bold.ttf ${f
           ${fonts_noto}/NotoSansGujarati-Regular.ttf ${fonts_noto}/NotoSansGujarati-Bold.ttf)
   list(APPEND font_args "SHELL:--preload-file ${f}@${f}")
 endforeach()
+list(APPEND font_args "SHELL:--preload-file ${CMAKE_BINARY_DIR}/lang@${RUMMY_LANG_RUNTIME_DIR}")
 
 # SDL's sound needs these of emscripten's library; a file, as their names
 # start with '$', which no shell or build tool leaves alone.

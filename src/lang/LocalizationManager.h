@@ -3,8 +3,10 @@
 //
 // GetStringFromKey(key) takes the first row whose Key equals key exactly and
 // answers its text in the saved language (UserPrefs::Language); a missing
-// row, or a saved language other than "English", "Hindi" and "Gujarati"
-// (none included), answers "No string Found". There is no fallback.
+// row, or a saved language that is not installed (none included), answers
+// "No string Found". The languages are those of the installed catalogs
+// (lang/Languages.h); each takes the font of its script.
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -54,9 +56,22 @@ public:
     // text with "{0}", "{1}", ... replaced by the values in order (each
     // placeholder once; a placeholder without a value stays).
     static std::string fill(std::string text, std::initializer_list<std::string> values);
-    // The language index of a saved language: 0 English, 1 Hindi, 2 Gujarati,
-    // -1 for anything else (none included).
+    // The plural message key for count n in the saved language, by the
+    // language's plural rule (in English while none is chosen yet), with
+    // "{0}" filled with n; `english` with "{0}" filled when no catalog has it.
+    static std::string GetPlural(const std::string& key, int64_t n, const std::string& english);
+    // A coin amount written out for the saved language: grouped in the
+    // Indian way (1,40,000), as the menu shows balances.
+    static std::string coins(int64_t amount);
+    // A coin amount in the short form of the table's balance ("$ 10 K"),
+    // with the unit words of the saved language's catalog.
+    static std::string shortCoins(int64_t amount);
+    // The place of a saved language in the installed languages' list
+    // (English 0, Hindi 1, Gujarati 2 with the game's own catalogs), -1 for
+    // anything else (none included).
     static int languageIndex(const std::string& language);
+    // The installed language saved under language, English when none is.
+    static std::string languageOrEnglish(const std::string& language);
     // The LocalizedText font of the saved language (the manager's fonts, or
     // the defaults without a manager).
     static eng::FontFace currentFont();

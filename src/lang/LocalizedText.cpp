@@ -1,6 +1,9 @@
 #include "lang/LocalizedText.h"
 
+#include <algorithm>
+
 #include "core/UserPrefs.h"
+#include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
 
 void LocalizedText::onEnable() {
@@ -32,10 +35,14 @@ void LocalizedText::setFonts(const std::string& language) {
     takeBase();
     eng::Text* t = label();
     if (!t) return;
-    const int i = LocalizationManager::languageIndex(language);
+    // Texts in the Indian scripts are drawn larger; an unknown language
+    // keeps the size the label has.
+    const Language* l = Languages::find(language);
     t->font = LocalizationManager::fontOf(language);
-    if (i == 0) t->fontSize = fontSize;
-    if (i == 1 || i == 2) t->fontSize = fontSize + scriptSizeBonus;
+    if (l) t->fontSize = l->font == eng::FontFace::Latin ? fontSize : fontSize + scriptSizeBonus;
+    // A translation longer than its box is drawn smaller rather than past
+    // the box (a label that fits is drawn as it is).
+    if (!t->wrap && t->minFontSize == 0) t->minFontSize = std::max(kMinFitSize, t->fontSize * 2 / 3);
     setText(language);
 }
 

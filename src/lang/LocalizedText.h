@@ -1,8 +1,9 @@
 #pragma once
 // A text label bound to a string key. It takes the font of the saved
-// language from the LocalizationManager and, for Hindi and Gujarati, a size
-// 12 above the label's base size, which it remembers when it starts. An
-// empty key leaves the text as authored (only the font and size follow).
+// language from the LocalizationManager and, for a language written in an
+// Indian script (Hindi, Gujarati), a size 12 above the label's base size,
+// which it remembers when it starts. An empty key leaves the text as
+// authored (only the font and size follow).
 //
 // Subscribed to LocalizationManager::OnChangeFonts while enabled; also
 // answers the "setFonts" message.
@@ -15,10 +16,13 @@
 class LocalizedText : public eng::ComponentOf<LocalizedText> {
 public:
     static constexpr int kScriptSizeBonus = 12;
+    // An unwrapped label whose text is wider than its box is drawn smaller,
+    // down to two thirds of its size and never below this.
+    static constexpr int kMinFitSize = 12;
 
     std::string key;
     int fontSize = 0;  // the base size, taken from the label when it starts
-    // Added to the base size for Hindi and Gujarati. Labels in tight places
+    // Added to the base size for the Indian scripts. Labels in tight places
     // (the menu's small tiles) take less.
     int scriptSizeBonus = kScriptSizeBonus;
 

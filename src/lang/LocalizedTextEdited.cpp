@@ -1,6 +1,7 @@
 #include "lang/LocalizedTextEdited.h"
 
 #include "core/UserPrefs.h"
+#include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
 
 void LocalizedTextEdited::onEnable() {
@@ -18,8 +19,11 @@ eng::Text* LocalizedTextEdited::label() const { return gameObject() ? go().getCo
 
 void LocalizedTextEdited::setFonts() {
     if (auto* t = label()) {
-        const int i = LocalizationManager::languageIndex(UserPrefs::Language());
-        t->font = customeFonts[static_cast<size_t>(i < 0 ? 0 : i)];
+        // The font of the language's script: entry 0 Latin (and any
+        // language not installed), 1 Devanagari, 2 Gujarati.
+        const Language* l = Languages::find(UserPrefs::Language());
+        const eng::FontFace face = l ? l->font : eng::FontFace::Latin;
+        t->font = customeFonts[face == eng::FontFace::Devanagari ? 1 : face == eng::FontFace::Gujarati ? 2 : 0];
     }
     setText();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A text label bound to a string key with three fonts of its own (English,
-// Hindi, Gujarati); its size never changes.
+// A text label bound to a string key with three fonts of its own (for the
+// Latin, Devanagari and Gujarati scripts: English, Hindi, Gujarati); its
+// size never changes.
 #include <array>
 #include <string>
 #include <string_view>

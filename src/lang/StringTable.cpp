@@ -1,11 +1,25 @@
 #include "lang/StringTable.h"
 
-const std::vector<LocalizationData>& stringTable() {
-    static const std::vector<LocalizationData> table = [] {
-        std::vector<LocalizationData> all;
-        for (auto&& set : {shellStrings(), menuStrings(), gameStrings(), rewardStrings(), onlineStrings(), messageStrings()})
-            all.insert(all.end(), set.begin(), set.end());
-        return all;
-    }();
-    return table;
+#include <memory>
+
+#include "lang/Languages.h"
+
+namespace {
+std::unique_ptr<std::vector<LocalizationData>> g_table;
 }
+
+const std::vector<LocalizationData>& stringTable() {
+    if (!g_table) {
+        g_table = std::make_unique<std::vector<LocalizationData>>();
+        if (const Language* en = Languages::english())
+            for (const std::string& id : en->catalog.ids()) {
+                LocalizationData row{id, {}};
+                for (const Language& l : Languages::all())
+                    if (const std::string* t = Languages::text(l.name, id)) row.Values[l.name] = *t;
+                g_table->push_back(std::move(row));
+            }
+    }
+    return *g_table;
+}
+
+void reloadStringTable() { g_table.reset(); }

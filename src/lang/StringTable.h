@@ -1,20 +1,19 @@
 #pragma once
-// The game's string table: every text the interface shows, by key, in
-// English, Hindi and Gujarati. The rows come in sets kept in separate files
-// (the shell's panels, the main menu, the card table, the coin sources and
-// the shop, the online features, the messages); stringTable() joins them once, in that order. When two rows share a key the first one wins
-// (lookups take the first match), so keys must be unique across the sets.
+// The game's string table: every text the interface shows, by key, in each
+// installed language. The texts live in the gettext catalogs (po/<code>.po,
+// compiled to <code>.mo and read through Languages); the table has one row
+// per message of the English catalog, in key order, and takes each other
+// language's translation of it (the English text where a catalog leaves a
+// message untranslated). Keys are unique: a catalog holds each id once.
+//
+// Besides the short keys, the toasts, the reminders and the share text are
+// keyed by the English sentence exactly as the code writes it (and as the
+// log keeps it); the rules pages are "howto_<n>_title" and "howto_<n>_body".
 #include <vector>
 
 #include "lang/LocalizationData.h"
 
+// Built on first use from the installed catalogs; rebuilt after
+// reloadStringTable() (a test that installs other catalogs).
 const std::vector<LocalizationData>& stringTable();
-
-std::vector<LocalizationData> shellStrings();  // lang/StringsShell.cpp
-std::vector<LocalizationData> menuStrings();   // lang/StringsMenu.cpp
-std::vector<LocalizationData> gameStrings();   // lang/StringsGame.cpp
-std::vector<LocalizationData> rewardStrings(); // lang/StringsRewards.cpp
-std::vector<LocalizationData> onlineStrings(); // lang/StringsOnline.cpp
-// Toasts, reminders and the share text, keyed by the English sentence the
-// code writes.
-std::vector<LocalizationData> messageStrings(); // lang/StringsMessages.cpp
+void reloadStringTable();

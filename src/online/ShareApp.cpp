@@ -1,7 +1,6 @@
 #include "online/ShareApp.h"
 
 #include "core/Constants.h"
-#include "core/UserPrefs.h"
 #include "lang/LocalizationManager.h"
 #include "platform/ShareSheet.h"
 
@@ -12,10 +11,8 @@ ShareApp::ShareApp()
       subject("Tavlo" + std::string(2, ' ')) {}
 
 std::string ShareApp::getShreText() const {
-    const std::string language = UserPrefs::Language();
-    if (language == "Hindi") return hi;
-    if (language == "Gujarati") return gu;
-    // The English sentence as set above is the key of the copy players read.
+    // The English sentence as set above is the key of the text each
+    // catalog gives (Hindi's and Gujarati's are the sentences hi and gu).
     return LocalizationManager::GetOr(en, en);
 }
 

@@ -14,7 +14,8 @@ public:
 
     // Bound to the share button.
     void shareText();
-    // The text for the saved language: hi, gu, or else the English copy
-    // the string table gives for en (en itself when it has no row).
+    // The text for the saved language: the catalogs' text for the key en
+    // (hi and gu are the Hindi and Gujarati catalogs' entries; English
+    // players read the English copy), en itself when no catalog has it.
     std::string getShreText() const;
 };

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Required.h"
+#include "lang/LocalizationManager.h"
 #include "online/MediaSelector.h"
 #include "online/UserDP.h"
 
@@ -60,7 +61,8 @@ void UserProfileManager::UpdateProfile() {
     setDp(eng::Prefs::getInt("DP"));
     setLabel(nameText, _userName);
     setLabel(mainCanvas_userName_text, _userName);
-    const std::string coins = std::to_string(UserPrefs::Coins());
+    // The balance in the Indian grouping (1,40,000).
+    const std::string coins = LocalizationManager::coins(UserPrefs::Coins());
     setLabel(mainCanvas_totalCoins_text, coins);
     setLabel(totalCoins, coins);
     setLabel(gamesPlayed, std::to_string(UserPrefs::GamesPlayed()));

@@ -6,6 +6,7 @@
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "lang/LocalizationManager.h"
 #include "rules/TableConfig.h"
 
 namespace {
@@ -64,7 +65,9 @@ void CustomeTable::showStakes() {
     show(fourPlayerPointText, fourPlayerPoints);
 }
 
-std::string CustomeTable::stakeText(int points) { return std::to_string(points) + "* pt"; }
+std::string CustomeTable::stakeText(int points) {
+    return LocalizationManager::fill(LocalizationManager::GetOr("stake_points", "{0}* pt"), {std::to_string(points)});
+}
 
 int CustomeTable::getMultiplier(int value) {
     if (value < 100) return 1;

@@ -2,6 +2,7 @@
 
 #include "core/UserPrefs.h"
 #include "engine/Log.h"
+#include "lang/LocalizationManager.h"
 #include "rewards/MenuBehavior.h"
 #include "rewards/CustomeTable.h"
 #include "rules/TableConfig.h"
@@ -16,7 +17,7 @@ void CustomeTableItem::awake() {
     minCoins = points * 140;
     if (auto* t = titleText.get()) t->text = title;
     if (auto* t = pointsText.get()) t->text = pointsPrefix + std::to_string(points);
-    if (auto* t = minCoinsText.get()) t->text = minChipsPrefix + std::to_string(minCoins);
+    if (auto* t = minCoinsText.get()) t->text = minChipsPrefix + LocalizationManager::coins(minCoins);  // 1,40,000
     lookDisabled(UserPrefs::Coins() < minCoins);
 }
 

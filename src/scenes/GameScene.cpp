@@ -366,6 +366,9 @@ void buildGameScene(const rules::TableConfig& tableConfig) {
     GameObject* coinPlate = kit::panel(canvas, "CoinPlate", {200, 46}, {-320, 326, 0}, Palette::panel());
     kit::picture(coinPlate, "Coin", art::coinIcon(), {36, 36}, {-72, 0, 0}, Color::white(), false);
     GameObject* coinText = kit::label(coinPlate, "UserCoins", "", {140, 40}, {18, 0, 0}, 24, Palette::gold());
+    // The amounts' words differ by language: a longer one is drawn smaller.
+    kit::textOf(stakeText)->minFontSize = 16;
+    kit::textOf(coinText)->minFontSize = 16;
 
     // Bot spawn points: left, top, right.
     GameObject* spawnLeft = kit::node(canvas, "SpawnLeft", {150, 150}, kSpawnLeft);

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+#include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
 #include "motion/AnimationManager.h"
@@ -391,47 +392,47 @@ GameObject* buildLanguageChooser(GameObject* canvas) {
     kit::blocker(root, "Dim", Color::rgba8(6, 14, 26, 255));
     GameObject* panel = kit::panel(root, "Panel", {720, 520}, {0, 10, 0}, modalColor(), Color::rgba8(240, 190, 60, 160), 24);
     // No language is chosen yet: the question stands in every language
-    // whose script has a font; the others are not offered.
-    struct Line {
-        const char* text;
-        eng::FontFace font;
-        int size;
-    };
-    const Line lines[] = {{"Choose your language", eng::FontFace::LatinBold, 32},
-                          {"अपनी भाषा चुनें", eng::FontFace::Devanagari, 34},
-                          {"તમારી ભાષા પસંદ કરો", eng::FontFace::Gujarati, 34}};
-    for (int i = 0; i < 3; ++i) {
-        if (!eng::TextMetrics::canDraw(lines[i].font)) continue;
-        GameObject* l = kit::label(panel, "Question" + std::to_string(i), lines[i].text, {640, 50},
-                                   {0, 200.f - 52.f * i, 0}, lines[i].size, Palette::gold());
-        l->getComponent<eng::Text>()->font = lines[i].font;
-    }
-    struct Choice {
-        const char* name;
-        const char* caption;
-        eng::FontFace font;
-        int arg;
-    };
-    const Choice choices[] = {{"English", "English", eng::FontFace::Latin, 1},
-                              {"Hindi", "हिन्दी", eng::FontFace::Devanagari, 2},
-                              {"Gujarati", "ગુજરાતી", eng::FontFace::Gujarati, 3}};
+    // whose script has a font, in that language; the others are not offered.
+    // Up to three languages stand in a column, more in two.
+    const auto& languages = Languages::all();
+    std::vector<const Language*> offered;
     std::vector<std::string> missing;
+    for (const Language& l : languages) {
+        if (eng::TextMetrics::canDraw(l.font))
+            offered.push_back(&l);
+        else
+            missing.push_back(l.name);
+    }
+    const bool many = offered.size() > 3;
+    for (size_t i = 0; i < offered.size(); ++i) {
+        const Language& l = *offered[i];
+        const std::string* question = Languages::text(l.name, "lang_choose");
+        const bool latin = l.font == eng::FontFace::Latin;
+        // A language's line keeps its place when one before it is not offered.
+        const float at = static_cast<float>(many ? i : static_cast<size_t>(LocalizationManager::languageIndex(l.name)));
+        GameObject* q = kit::label(panel, "Question" + std::to_string(i), question ? *question : "Choose your language",
+                                   {640, many ? 40.f : 50.f}, {0, many ? 214.f - 36.f * at : 200.f - 52.f * at, 0},
+                                   many ? 26 : latin ? 32 : 34, Palette::gold());
+        q->getComponent<eng::Text>()->font = latin ? eng::FontFace::LatinBold : l.font;
+    }
+    const float top = many ? 214.f - 36.f * static_cast<float>(offered.size()) - 20.f : 10.f;
     int row = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (!eng::TextMetrics::canDraw(choices[i].font)) {
-            missing.emplace_back(choices[i].name);
-            continue;
-        }
-        eng::Button* b = kit::button(panel, std::string("Choose") + choices[i].name, choices[i].caption, {360, 76},
-                                     {0, 10.f - 96.f * static_cast<float>(row++), 0}, Palette::blue(), 34);
-        if (auto* t = kit::textOf(&b->go())) t->font = choices[i].font;
-        const int arg = choices[i].arg;
+    for (size_t i = 0; i < offered.size(); ++i) {
+        const Language& l = *offered[i];
+        const float x = many ? (i % 2 == 0 ? -170.f : 170.f) : 0.f;
+        const float y = many ? top - 84.f * static_cast<float>(i / 2) : 10.f - 96.f * static_cast<float>(row);
+        ++row;
+        eng::Button* b = kit::button(panel, "Choose" + l.name, l.nativeName, {many ? 300.f : 360.f, 76}, {x, y, 0},
+                                     Palette::blue(), 34);
+        if (auto* t = kit::textOf(&b->go())) t->font = l.font;
+        const int arg = LocalizationManager::languageIndex(l.name) + 1;
         Ref<GameObject> self(root);
         onClick(b, [arg, self] {
             if (auto* r = self.get()) r->setActive(false);
             Settings::ApplyLanguage(arg);
         });
     }
+    if (many) row = static_cast<int>((offered.size() + 1) / 2);
     if (!missing.empty()) {
         // Said in English, which can always be drawn.
         const bool one = missing.size() == 1;

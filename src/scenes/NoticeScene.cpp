@@ -7,6 +7,7 @@
 #include "engine/Paths.h"
 #include "engine/PrefStore.h"
 #include "engine/Scene.h"
+#include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
 #include "lang/StringTable.h"
@@ -21,19 +22,16 @@ using kit::Palette;
 void buildAlreadyRunningScene() {
     // The other copy owns the store: its language is only peeked at.
     std::string language = eng::Prefs::peekString(eng::Paths::dataDir() / "prefs.sqlite", "language");
-    int index = LocalizationManager::languageIndex(language);
-    if (index < 0) {
-        language = "English";
-        index = 0;
-    }
-    const eng::FontFace fonts[] = {eng::FontFace::Latin, eng::FontFace::Devanagari, eng::FontFace::Gujarati};
-    const int bonus = index == 0 ? 0 : LocalizedText::kScriptSizeBonus;
+    language = LocalizationManager::languageOrEnglish(language);
+    const Language* l = Languages::find(language);
+    const eng::FontFace font = l ? l->font : eng::FontFace::Latin;
+    const int bonus = font == eng::FontFace::Latin ? 0 : LocalizedText::kScriptSizeBonus;
     auto say = [&](GameObject* parent, const std::string& name, const std::string& key, eng::Vec2 size,
                    eng::Vec3 pos, int fontSize, Color color) {
         GameObject* g = kit::label(parent, name, LocalizationManager::Lookup(stringTable(), key, language), size, pos,
                                    fontSize + bonus, color);
         eng::Text* t = g->getComponent<eng::Text>();
-        t->font = fonts[index];
+        t->font = font;
         return t;
     };
 
@@ -48,7 +46,7 @@ void buildAlreadyRunningScene() {
     eng::Button* close =
         kit::button(panel, "Close", LocalizationManager::Lookup(stringTable(), "already_running_close", language),
                     {220, 64}, {0, -132, 0}, Palette::blue(), 26 + bonus);
-    if (eng::Text* caption = kit::textOf(&close->go())) caption->font = fonts[index];
+    if (eng::Text* caption = kit::textOf(&close->go())) caption->font = font;
     close->onClick.addListener([] { eng::Engine::quit(); });
 }
 

@@ -11,6 +11,7 @@
 #include "core/Enums.h"
 #include "core/UserPrefs.h"
 #include "engine/Ui.h"
+#include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
 #include "rewards/BuyItemManager.h"
 #include "rewards/FortuneWheelManager.h"
@@ -71,7 +72,7 @@ public:
 class BalanceLabel : public eng::ComponentOf<BalanceLabel> {
 public:
     void update() override {
-        if (auto* t = go().getComponent<eng::Text>()) t->text = std::to_string(UserPrefs::Coins());
+        if (auto* t = go().getComponent<eng::Text>()) t->text = LocalizationManager::coins(UserPrefs::Coins());
     }
 };
 

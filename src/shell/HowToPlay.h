@@ -1,7 +1,8 @@
 #pragma once
-// The rules pages: one page set per language (English, Hindi, Gujarati).
-// Each time the panel is enabled it shows the set of the saved language
-// (English for any other value) at its first page.
+// The rules pages: one page set per installed language, from its catalog
+// ("howto_<n>_title", "howto_<n>_body"). Each time the panel is enabled it
+// shows the set of the saved language (English for any other value) at its
+// first page.
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 
 class HowToPlay : public eng::ComponentOf<HowToPlay> {
 public:
-    std::vector<eng::Ref<eng::GameObject>> texts;  // page sets: 0 English, 1 Hindi, 2 Gujarati
+    std::vector<eng::Ref<eng::GameObject>> texts;  // page sets, in the order of Languages::all()
     eng::Ref<eng::Text> pageLabel;                 // "2 / 6"
     eng::Ref<eng::Button> prevButton, nextButton;  // not clickable at the first / last page
     int page = 0;
@@ -30,8 +31,9 @@ public:
         std::string title;
         std::string body;
     };
-    // The rules, per language index (0 English, 1 Hindi, 2 Gujarati).
-    static const std::vector<Page>& pages(int language);
+    // The rules, per language index (LocalizationManager::languageIndex:
+    // 0 English, 1 Hindi, 2 Gujarati with the game's own catalogs).
+    static std::vector<Page> pages(int language);
 
     // The panel ("HowToPlay", inactive until opened) under canvas.
     static HowToPlay* buildInto(eng::GameObject* canvas);

@@ -198,8 +198,7 @@ SceneController* SceneController::create() {
     // English while none is chosen).
     platform::setTranslator([](const std::string& key, const std::string& english) {
         if (!key.empty()) {
-            std::string language = UserPrefs::Language();
-            if (LocalizationManager::languageIndex(language) < 0) language = "English";
+            const std::string language = LocalizationManager::languageOrEnglish(UserPrefs::Language());
             const std::string text = LocalizationManager::Get(key, language);
             if (text != LocalizationManager::kNoString)
                 return std::make_pair(text, LocalizationManager::fontOf(language));

@@ -1,6 +1,9 @@
 #include "shell/Settings.h"
 
+#include <cctype>
+
 #include "core/UserPrefs.h"
+#include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
 #include "lang/LocalizedTextEdited.h"
@@ -48,8 +51,10 @@ void Settings::TogglePanel(bool state) {
 }
 
 const char* Settings::languageForButton(int i) {
-    if (i == 3) return "Gujarati";
-    if (i == 2) return "Hindi";
+    // Argument 1 is English; 2, 3, ... the installed languages after it in
+    // list order (Hindi, Gujarati); any other value English.
+    const auto& languages = Languages::all();
+    if (i >= 2 && i <= static_cast<int>(languages.size())) return languages[static_cast<size_t>(i - 1)].name.c_str();
     return "English";
 }
 
@@ -110,30 +115,36 @@ Settings* Settings::buildInto(eng::GameObject* canvas) {
     // Language.
     LocalizedText::attach(kit::label(panel, "LanguageLabel", "Language", {400, 50}, {0, 40, 0}, 28, Palette::text()),
                           "settings_language");
-    struct Lang {
-        const char* name;
-        const char* key;
-        eng::FontFace font;
-        int arg;
-    };
-    const Lang langs[] = {{"English", "lang_english", eng::FontFace::Latin, 1},
-                          {"हिन्दी", "lang_hindi", eng::FontFace::Devanagari, 2},
-                          {"ગુજરાતી", "lang_gujarati", eng::FontFace::Gujarati, 3}};
-    const int captionSize[] = {28, 34, 34};
+    // One button per installed language whose script has a font, in its
+    // own name; up to three in a column, more in two columns.
     auto* s = panel->addComponent<Settings>();
-    int row = 0;
-    for (size_t i = 0; i < 3; ++i) {
-        // A language whose script has no font is not offered.
-        if (!eng::TextMetrics::canDraw(langs[i].font)) continue;
-        eng::Button* b = kit::button(panel, std::string("Lang") + langs[i].name, langs[i].name, {300, 64},
-                                     {0, -20.f - 76.f * static_cast<float>(row++), 0}, Palette::blue(), captionSize[i]);
+    const auto& languages = Languages::all();
+    s->languageBtn.resize(languages.size());
+    std::vector<size_t> offered;
+    for (size_t i = 0; i < languages.size(); ++i)
+        if (eng::TextMetrics::canDraw(languages[i].font)) offered.push_back(i);
+    const bool twoColumns = offered.size() > 3;
+    const Language* en = Languages::english();
+    for (size_t k = 0; k < offered.size(); ++k) {
+        const size_t i = offered[k];
+        const Language& l = languages[i];
+        const float x = twoColumns ? (k % 2 == 0 ? -105.f : 105.f) : 0.f;
+        const float y = -20.f - 76.f * static_cast<float>(twoColumns ? k / 2 : k);
+        const int captionSize = l.font == eng::FontFace::Latin ? 28 : 34;
+        eng::Button* b = kit::button(panel, "Lang" + l.nativeName, l.nativeName, {twoColumns ? 200.f : 300.f, 64},
+                                     {x, y, 0}, Palette::blue(), captionSize);
         if (eng::Text* t = kit::textOf(&b->go())) {
-            t->font = langs[i].font;
-            auto* e = t->gameObject()->addComponent<LocalizedTextEdited>();
-            e->key = langs[i].key;
-            e->customeFonts = {langs[i].font, langs[i].font, langs[i].font};
+            t->font = l.font;
+            // The game's own languages' captions come from the catalogs too.
+            std::string key = "lang_" + l.name;
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (en && en->catalog.find(key)) {
+                auto* e = t->gameObject()->addComponent<LocalizedTextEdited>();
+                e->key = key;
+                e->customeFonts = {l.font, l.font, l.font};
+            }
         }
-        const int arg = langs[i].arg;
+        const int arg = static_cast<int>(i) + 1;
         b->onClick.addListener(s, std::function<void(Settings*)>([arg](Settings* self) { self->setFonts(arg); }));
         s->languageBtn[i] = b;
     }

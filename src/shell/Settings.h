@@ -1,8 +1,8 @@
 #pragma once
 // The main menu's settings panel: the sound toggle, the drop toggle (whether
-// the table offers the drop; off by default), the three language buttons and
+// the table offers the drop; off by default), a button per installed language and
 // the slide animation.
-#include <array>
+#include <vector>
 #include <string>
 
 #include "engine/Object.h"
@@ -14,7 +14,9 @@ public:
     std::string SlideIn = "slideIn";  // the animator's bool parameter
     eng::Ref<eng::Toggle> audioToggle;
     eng::Ref<eng::Toggle> dropToggle;
-    std::array<eng::Ref<eng::Button>, 3> languageBtn;  // English, Hindi, Gujarati
+    // One per installed language (Languages::all(): English, Hindi, Gujarati);
+    // empty for a language whose script has no font.
+    std::vector<eng::Ref<eng::Button>> languageBtn;
     eng::Ref<eng::GameObject> dim;                     // dimming layer shown while the panel is in
 
     void start() override;
@@ -30,11 +32,12 @@ public:
     // The saved language's button is not clickable, the others are.
     void setLangButtons();
     void TogglePanel(bool state);
-    // A language button: 3 Gujarati, 2 Hindi, anything else English.
+    // A language button: 1 English, 2, 3, ... the next installed languages
+    // (2 Hindi, 3 Gujarati), anything else English.
     void setFonts(int i);
 
     // The language switch shared with the first-launch chooser: saves the
-    // language of button argument i (3 Gujarati, 2 Hindi, else English),
+    // language of button argument i (as for setFonts),
     // re-fonts the live texts and reloads "MainMenu" behind the loading screen.
     static void ApplyLanguage(int i);
     // The saved name of button argument i.

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Required.h"
 #include "engine/Random.h"
+#include "lang/LocalizationManager.h"
 #include "platform/Settings.h"
 #include "rules/TableConfig.h"
 #include "rules/Variant.h"
@@ -28,8 +29,8 @@ void BoardManager::awake() {
         eng::Log::warning("Stake " + std::to_string(table.stake) + " per point is not a stake; the table plays at 10");
         table.stake = 10;
     }
-    if (eng::Text* t = betPointsText.get()) t->text = std::to_string(table.stake) + "* pt";
-    if (eng::Text* t = userCoinsText.get()) t->text = GetStringFromCoin(UserPrefs::Coins());
+    if (eng::Text* t = betPointsText.get()) t->text = LocalizationManager::fill(LocalizationManager::GetOr("stake_points", "{0}* pt"), {std::to_string(table.stake)});
+    if (eng::Text* t = userCoinsText.get()) t->text = LocalizationManager::shortCoins(UserPrefs::Coins());
     if (eng::GameObject* g = rateUsPopup.get()) g->setActive(false);
     if (eng::GameObject* g = warningPopup.get()) g->setActive(false);
 }

@@ -142,7 +142,7 @@ TEST_F(ProfileTest, FirstLaunchSeedsTheSavedStateAndAsksForALanguage) {
     EXPECT_EQ(UserPrefs::Language(), "");
     EXPECT_TRUE(scene.chooser->activeSelf());
     EXPECT_EQ(scene.profile->mainCanvas_userName_text->text, "Guest");
-    EXPECT_EQ(scene.profile->mainCanvas_totalCoins_text->text, "10000");
+    EXPECT_EQ(scene.profile->mainCanvas_totalCoins_text->text, "10,000");  // in the Indian grouping
     EXPECT_EQ(scene.profile->gamesPlayed->text, "0");
 
     // The next start keeps what was saved since and shows no chooser.
@@ -157,7 +157,7 @@ TEST_F(ProfileTest, FirstLaunchSeedsTheSavedStateAndAsksForALanguage) {
     EXPECT_EQ(UserPrefs::Coins(), 1234);
     EXPECT_EQ(UserProfileManager::_userName, "Asha");
     EXPECT_EQ(scene.profile->nameText->text, "Asha");
-    EXPECT_EQ(scene.profile->totalCoins->text, "1234");
+    EXPECT_EQ(scene.profile->totalCoins->text, "1,234");
     EXPECT_EQ(scene.profile->gamesPlayed->text, "7");
     EXPECT_EQ(scene.profile->gamesWon->text, "3");
 }

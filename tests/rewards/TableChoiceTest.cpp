@@ -200,7 +200,7 @@ TEST_F(TableChoiceTest, PresetTableNeedsOneHundredFortyTimesItsStake) {
     EXPECT_EQ(pro->minCoins, 14'000);
     EXPECT_EQ(pro->titleText->text, "Pro");
     EXPECT_EQ(pro->pointsText->text, "Points : 100");
-    EXPECT_EQ(pro->minCoinsText->text, "Min Chips : 14000");
+    EXPECT_EQ(pro->minCoinsText->text, "Min Chips : 14,000");  // in the Indian grouping
     EXPECT_FALSE(pro->looksDisabled());
     EXPECT_TRUE(high->looksDisabled());
 

@@ -8,6 +8,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "lang/LocalizationManager.h"
 #include "human/AutoPlayer.h"
 #include "human/User.h"
 #include "scenes/SceneFixture.h"
@@ -35,7 +36,7 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     frames(2);
     EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
     EXPECT_EQ(label(inMenu("UserName")), "Guest");
-    EXPECT_EQ(label(inMenu("Coins")), "10000");
+    EXPECT_EQ(label(inMenu("Coins")), "10,000");
     const int64_t before = UserPrefs::Coins();
     ASSERT_EQ(before, 10000);
     // The counters and today's quests exist from the first launch, with no
@@ -103,7 +104,7 @@ TEST_F(MenuRoundTripTest, NewPlayerPlaysARoundOfThreeAndTheMenuShowsTheResult) {
     ASSERT_TRUE(eng::Engine::runUntil([] { return loaded("MainMenu"); }, 5));
     frames(2);
     EXPECT_EQ(UserPrefs::Coins(), before + chips);
-    EXPECT_EQ(label(inMenu("Coins")), std::to_string(before + chips));
+    EXPECT_EQ(label(inMenu("Coins")), LocalizationManager::coins(before + chips));
     EXPECT_EQ(UserPrefs::GamesPlayed(), 1);
     EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
     // The first round counted toward "Welcome".

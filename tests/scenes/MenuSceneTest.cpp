@@ -74,7 +74,13 @@ TEST(MenuCatalogueTest, EveryTextKeyExistsInAllThreeLanguages) {
             keys.push_back(a.name);
             keys.push_back(a.description);
         }
-    for (const auto& row : menuStrings()) keys.push_back(row.Key);
+    // The menu's own keys.
+    auto menuKey = [](const std::string& k) {
+        return k.rfind("menu_", 0) == 0 || k.rfind("ach_", 0) == 0 || k.rfind("quest_", 0) == 0;
+    };
+    for (const auto& row : stringTable())
+        if (menuKey(row.Key)) keys.push_back(row.Key);
+    ASSERT_GT(keys.size(), 20u);
     for (const auto& key : keys) {
         for (const char* lang : {"English", "Hindi", "Gujarati"}) {
             const std::string s = LocalizationManager::Lookup(stringTable(), key, lang);
@@ -86,12 +92,12 @@ TEST(MenuCatalogueTest, EveryTextKeyExistsInAllThreeLanguages) {
     std::set<std::string> all;
     for (const auto& row : stringTable()) EXPECT_TRUE(all.insert(row.Key).second) << "key twice: " << row.Key;
     // Hindi and Gujarati rows are in their own scripts, not English left in place.
-    for (const auto& row : menuStrings()) {
-        if (row.Key == "menu_points_prefix" || row.Key.rfind("ach_", 0) == 0 || row.Key.rfind("quest_", 0) == 0 ||
-            row.Key.rfind("menu_", 0) == 0) {
-            if (row.ValueE == "OK" || row.Key == "menu_pro") continue;
-            EXPECT_NE(row.ValueH, row.ValueE) << row.Key;
-            EXPECT_NE(row.ValueG, row.ValueE) << row.Key;
+    for (const auto& row : stringTable()) {
+        if (menuKey(row.Key)) {
+            const std::string& e = row.Values.at("English");
+            if (e == "OK" || row.Key == "menu_pro") continue;
+            EXPECT_NE(row.Values.at("Hindi"), e) << row.Key;
+            EXPECT_NE(row.Values.at("Gujarati"), e) << row.Key;
         }
     }
 }
@@ -140,7 +146,7 @@ TEST_F(MenuSceneTest, FreshInstallAsksForALanguageThenShowsTheGuest) {
     EXPECT_EQ(UserPrefs::Language(), "English");
     EXPECT_FALSE(inMenu("LanguageSelection")->activeInHierarchy());
     EXPECT_EQ(textOf("UserName"), "Guest");
-    EXPECT_EQ(textOf("Coins"), "10000");
+    EXPECT_EQ(textOf("Coins"), "10,000");  // in the Indian grouping
     EXPECT_EQ(textOf("AchievementsButton"), "Achievements");
     // A later start does not ask again.
     eng::Engine::reset();
@@ -303,7 +309,7 @@ TEST_F(MenuSceneTest, ClaimingFromTheMenuPaysAndBurstsCoins) {
     ASSERT_NE(row, nullptr);
     click(row->findChild("Claim"));
     EXPECT_EQ(UserPrefs::Coins(), 10500);
-    EXPECT_EQ(textOf("Coins"), "10500");
+    EXPECT_EQ(textOf("Coins"), "10,500");
     EXPECT_EQ(row->findChild("Claim")->getComponentInChildren<eng::Text>()->text, "Claimed");
     EXPECT_TRUE(inMenu("CoinExplosion")->activeSelf());
     eng::Engine::runSeconds(2.2);
@@ -398,7 +404,7 @@ TEST_F(MenuSceneTest, TheCoinSourcesAndTheShopOpenFromTheirButtonsAndSayWhenNoVi
     EXPECT_EQ(UserPrefs::Tabel(), 1);
     EXPECT_EQ(eng::Prefs::getString("Table"), "1,");
     EXPECT_EQ(UserPrefs::Coins(), 10000 - scenes::shopCatalogue(Enums::ThemeItem::Table)[1].price);
-    EXPECT_EQ(textOf("Coins"), std::to_string(UserPrefs::Coins()));
+    EXPECT_EQ(textOf("Coins"), LocalizationManager::coins(UserPrefs::Coins()));
 }
 
 TEST_F(MenuSceneTest, TheTooFewCoinsNoticeOffersAVideo) {

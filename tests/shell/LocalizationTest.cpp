@@ -24,10 +24,10 @@ protected:
         ShellTest::SetUp();
         manager = GameObject::create("Loc")->addComponent<LocalizationManager>();
         manager->dataDictionary = {
-            {"play", "Play", "खेलें", "રમો"},
-            {"Play", "PLAY", "खेलो", "રમો!"},  // keys are case-sensitive
-            {"dup", "first", "पहला", "પહેલું"},
-            {"dup", "second", "दूसरा", "બીજું"},
+            {"play", {{"English", "Play"}, {"Hindi", "खेलें"}, {"Gujarati", "રમો"}}},
+            {"Play", {{"English", "PLAY"}, {"Hindi", "खेलो"}, {"Gujarati", "રમો!"}}},  // keys are case-sensitive
+            {"dup", {{"English", "first"}, {"Hindi", "पहला"}, {"Gujarati", "પહેલું"}}},
+            {"dup", {{"English", "second"}, {"Hindi", "दूसरा"}, {"Gujarati", "બીજું"}}},
         };
     }
 
@@ -232,16 +232,20 @@ TEST(StringTableTest, EveryRowHasAUniqueKeyAndAllThreeLanguages) {
     for (const auto& row : table) {
         EXPECT_FALSE(row.Key.empty());
         EXPECT_TRUE(keys.insert(row.Key).second) << "duplicate key " << row.Key;
-        EXPECT_FALSE(row.ValueE.empty()) << row.Key;
-        EXPECT_FALSE(row.ValueH.empty()) << row.Key;
-        EXPECT_FALSE(row.ValueG.empty()) << row.Key;
+        ASSERT_EQ(row.Values.size(), 3u) << row.Key;
+        const std::string& ValueE = row.Values.at("English");
+        const std::string& ValueH = row.Values.at("Hindi");
+        const std::string& ValueG = row.Values.at("Gujarati");
+        EXPECT_FALSE(ValueE.empty()) << row.Key;
+        EXPECT_FALSE(ValueH.empty()) << row.Key;
+        EXPECT_FALSE(ValueG.empty()) << row.Key;
         // A language name reads the same everywhere; every other row is
         // written in the language's own script.
-        const bool sameEverywhere = row.ValueE == row.ValueH && row.ValueH == row.ValueG;
+        const bool sameEverywhere = ValueE == ValueH && ValueH == ValueG;
         if (sameEverywhere) continue;
-        EXPECT_TRUE(hasScript(row.ValueH, 0x0900, 0x097F)) << row.Key << ": " << row.ValueH;
-        EXPECT_TRUE(hasScript(row.ValueG, 0x0A80, 0x0AFF)) << row.Key << ": " << row.ValueG;
-        EXPECT_FALSE(hasScript(row.ValueE, 0x0900, 0x0AFF)) << row.Key << ": " << row.ValueE;
+        EXPECT_TRUE(hasScript(ValueH, 0x0900, 0x097F)) << row.Key << ": " << ValueH;
+        EXPECT_TRUE(hasScript(ValueG, 0x0A80, 0x0AFF)) << row.Key << ": " << ValueG;
+        EXPECT_FALSE(hasScript(ValueE, 0x0900, 0x0AFF)) << row.Key << ": " << ValueE;
     }
 }
 
@@ -268,7 +272,8 @@ TEST(StringTableTest, TheEnglishCopyIsSpeltRightAndNamesOneGame) {
     const char* misspelt[] = {"Lost Your", "omplted", "Somethig", "Loged", "Tavlo", "Rizova", "Devir", "Chips",
                               "Judgement skills", "Congratulation ", "You Will", "Sucess", "Geting"};
     for (const auto& row : table)
-        for (const char* bad : misspelt) EXPECT_EQ(row.ValueE.find(bad), std::string::npos) << row.Key << ": " << row.ValueE;
+        for (const char* bad : misspelt)
+            EXPECT_EQ(row.Values.at("English").find(bad), std::string::npos) << row.Key << ": " << row.Values.at("English");
 
     // The texts as code writes them are the keys of the corrected copy.
     const struct {
@@ -288,12 +293,17 @@ TEST(StringTableTest, TheEnglishCopyIsSpeltRightAndNamesOneGame) {
 
     // One product name: the menu title names the game the window does.
     EXPECT_EQ(LocalizationManager::Lookup(table, "menu_title", "English"), "Rummy");
+    // (The rules pages name the card game itself, Indian Rummy.)
     for (const auto& row : table)
-        EXPECT_EQ(row.ValueE.find("Indian Rummy"), std::string::npos) << row.Key << ": " << row.ValueE;
+        if (row.Key.rfind("howto_", 0) != 0) {
+            EXPECT_EQ(row.Values.at("English").find("Indian Rummy"), std::string::npos)
+                << row.Key << ": " << row.Values.at("English");
+        }
 }
 
 TEST_F(LocalizationTest, GetOrReadsTheEnglishColumnBeforeTheTextWrittenInCode) {
-    manager->dataDictionary.push_back({"Loged In", "Logged in", "लॉग इन हो गए", "લૉગ ઇન થયા"});
+    manager->dataDictionary.push_back(
+        {"Loged In", {{"English", "Logged in"}, {"Hindi", "लॉग इन हो गए"}, {"Gujarati", "લૉગ ઇન થયા"}}});
     const struct {
         const char* language;
         const char* key;
