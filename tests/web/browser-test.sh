@@ -7,7 +7,8 @@
 # did, by its screenshots and the table's state dump: the menu after the
 # language, a table of two, a card drawn from the stock (the player's hand
 # holds 14 cards when the table goes), the menu again after a reload without
-# the chooser (the save came back from the browser's storage), and a login
+# the chooser (the save came back from the browser's storage), the share
+# text on the page's clipboard after Share, and a login
 # with the social stand-in's account "asha-test" whose record the record
 # server then holds in its database.
 #
@@ -152,6 +153,12 @@ try:
         problems.append(f"the player's hand held {len(human[0]['hand'])} cards when the table went, not 13 and the drawn one")
 except (OSError, ValueError, KeyError, TypeError) as e:
     problems.append(f"the table's state dump is unreadable: {e}")
+try:
+    copied = open(f"{out}/clipboard.txt", encoding="utf-8").read()
+except OSError as e:
+    copied = f"not read: {e}"
+if "Download Rummy" not in copied:
+    problems.append(f"Share left {copied!r} on the clipboard, not the share text")
 again = shots["6-menu-after-reload"]
 if differ(again, shots["2-menu"]) > differ(again, shots["1-chooser"]):
     problems.append("after the reload the page shows the language chooser again, not the menu")

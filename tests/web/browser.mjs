@@ -9,6 +9,7 @@
 //   first start: the language chooser; English; the menu
 //   a table of two: Play, one card drawn from the stock, the table left
 //   a reload: the menu again without the chooser (the save came back)
+//   sharing: the share text on the page's clipboard
 //   the login: the social stand-in's panel, an account, its password, and
 //   the record the menu then sends to the record server
 // The table's state dump (--dump-state, written in the page's memory when
@@ -108,6 +109,16 @@ try {
   await waitLog(menuBuilt, menus, "the menu after the reload");
   await sleep(3000);
   await shot("6-menu-after-reload");
+
+  // Sharing puts the share text on the page's clipboard (the permission
+  // a player would give).
+  await browser.defaultBrowserContext().overridePermissions(new URL(pageUrl).origin,
+                                                             ["clipboard-read", "clipboard-sanitized-write"]);
+  await click(1205, 436, "share");
+  await sleep(1500);
+  const copied = await page.evaluate(() => navigator.clipboard.readText().catch((e) => "not readable: " + e));
+  writeFileSync(`${outDir}/clipboard.txt`, copied);
+  step("clipboard read");
 
   // The login: the panel lists the stand-in's accounts; the first row is
   // Asha's; her password, Enter. The menu then sends her record.
