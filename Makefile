@@ -26,23 +26,37 @@ run: build
 
 # Builds and runs every test, once normally and once under the address and
 # undefined-behaviour sanitizers, with leak checking (third-party leaks are
-# listed in scripts/lsan.supp). The sanitizer build compiles at a lower
-# priority beside the normal build and its tests (its output goes to
-# $(ASAN_BUILD)/build.log, shown when it fails); its tests run once both
-# are done. Fails when either half fails.
+# listed in scripts/lsan.supp), and the browser build in chromium. The
+# sanitizer build and the browser build (its libraries are built once per
+# machine into the user's cache: scripts/web/build-deps.sh) compile at a
+# lower priority beside the normal build and its tests (their output goes to
+# $(ASAN_BUILD)/build.log and $(BUILD)/web-build.log, shown when they fail);
+# the browser test runs once the browser build is done, beside the sanitizer
+# tests. Without emscripten the browser build is skipped and says so. Fails
+# when any part fails.
 test: deps $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	@nice -n 10 cmake --build $(ASAN_BUILD) -j$(JOBS) >$(ASAN_BUILD)/build.log 2>&1 & asan=$$!; \
-	$(MAKE) --no-print-directory test-normal; normal=$$?; \
+	nice -n 10 scripts/web/build.sh -j$(JOBS) >$(BUILD)/web-build.log 2>&1 & web=$$!; \
+	$(MAKE) --no-print-directory test-normal CTEST_ARGS="-E BrowserPlay"; normal=$$?; \
+	browser=; \
+	if wait $$web; then \
+	    (cd $(BUILD) && ctest --output-on-failure -R BrowserPlay >web-test.log 2>&1) & browser=$$!; \
+	elif ! command -v emcmake >/dev/null; then \
+	    echo "the browser build and its test are SKIPPED: emscripten is not installed (scripts/install-deps installs it)"; \
+	else cat $(BUILD)/web-build.log; echo "the browser build failed"; normal=1; fi; \
 	if ! wait $$asan; then cat $(ASAN_BUILD)/build.log; echo "the sanitizer build failed"; exit 1; fi; \
-	$(MAKE) --no-print-directory asan-tests && [ $$normal -eq 0 ]
+	$(MAKE) --no-print-directory asan-tests; asan=$$?; \
+	if [ -n "$$browser" ]; then \
+	    wait $$browser; b=$$?; cat $(BUILD)/web-test.log; [ $$b -eq 0 ] || normal=1; \
+	fi; \
+	[ $$asan -eq 0 ] && [ $$normal -eq 0 ]
 
-# WEB=1 builds the browser build first, for its test (skipped without it).
-WEB ?= 0
+# CTEST_ARGS="-E NAME" leaves tests out.
+CTEST_ARGS ?=
 test-normal: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) $(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
-	@if [ "$(WEB)" != 0 ]; then scripts/web/build.sh -j$(JOBS); fi
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Asan -DRUMMY_BENCH=OFF -DRUMMY_TOOLS=OFF $(WERROR)

@@ -24,6 +24,8 @@ const memFile = (page, path) => page.evaluate((p) => { try { return Array.from(F
 // Opens the page; resolves when the first frame has been drawn. Counts the
 // bytes that came over the wire.
 async function open(page) {
+  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") console.error("page: " + m.text()); });
+  page.on("pageerror", (e) => console.error("page error: " + e.message));
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
@@ -31,7 +33,7 @@ async function open(page) {
   cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
   const t0 = Date.now();
   await page.goto(pageUrl, { waitUntil: "load" });
-  await page.waitForFunction(() => window.Module && Module._rummy_frames_run && Module._rummy_frames_run() > 0,
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module._rummy_frames_run() > 0,
                              { timeout: 120000, polling: 5 });
   const firstFrame = Date.now() - t0;
   await sleep(1000);
@@ -72,25 +74,31 @@ try {
   // Leaving the table charges the round at stake: the coin change. The tab
   // closes 100 ms after the saved state in memory changed; the next start
   // reads what the browser's storage kept.
-  const before = await memFile(page, "/data/prefs.sqlite");
+  // The saved state is SQLite with its write-ahead log: both files.
+  const files = ["prefs.sqlite", "prefs.sqlite-wal"];
+  const copy = async () => Promise.all(files.map((f) => memFile(page, "/data/" + f)));
+  const before = await copy();
   await page.mouse.click(44, 98);
   await sleep(700);
   await page.mouse.click(180, 220);
   await sleep(700);
-  const stamp = () => page.evaluate(() => FS.stat("/data/prefs.sqlite").mtime.getTime());
+  const stamp = () => page.evaluate((names) => names.map((f) => {
+    try { return FS.stat("/data/" + f).mtime.getTime() + ":" + FS.stat("/data/" + f).size; } catch (e) { return ""; }
+  }).join(" "), files);
   const s0 = await stamp();
   await page.mouse.click(520, 465);
   const tClick = Date.now();
   while ((await stamp()) === s0 && Date.now() - tClick < 5000) await sleep(2);
   await sleep(100);
-  const inMemory = await memFile(page, "/data/prefs.sqlite");
+  const inMemory = await copy();
   await page.close({ runBeforeUnload: false });
   page = await context.newPage();
   await open(page);
-  const kept = await memFile(page, "/data/prefs.sqlite");
-  writeFileSync(`${outDir}/prefs-before.sqlite`, Buffer.from(before));
-  writeFileSync(`${outDir}/prefs-at-close.sqlite`, Buffer.from(inMemory));
-  writeFileSync(`${outDir}/prefs-after-reopen.sqlite`, Buffer.from(kept));
+  const kept = await copy();
+  for (const [name, got] of [["before", before], ["at-close", inMemory], ["after-reopen", kept]])
+    files.forEach((f, i) => {
+      if (got[i]) writeFileSync(`${outDir}/${f.replace("prefs", "prefs-" + name)}`, Buffer.from(got[i]));
+    });
   figure("saved state files written", outDir);
 
   // Hindi and Gujarati: the settings' language buttons.

@@ -79,8 +79,14 @@ set_property(TARGET rummy APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/p
 set(play ${CMAKE_BINARY_DIR}/play)
 add_custom_command(TARGET rummy POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${play}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${play}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/rummy.js ${CMAKE_BINARY_DIR}/rummy.wasm
           ${CMAKE_BINARY_DIR}/rummy.data ${play}/
   COMMAND gzip -9 -k -f ${play}/rummy.wasm ${play}/rummy.data
   VERBATIM)
+# The page is copied whenever it changes, also when the program is not linked again.
+add_custom_command(OUTPUT ${play}/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${play}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${play}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
+  VERBATIM)
+add_custom_target(rummy-page ALL DEPENDS ${play}/index.html)

@@ -1,7 +1,9 @@
 #pragma once
 // The share sheet. On this desktop the text goes to the clipboard when the
 // front end offers one (clipboardWriter), is written to the log and kept in
-// shared(), and a toast tells the player.
+// shared(), and a toast tells the player. In the browser
+// (ShareSheetWeb.cpp) the text goes to the page's clipboard
+// (navigator.clipboard) and the toast follows the browser's answer.
 #include <functional>
 #include <memory>
 #include <string>

@@ -4,9 +4,13 @@
 # package.json and its lock file, installed here into the build folder),
 # against a rummy-server of its own on the loopback that serves the build
 # under /play/, beside the social stand-in. Checks what the player's page
-# did, by its screenshots: the menu after the language, a table of two, a
-# card drawn from the stock, the menu again after a reload without the
-# chooser (the save came back from the browser's storage).
+# did, by its screenshots and the table's state dump: the menu after the
+# language, a table of two, a card drawn from the stock (the player's hand
+# holds 14 cards when the table goes), the menu again after a reload without
+# the chooser (the save came back from the browser's storage), the share
+# text on the page's clipboard after Share, and a login
+# with the social stand-in's account "asha-test" whose record the record
+# server then holds in its database.
 #
 #   tests/web/browser-test.sh RUMMY_SERVER WEB_PLAY_DIR WORK_DIR
 #
@@ -76,7 +80,7 @@ record_port=$port
 # The player's page: a test's run (links recorded, the probe on this server).
 origin="http://127.0.0.1:$record_port"
 url="$origin/play/?RUMMY_UNDER_TEST=1&RUMMY_LINK_OPENER=record:/tmp/links.txt&RUMMY_PROBE_URL=http://127.0.0.1:$record_port/"
-url+="&RUMMY_LOG=1&arg=--seed&arg=7"
+url+="&RUMMY_LOG=1&arg=--seed&arg=7&arg=--dump-state&arg=/tmp/table.json"
 
 # The page itself: its files with their types, gzip when asked for.
 headers=$(curl -sS -D - -o /dev/null -H 'Accept-Encoding: gzip' "$origin/play/rummy.wasm") || fail "no /play/rummy.wasm"
@@ -139,11 +143,37 @@ if differ(shots["2-menu"], shots["3-table"]) < 8:
     problems.append("Play at a table of two left the menu on the screen")
 if differ(shots["3-table"], shots["4-drawn"]) < 1:
     problems.append("clicking the stock changed nothing at the table")
+import json
+try:
+    table = json.load(open(f"{out}/table.json"))
+    human = [s for s in table["seats"] if s["kind"] == "human"]
+    if len(table["seats"]) != 2 or len(human) != 1:
+        problems.append(f"the table's dump shows {len(table['seats'])} seats, not the player and one bot")
+    elif len(human[0]["hand"]) != 14:
+        problems.append(f"the player's hand held {len(human[0]['hand'])} cards when the table went, not 13 and the drawn one")
+except (OSError, ValueError, KeyError, TypeError) as e:
+    problems.append(f"the table's state dump is unreadable: {e}")
+try:
+    copied = open(f"{out}/clipboard.txt", encoding="utf-8").read()
+except OSError as e:
+    copied = f"not read: {e}"
+if "Download Rummy" not in copied:
+    problems.append(f"Share left {copied!r} on the clipboard, not the share text")
 again = shots["6-menu-after-reload"]
 if differ(again, shots["2-menu"]) > differ(again, shots["1-chooser"]):
     problems.append("after the reload the page shows the language chooser again, not the menu")
 for p in problems:
     print("problem: " + p)
 sys.exit(1 if problems else 0)
+PY
+
+# ---- the login reached the record server: Asha's record, by her id ----
+python3 - "$run/players.sqlite" <<'PY' || fail "the login left no record in the server's database"
+import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute("select fbid, name from players where fbid = '1000001'").fetchall()
+if not rows:
+    print("problem: no record of the account 1000001 (Asha Patel) in the players table")
+    sys.exit(1)
+print("record: " + repr(rows[0]))
 PY
 echo "browser test passed"
