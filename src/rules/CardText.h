@@ -50,17 +50,19 @@ namespace card_text {
 inline constexpr std::array<unsigned char, 256> kRankOf = [] {
     std::array<unsigned char, 256> t{};
     for (int r = 2; r <= 9; ++r) t['0' + r] = static_cast<unsigned char>(r);
-    for (const char* c = "JQKA"; *c; ++c) {
-        t[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(11 + (c - "JQKA"));
-        t[static_cast<unsigned char>(*c - 'A' + 'a')] = t[static_cast<unsigned char>(*c)];
+    const char courts[] = "JQKA";  // ranks 11 to 14
+    for (int i = 0; i < 4; ++i) {
+        t[static_cast<unsigned char>(courts[i])] = static_cast<unsigned char>(11 + i);
+        t[static_cast<unsigned char>(courts[i] - 'A' + 'a')] = static_cast<unsigned char>(11 + i);
     }
     return t;
 }();
 inline constexpr std::array<unsigned char, 256> kSuitOf = [] {
     std::array<unsigned char, 256> t{};
-    for (const char* c = "CDHS"; *c; ++c) {
-        t[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(1 + (c - "CDHS"));
-        t[static_cast<unsigned char>(*c - 'A' + 'a')] = t[static_cast<unsigned char>(*c)];
+    const char suits[] = "CDHS";  // suits 1 to 4
+    for (int i = 0; i < 4; ++i) {
+        t[static_cast<unsigned char>(suits[i])] = static_cast<unsigned char>(1 + i);
+        t[static_cast<unsigned char>(suits[i] - 'A' + 'a')] = static_cast<unsigned char>(1 + i);
     }
     return t;
 }();
