@@ -64,6 +64,92 @@ int fail(const std::string& message) {
     return 2;
 }
 
+// The answers of classify --batch, held until the input has ended: their
+// text is written through one small buffer into a file in memory (or, where
+// the system has none, a string), then read back to the output. Filling
+// fresh memory of the program's own with them took a third of a batch's
+// time (the first write to each page is slow; pages made ready in advance
+// or huge pages cost as much), while the kernel fills its own pages cheaply.
+class Answers {
+public:
+    Answers() : fd_(memfd_create("rummy-cards-answers", MFD_CLOEXEC)), buffer_(kBuffer) {}
+    ~Answers() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    // Room for n characters of text (n at most kLongest), then the end of
+    // what was written there.
+    char* room(size_t n) {
+        if (used_ + n > buffer_.size()) flush();
+        return buffer_.data() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
+
+    // Everything to out; false with the reason in `error` when the held
+    // answers cannot be read back.
+    bool write(std::FILE* out, std::string& error) {
+        flush();
+        if (fd_ < 0) {
+            std::fwrite(spill_.data(), 1, spill_.size(), out);
+            return true;
+        }
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(fd_, buffer_.data(), buffer_.size(), at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                error = std::string("cannot read back the answers: ") + std::strerror(errno);
+                return false;
+            }
+            if (got == 0) return true;
+            std::fwrite(buffer_.data(), 1, static_cast<size_t>(got), out);
+            at += got;
+        }
+    }
+
+    // The longest answer: "SecondRun", its points and the cards of a line.
+    static constexpr size_t kLongest = 32 + (1 + kMaxCardText) * (kMaxBatchLine + 1);
+
+private:
+    static constexpr size_t kBuffer = std::max(size_t{1} << 16, 2 * kLongest);
+
+    // The buffer to the file; to the string when the file takes no more
+    // (what it holds is moved there first).
+    void flush() {
+        size_t done = 0;
+        while (fd_ >= 0 && done < used_) {
+            const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                toString();
+                break;
+            }
+            done += static_cast<size_t>(put);
+        }
+        if (fd_ < 0) spill_.append(buffer_.data() + done, used_ - done);
+        used_ = 0;
+    }
+    void toString() {
+        std::vector<char> held(static_cast<size_t>(std::max<off_t>(lseek(fd_, 0, SEEK_END), 0)));
+        size_t got = 0;
+        while (got < held.size()) {
+            const ssize_t n = pread(fd_, held.data() + got, held.size() - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        spill_.assign(held.data(), got);
+        close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+    std::string spill_;
+};
+
 // One line of classify --batch: its words, parsed and classified by the
 // rules alone over plain values (the human group sorts its cards, classifies
 // them with these rules and shows them in the classification's display
@@ -71,10 +157,9 @@ int fail(const std::string& message) {
 // from line to line.
 class BatchLine {
 public:
-    // The result line appended to out; false with the reason in `error` for
-    // a malformed or impossible group (parseGroup's reasons).
-    template <class Out>
-    bool classify(std::string_view line, Out& out, std::string& error) {
+    // The result added to out; false with the reason in `error` for a
+    // malformed or impossible group (parseGroup's reasons).
+    bool classify(std::string_view line, Answers& out, std::string& error) {
         cards_.clear();
         int jokerRank = 0;
         bool wantRank = false;
@@ -99,13 +184,12 @@ public:
                 wantRank = true;
                 continue;
             }
-            auto cv = parseCardValue(word);
-            if (!cv) {
+            CardValue& cv = cards_.emplace_back(0, 0);
+            if (!parseCardValue(word, cv)) {
                 error = "'" + std::string(word) +
                         "' is not a card (rank 2-10, J, Q, K, A and suit C, D, H, S; PJ; '*' for a wild joker)";
                 return false;
             }
-            cards_.push_back(*cv);
         }
         if (wantRank) {
             error = "--joker needs a rank (2-10, J, Q, K, A)";
@@ -128,11 +212,8 @@ public:
         for (const CardValue& cv : cards_) view_.push_back(&cv);
         meld::classify(view_, meld::Variant::Human, result_);
 
-        // "<meld> <points> <card>...": written into a buffer of the line's
-        // size, then appended at once.
-        if (text_.size() < 32 + (1 + kMaxCardText) * result_.displayOrder.size())
-            text_.resize(32 + (1 + kMaxCardText) * result_.displayOrder.size());
-        char* p = text_.data();
+        // "<meld> <points> <card>...", written in place.
+        char* p = out.room(Answers::kLongest);
         for (const char* m = meldName(result_.meld); *m;) *p++ = *m++;
         *p++ = ' ';
         p = std::to_chars(p, p + 16, result_.points).ptr;
@@ -141,7 +222,7 @@ public:
             p = appendCardText(p, cards_[static_cast<size_t>(i)]);
         }
         *p++ = '\n';
-        out.append(text_.data(), static_cast<size_t>(p - text_.data()));
+        out.commit(p);
         return true;
     }
 
@@ -155,56 +236,8 @@ private:
     }();
 
     std::vector<CardValue> cards_;
-    std::vector<char> text_;
     std::vector<const CardValue*> view_;
     meld::Classification result_;
-};
-
-// The answers of classify --batch, held until the input has ended: one
-// region of address space reserved at once (huge pages where the system
-// gives them), so that growing it neither copies nor takes a page fault per
-// page; a plain string past it or without it.
-class Answers {
-public:
-    Answers() {
-        void* p = mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED) return;
-        base_ = static_cast<char*>(p);
-        madvise(p, kReserve, MADV_HUGEPAGE);
-    }
-    ~Answers() {
-        if (base_) munmap(base_, kReserve);
-    }
-    Answers(const Answers&) = delete;
-    Answers& operator=(const Answers&) = delete;
-
-    void append(const char* text, size_t n) {
-        if (base_ && used_ + n <= kReserve) {
-            std::memcpy(base_ + used_, text, n);
-            used_ += n;
-            return;
-        }
-        if (base_) {  // past the region: on in a string
-            spill_.assign(base_, used_);
-            munmap(base_, kReserve);
-            base_ = nullptr;
-        }
-        spill_.append(text, n);
-    }
-    void write(std::FILE* out) const {
-        if (base_)
-            std::fwrite(base_, 1, used_, out);
-        else
-            std::fwrite(spill_.data(), 1, spill_.size(), out);
-    }
-
-private:
-    // Every line's answer is at most six times its length ("Error" for an
-    // empty line), so this holds the answers to the largest input taken.
-    static constexpr size_t kReserve = 6 * kMaxBatchBytes + (size_t{1} << 21);
-    char* base_ = nullptr;
-    size_t used_ = 0;
-    std::string spill_;
 };
 
 // classify --batch: one group per line of standard input, one result line
@@ -228,7 +261,9 @@ int classifyBatch(std::FILE* in) {
             ok = batch.classify(line, out, error);
         if (!ok) {
             std::fprintf(stderr, "rummy-cards: line %d: %s\n", lineNo, error.c_str());
-            out.append("Error\n", 6);
+            char* p = out.room(6);
+            std::memcpy(p, "Error\n", 6);
+            out.commit(p + 6);
             ++bad;
         }
     };
@@ -267,7 +302,7 @@ int classifyBatch(std::FILE* in) {
         read += got;
     }
     if (open) answer(held);
-    out.write(stdout);
+    if (!out.write(stdout, error)) return fail(error);
     std::fflush(stdout);
     return bad ? 2 : 0;
 }

@@ -85,50 +85,6 @@ std::optional<int> parseRank(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<CardValue> parseCardValue(std::string_view text) {
-    bool star = false;
-    if (!text.empty() && text.back() == '*') {
-        star = true;
-        text.remove_suffix(1);
-    }
-    const size_t n = text.size();
-    if (n < 2 || n > 3) return std::nullopt;
-
-    if (n == 2 && upper(text[0]) == 'P' && upper(text[1]) == 'J') {
-        CardValue cv(0, 0);
-        cv.setJoker(true);
-        return cv;
-    }
-
-    int suit = 0;
-    switch (upper(text[n - 1])) {
-        case 'C': suit = 1; break;
-        case 'D': suit = 2; break;
-        case 'H': suit = 3; break;
-        case 'S': suit = 4; break;
-        default: return std::nullopt;
-    }
-    // The rank part: one of 2..9, J, Q, K, A, or "10" (parseRank's ranks).
-    int rank = 0;
-    if (n == 3) {
-        if (text[0] != '1' || text[1] != '0') return std::nullopt;
-        rank = 10;
-    } else {
-        switch (upper(text[0])) {
-            case 'J': rank = 11; break;
-            case 'Q': rank = 12; break;
-            case 'K': rank = 13; break;
-            case 'A': rank = 14; break;
-            default:
-                if (text[0] < '2' || text[0] > '9') return std::nullopt;
-                rank = text[0] - '0';
-        }
-    }
-    CardValue cv(suit, rank);
-    cv.setJoker(star);
-    return cv;
-}
-
 std::optional<CardValueRef> parseCard(std::string_view text) {
     auto cv = parseCardValue(text);
     if (!cv) return std::nullopt;

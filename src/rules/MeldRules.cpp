@@ -128,8 +128,6 @@ Stripe stripeFor(Meld m) {
     }
 }
 
-bool groupOrderLess(const CardValue& a, const CardValue& b) { return a.IsGreterThan(b) < 0; }
-
 void sortGroupOrder(Cards& cards) {
     sortGroupOrder(cards, [](const CardValueRef& c) -> const CardValue& { return *c; });
 }

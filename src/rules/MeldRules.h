@@ -74,7 +74,9 @@ struct Classification {
 };
 
 // Group order: a before b when a.IsGreterThan(b) < 0 (suit, then rank).
-bool groupOrderLess(const CardValue& a, const CardValue& b);
+inline bool groupOrderLess(const CardValue& a, const CardValue& b) {
+    return a.suit != b.suit ? a.suit < b.suit : a.rank < b.rank;
+}
 // Stable sort into group order, so twins keep their relative order.
 void sortGroupOrder(Cards& cards);
 void sortGroupOrder(std::vector<CardValue>& cards);

@@ -208,6 +208,27 @@ TEST_F(ToolCommands, NonsenseOnTheCommandLineExitsTwoWithTheReason) {
     EXPECT_TRUE(fs::is_regular_file(file));
 }
 
+TEST_F(ToolCommands, ALongBatchAnswersEveryLineInItsPlace) {
+    // Far more answers than the batch holds in one buffer, malformed lines
+    // among them: each answer comes back in its line's place.
+    const std::string block = "5S 6S 7S\n5S XX\n--joker 9 5S 8S 9H 9D\nPJ 8S PJ 5S\n";
+    RUN_OR_SKIP(few, "rummy-cards", "classify --batch", block);
+    ASSERT_EQ(few.status, 2) << few.err;
+    ASSERT_EQ(few.out, "PrimeRun 18 5S 6S 7S\nError\nSecondRun 13 5S 9D* 9H* 8S\nSecondRun 13 5S PJ PJ 8S\n");
+    std::string input, want;
+    for (int i = 0; i < 20000; ++i) {
+        input += block;
+        want += few.out;
+    }
+    input += "9C 9X";  // the last line without its line break
+    want += "Error\n";
+    RUN_OR_SKIP(many, "rummy-cards", "classify --batch", input);
+    EXPECT_EQ(many.status, 2);
+    EXPECT_EQ(many.out.size(), want.size());
+    EXPECT_TRUE(many.out == want);
+    EXPECT_NE(many.err.find("line 80001: '9X' is not a card"), std::string::npos);
+}
+
 TEST_F(ToolCommands, TheBatchReadsABoundedInput) {
     // Zeros without a line break, one byte more than the limit (a device
     // such as /dev/zero gives them without end).
