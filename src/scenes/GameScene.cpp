@@ -26,6 +26,7 @@
 #include "motion/MoveObject.h"
 #include "online/UserProfileManager.h"
 #include "rewards/RoundAchievements.h"
+#include "rewards/RoundRecorder.h"
 #include "rules/TableConfig.h"
 #include "ui/CardSpriteHolder.h"
 #include "scenes/GameComforts.h"
@@ -472,6 +473,7 @@ void buildGameScene(const rules::TableConfig& tableConfig) {
     // The score board (hidden until the round ends).
     ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
     RoundAchievements::listenTo(scoreBoard);
+    RoundRecorder::listenTo(scoreBoard);
     if (history) history->scoreBoard = scoreBoard;
     managers->addComponent<RoundKeepsScreenAwake>()->scoreBoard = scoreBoard;
 
