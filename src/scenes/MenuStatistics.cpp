@@ -71,8 +71,9 @@ GameObject* buildStatisticsPanel(GameObject* canvas) {
     stats->currentStreak = tile(figures, "CurrentStreak", "menu_stats_current_streak", {-160, 104, 0});
 
     // The win rate of each variant and table size.
-    text(figures, "ByTableCaption", "menu_stats_by_table", {510, 36}, {-290, 30, 0}, 22, Palette::gold(),
-         eng::TextAlign::Left);
+    GameObject* byTable = text(figures, "ByTableCaption", "menu_stats_by_table", {510, 36}, {-290, 30, 0}, 22,
+                               Palette::gold(), eng::TextAlign::Left);
+    if (auto* lt = byTable->getComponent<LocalizedText>()) lt->scriptSizeBonus = 4;
     for (size_t i = 0; i < StatisticsPanel::kTableRows; ++i) {
         const float y = -14 - 42.f * static_cast<float>(i);
         stats->tableNames.emplace_back(filled(figures, "TableName" + std::to_string(i), {290, 36}, {-400, y, 0}, 22,
