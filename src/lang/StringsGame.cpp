@@ -90,5 +90,8 @@ std::vector<LocalizationData> gameStrings() {
          "પ્રગતિ સાચવી શકાઈ નહીં: આ રાઉન્ડના સિક્કા રાખવામાં આવ્યા નથી"},
         {"game_chips_not_saved", "not saved", "सहेजा नहीं", "સાચવ્યું નથી"},
         {"game_middle_drop", "Middle drop", "मिडल ड्रॉप", "મિડલ ડ્રૉપ"},
+        // ---- score board: the rounds of this sitting ----
+        {"game_sitting_rounds", "Rounds at this table: {0}, won {1}", "इस टेबल पर राउंड: {0}, जीते: {1}",
+         "આ ટેબલ પર રાઉન્ડ: {0}, જીત્યા: {1}"},
     };
 }

@@ -2,6 +2,8 @@
 
 #include "core/Wallet.h"
 #include "engine/Required.h"
+#include "engine/World.h"
+#include "lang/LocalizationManager.h"
 #include "table/BoardManager.h"
 #include "table/Seat.h"
 
@@ -16,6 +18,31 @@ void RoundRecorder::OnRoundSettled(const RoundSettled& round) {
     const Seat* person = bm ? bm->personSeat() : nullptr;
     const rules::TableConfig table = bm ? bm->table : rules::TableConfig{};
     if (std::optional<RoundRecord> r = recordOf(round, table, person && person->hasLeftRound())) RoundHistory::add(*r);
+    const TableSitting& s = countSitting(table, round.personWon());
+    if (eng::Text* line = sittingLine.get()) {
+        const bool points = table.variant == "points";
+        line->go().setActive(points);
+        if (points) line->text = sittingText(s);
+    }
+}
+
+const TableSitting& RoundRecorder::countSitting(const rules::TableConfig& table, bool won) {
+    TableSitting& s = eng::World::current().get<TableSitting>();
+    if (s.variant != table.variant || s.seats != table.seats || s.stake != table.stake)
+        s = TableSitting{table.variant, table.seats, table.stake, 0, 0};
+    ++s.rounds;
+    s.won += won;
+    return s;
+}
+
+const TableSitting& RoundRecorder::sitting() { return eng::World::current().get<TableSitting>(); }
+
+void RoundRecorder::endSitting() { eng::World::current().get<TableSitting>() = TableSitting{}; }
+
+std::string RoundRecorder::sittingText(const TableSitting& s) {
+    return LocalizationManager::fill(
+        LocalizationManager::GetOr("game_sitting_rounds", "Rounds at this table: {0}, won {1}"),
+        {std::to_string(s.rounds), std::to_string(s.won)});
 }
 
 std::optional<RoundRecord> RoundRecorder::recordOf(const RoundSettled& round, const rules::TableConfig& table,

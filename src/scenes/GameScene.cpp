@@ -194,6 +194,18 @@ eng::Button* pileButton(GameObject* parent, const std::string& name, Vec3 pos, c
     return b;
 }
 
+// The score board's line of the rounds played at this table in this
+// sitting: at the top left, across from the stake.
+eng::Text* sittingLine(ScoreBoard* board) {
+    GameObject* panel = board ? board->scoreBoard.get() : nullptr;
+    if (!panel) return nullptr;
+    GameObject* g = kit::label(panel, "Sitting", "", {400, 40}, {-390, 300, 0}, 22, kit::Palette::text(),
+                               eng::TextAlign::Left);
+    if (!UserPrefs::Language().empty())
+        if (auto* lt = LocalizedText::attach(g, "")) lt->scriptSizeBonus = 4;
+    return kit::textOf(g);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ labels
@@ -473,7 +485,7 @@ void buildGameScene(const rules::TableConfig& tableConfig) {
     // The score board (hidden until the round ends).
     ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
     RoundAchievements::listenTo(scoreBoard);
-    RoundRecorder::listenTo(scoreBoard);
+    if (RoundRecorder* recorder = RoundRecorder::listenTo(scoreBoard)) recorder->sittingLine = sittingLine(scoreBoard);
     if (history) history->scoreBoard = scoreBoard;
     managers->addComponent<RoundKeepsScreenAwake>()->scoreBoard = scoreBoard;
 

@@ -29,6 +29,7 @@
 #include "rewards/CustomeTableItem.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
+#include "rewards/RoundRecorder.h"
 #include "scenes/MenuCatalogue.h"
 #include "scenes/MenuOnline.h"
 #include "scenes/MenuStatistics.h"
@@ -488,6 +489,8 @@ void buildMainMenuScene() {
     GameObject* notice = buildNotice(canvas);
     b.menu->notice = notice;
 
+    // Back at the menu, the next table starts a sitting of its own.
+    RoundRecorder::endSitting();
     GameObject* profilePanel = buildProfilePanel(b, canvas);
     // The statistics open from the profile, above it.
     Ref<GameObject> statistics(buildStatisticsPanel(canvas));

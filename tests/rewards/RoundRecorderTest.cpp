@@ -41,3 +41,25 @@ TEST(RoundRecorderTest, ASettledRoundIsKeptAsTheScoreBoardSettledIt) {
         EXPECT_EQ(r->kind, "round");
     }
 }
+
+TEST(RoundRecorderTest, TheSittingCountsTheRoundsAtOneTableUntilTheTableChangesOrEnds) {
+    rules::TableConfig two;
+    two.seats = 2;
+    two.stake = 10;
+    RoundRecorder::countSitting(two, true);
+    RoundRecorder::countSitting(two, false);
+    EXPECT_EQ(RoundRecorder::sitting().rounds, 2);
+    EXPECT_EQ(RoundRecorder::sitting().won, 1);
+    EXPECT_EQ(RoundRecorder::sittingText(RoundRecorder::sitting()), "Rounds at this table: 2, won 1");
+    // Another stake, size or variant is another table.
+    for (auto change : {+[](rules::TableConfig& t) { t.stake = 50; }, +[](rules::TableConfig& t) { t.seats = 3; },
+                        +[](rules::TableConfig& t) { t.variant = "pool101"; }}) {
+        rules::TableConfig other = two;
+        change(other);
+        RoundRecorder::countSitting(two, true);
+        EXPECT_EQ(RoundRecorder::countSitting(other, true).rounds, 1);
+    }
+    RoundRecorder::countSitting(two, false);
+    RoundRecorder::endSitting();
+    EXPECT_EQ(RoundRecorder::countSitting(two, false).rounds, 1);
+}

@@ -14,6 +14,7 @@
 #include "human/AutoPlayer.h"
 #include "human/User.h"
 #include "lang/LocalizationManager.h"
+#include "rewards/RoundRecorder.h"
 #include "rewards/StatisticsPanel.h"
 #include "scenes/SceneFixture.h"
 #include "table/BoardManager.h"
@@ -95,6 +96,8 @@ TEST_F(StatisticsSceneTest, RoundsPlayedDroppedAndLeftAreKeptAsTheWalletPaidThem
     ASSERT_TRUE(showing("DropQuestion"));
     tap(inMenu("DropYes"));
     ASSERT_TRUE(eng::Engine::runUntil([] { return boardShown(); }, 30));
+    // The board counts the rounds of this sitting at the table.
+    EXPECT_EQ(label(inMenu("Sitting")), "Rounds at this table: 2, won " + std::to_string(firstWon ? 1 : 0));
     nextRound();
 
     // A round left through the exit.
@@ -106,6 +109,8 @@ TEST_F(StatisticsSceneTest, RoundsPlayedDroppedAndLeftAreKeptAsTheWalletPaidThem
     ASSERT_TRUE(press(inMenu("YesButton")));
     ASSERT_TRUE(eng::Engine::runUntil([] { return loaded("MainMenu"); }, 5));
     frames(2);
+
+    EXPECT_EQ(RoundRecorder::sitting().rounds, 0) << "the menu ends the sitting";
 
     // Each kept round moved the balance as the wallet did, for its reason.
     std::vector<Wallet::Change> paid;
