@@ -12,9 +12,9 @@
 //
 // Reading never loses anything else: a row that is not a record (cut,
 // edited, of another type) or that sits in the wrong slot is skipped with
-// a diagnostic line; a counter that is missing or damaged is rebuilt from
-// the rows' own sequence numbers (also with a line), and the next record
-// goes after the newest one found. Fields a newer schema adds are ignored.
+// a diagnostic line; a counter that is damaged (with a line) or missing is
+// rebuilt from the rows' own sequence numbers, and the next record goes
+// after the newest one found. Fields a newer schema adds are ignored.
 #include <cstdint>
 #include <optional>
 #include <string>
