@@ -26,6 +26,7 @@
 #include "motion/MoveObject.h"
 #include "online/UserProfileManager.h"
 #include "rewards/RoundAchievements.h"
+#include "rewards/RoundRecorder.h"
 #include "rules/TableConfig.h"
 #include "ui/CardSpriteHolder.h"
 #include "scenes/GameComforts.h"
@@ -191,6 +192,18 @@ eng::Button* pileButton(GameObject* parent, const std::string& name, Vec3 pos, c
     localize(kit::label(&b->go(), "Text", caption, {120, 30}, {0, -86, 0}, 22, Palette::gold()),
              caption == "Draw" ? "game_draw" : "game_take");
     return b;
+}
+
+// The score board's line of the rounds played at this table in this
+// sitting: at the top left, across from the stake.
+eng::Text* sittingLine(ScoreBoard* board) {
+    GameObject* panel = board ? board->scoreBoard.get() : nullptr;
+    if (!panel) return nullptr;
+    GameObject* g = kit::label(panel, "Sitting", "", {400, 40}, {-390, 300, 0}, 22, kit::Palette::text(),
+                               eng::TextAlign::Left);
+    if (!UserPrefs::Language().empty())
+        if (auto* lt = LocalizedText::attach(g, "")) lt->scriptSizeBonus = 4;
+    return kit::textOf(g);
 }
 
 }  // namespace
@@ -475,6 +488,7 @@ void buildGameScene(const rules::TableConfig& tableConfig) {
     // The score board (hidden until the round ends).
     ScoreBoard* scoreBoard = ScoreBoard::buildInto(canvas);
     RoundAchievements::listenTo(scoreBoard);
+    if (RoundRecorder* recorder = RoundRecorder::listenTo(scoreBoard)) recorder->sittingLine = sittingLine(scoreBoard);
     if (history) history->scoreBoard = scoreBoard;
     managers->addComponent<RoundKeepsScreenAwake>()->scoreBoard = scoreBoard;
 

@@ -30,8 +30,10 @@
 #include "rewards/CustomeTableItem.h"
 #include "rewards/DailyQuest.h"
 #include "rewards/MenuBehavior.h"
+#include "rewards/RoundRecorder.h"
 #include "scenes/MenuCatalogue.h"
 #include "scenes/MenuOnline.h"
+#include "scenes/MenuStatistics.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/RewardPanels.h"
 #include "shell/AdManager.h"
@@ -321,6 +323,9 @@ GameObject* buildProfilePanel(Built& b, GameObject* canvas) {
         *s.field = value->getComponent<eng::Text>();
     }
 
+    // Opens the statistics (wired once that panel is built).
+    textButton(panel, "StatsButton", "menu_stats", {200, 48}, {-300, -22, 0}, Palette::blue(), 22);
+
     text(panel, "AvatarsCaption", "menu_choose_picture", {600, 40}, {0, -80, 0}, 24, Palette::gold());
     eng::HorizontalLayout* list = kit::row(panel, "AvatarList", {820, 110}, {0, -170, 0}, 18);
     b.dp->content = &list->go();
@@ -486,7 +491,15 @@ void buildMainMenuScene() {
     GameObject* notice = buildNotice(canvas);
     b.menu->notice = notice;
 
+    // Back at the menu, the next table starts a sitting of its own.
+    RoundRecorder::endSitting();
     GameObject* profilePanel = buildProfilePanel(b, canvas);
+    // The statistics open from the profile, above it.
+    Ref<GameObject> statistics(buildStatisticsPanel(canvas));
+    if (GameObject* open = profilePanel->findChild("StatsButton"))
+        onClick(open->getComponent<eng::Button>(), [statistics] {
+            if (auto* p = statistics.get()) p->setActive(true);
+        });
 
     GameObject* achievementsRoot = nullptr;
     auto* achievements = buildRowsPanel<AchievementInterface>(canvas, "AchievementsPanel", "menu_achievements", 4,

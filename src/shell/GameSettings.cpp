@@ -17,6 +17,7 @@
 #include "human/User.h"
 #include "lang/LocalizationManager.h"
 #include "lang/LocalizedText.h"
+#include "rewards/RoundRecorder.h"
 #include "rules/TableConfig.h"
 #include "ui/SceneKit.h"
 #include "shell/AdManager.h"
@@ -24,6 +25,7 @@
 #include "shell/SceneController.h"
 #include "table/BoardManager.h"
 #include "table/RoundLedger.h"
+#include "table/Seat.h"
 #include "ui/SoundManager.h"
 
 namespace {
@@ -45,6 +47,15 @@ Stakes humanStakes() {
 // p x b, taken in 32 bits as the stake arithmetic of the table is.
 int64_t cost32(int p, int b) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(p) * b));
+}
+
+// A running round left through the exit goes into the statistics as left,
+// with what leaving moved the balance by.
+void recordLeftRound(int64_t moved) {
+    const BoardManager* bm = BoardManager::instance;
+    const Seat* person = bm ? bm->personSeat() : nullptr;
+    if (!person || bm->settled || bm->currentTurn == 0) return;
+    RoundRecorder::recordLeft(bm->table, person->handPoints(), moved);
 }
 
 // A round dark disc with a white cross: the button while the panel is in.
@@ -159,7 +170,8 @@ void GameSettings::DoConfirmQuitYes() {
     {
         // The charge and the end of the round's ledger are saved as one.
         eng::Prefs::Transaction leave;
-        if (cost != 0) Wallet::pay(cost, Wallet::Reason::Leave);
+        const int64_t moved = cost != 0 ? Wallet::pay(cost, Wallet::Reason::Leave) : 0;
+        recordLeftRound(moved);
         RoundLedger::close();
     }
     // Paid: while the menu loads, no way out (the close button included)
