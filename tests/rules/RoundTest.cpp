@@ -18,6 +18,7 @@ using rules::Move;
 using rules::MoveError;
 using rules::Round;
 using stacked::card;
+using stacked::cards;
 using stacked::groups;
 using stacked::shoe;
 
