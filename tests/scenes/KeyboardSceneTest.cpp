@@ -195,7 +195,7 @@ TEST_F(KeyboardScene, F1OpensHowToPlayOnTheMenuAndAtTheTable) {
         std::string body;
         for (const auto& page : HowToPlay::pages(lang))
             if (page.body.find("Ctrl+Q") != std::string::npos) body = page.body;
-        for (const char* k : {"Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "F1", "Ctrl+Q", "D:", "G:", "E:",
+        for (const char* k : {"Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "F1", "Ctrl+Q", "Tab", "D:", "G:", "E:",
                               "H:", "S:", "Y:"})
             EXPECT_NE(body.find(k), std::string::npos) << "language " << lang << " lacks " << k;
     }
