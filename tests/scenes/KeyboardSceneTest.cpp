@@ -195,8 +195,8 @@ TEST_F(KeyboardScene, F1OpensHowToPlayOnTheMenuAndAtTheTable) {
         std::string body;
         for (const auto& page : HowToPlay::pages(lang))
             if (page.body.find("Ctrl+Q") != std::string::npos) body = page.body;
-        for (const char* k : {"Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "F1", "Ctrl+Q", "Tab", "D:", "G:", "E:",
-                              "H:", "S:", "Y:"})
+        for (const char* k : {"Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "F1", "Ctrl+Q", "Tab", "D:",
+                              "G:", "E:", "H:", "S:", "Y:"})
             EXPECT_NE(body.find(k), std::string::npos) << "language " << lang << " lacks " << k;
     }
 }
