@@ -367,7 +367,8 @@ TEST_F(KeyboardScene, TabAndTheArrowsReachEveryButtonAndEnterPressesIt) {
     ASSERT_TRUE(focus->marked()->isChildOf(lower->parent())) << "back at the table of two";
     press(Input::KeyEnter);
     ASSERT_TRUE(eng::Engine::runUntil([] { return eng::SceneManager::activeSceneName() == "Game"; }, 10));
-    ASSERT_TRUE(eng::Engine::runUntil([] { return User::instance && User::instance->canDrawCard; }, 30));
+    ASSERT_TRUE(eng::Engine::runUntil(
+        [] { return User::instance && User::instance->canDrawCard && User::instance->jokerCut; }, 30));
 
     // At the table the arrows play cards until a panel opens; then they and
     // Enter answer it.
