@@ -17,8 +17,8 @@ protected:
     // Starts the turn routine as the turn loop does and steps frames until
     // it ends (false when it does not within 10 s of game time).
     bool playTurn() {
-        table->board()->currentTurn = bot->playerID;
-        eng::Routine r = bot->startCoroutine(bot->TurnHandler());
+        table->board()->currentTurn = seat->playerID;
+        eng::Routine r = seat->startCoroutine(seat->TurnHandler());
         const double t0 = eng::Time::time();
         bool done = eng::Engine::runUntil([&] { return r.done(); }, 10.0);
         turnSeconds = eng::Time::time() - t0;
@@ -50,9 +50,9 @@ TEST_F(BotTurnTest, OrdinaryTurnDrawsPlacesDiscardsAndPassesTheTurn) {
     EXPECT_EQ(Dealer::instance->deck->getDeckCount(), 1);  // drawn from the stock
     EXPECT_EQ(Waste::instance->wastePile.size(), 2u);
     EXPECT_EQ(table->board()->currentTurn, 2);
-    EXPECT_FALSE(bot->canDrawCard);
+    EXPECT_FALSE(seat->canDrawCard);
     EXPECT_FALSE(bot->canDiscardCard);
-    EXPECT_FALSE(bot->turnStatus->activeSelf());
+    EXPECT_FALSE(seat->turnStatus->activeSelf());
     EXPECT_TRUE(bot->selectedCards.empty());
     // Two waits of 0.7 s and two flights of 0.3 s.
     EXPECT_GT(turnSeconds, 1.9);
@@ -60,6 +60,10 @@ TEST_F(BotTurnTest, OrdinaryTurnDrawsPlacesDiscardsAndPassesTheTurn) {
     for (const auto& r : bot->cardsObj) {
         ASSERT_TRUE(r);
         EXPECT_NE(BotHelper::groupOf(r.get()), nullptr);
+    }
+    ASSERT_EQ(seat->cardsObj.size(), 13u);
+    for (const auto& r : seat->cardsObj) {
+        ASSERT_TRUE(r);
         EXPECT_EQ(r->card_image->color, eng::Color::white());
     }
 }
@@ -154,15 +158,15 @@ TEST_F(BotTurnTest, DeclaredHandStaysAsItWasDeclared) {
     group("8C 9C 10C");
     group("6S 7S 8S");
     group("3C 4C 4D 3H");
-    bot->OnJokerSelected(makeCard(1, 4));
+    seat->OnJokerSelected(makeCard(1, 4));
     for (const auto& g : bot->groupedCards) g->UpdateGroup();
     bot->CalculatePoints();
     ASSERT_EQ(bot->points, 0);
     ASSERT_EQ(groupOf("3H")->meld, Enums::Meld::Set);
     const auto before = groupsText();
-    table->board()->currentTurn = bot->playerID;
+    table->board()->currentTurn = seat->playerID;
     eng::LogCapture log;
-    bot->endTurn();
+    seat->endTurn();
     EXPECT_TRUE(log.contains("Bot 1 can Declare Game Now"));
     EXPECT_EQ(table->board()->winner, 1);
     EXPECT_EQ(groupsText(), before);
@@ -206,7 +210,7 @@ TEST_F(BotTurnTest, CardTakenFromTheWasteIsNotThrownBack) {
     group("3C 7C 3S");
     group("8D 9D 10D JD QD");
     group("4H 7H");
-    bot->OnJokerSelected(makeCard(1, 7));
+    seat->OnJokerSelected(makeCard(1, 7));
     for (const auto& g : bot->groupedCards) g->UpdateGroup();
     analyse();
     bot->findAvailableJokers();
@@ -241,12 +245,12 @@ TEST_F(BotTurnTest, EmptyStockFallsBackToTheWastePile) {
 
 TEST_F(BotTurnTest, DeclareBadgeFliesAndGoes) {
     deal(kHand);
-    bot->DeclaredGame();
+    seat->DeclaredGame();
     // Made at the seat, then lifted above everything of the table (the
     // waste card included) at the same place.
     eng::GameObject* badge = eng::GameObject::find("DeclareBadge");
     ASSERT_NE(badge, nullptr);
-    eng::GameObject* top = &bot->go();
+    eng::GameObject* top = &seat->go();
     while (top->parent()) top = top->parent();
     EXPECT_EQ(badge->parent(), top);
     EXPECT_EQ(top->children().back().get(), badge) << "drawn last, above the piles";
