@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bots/StandardPolicy.h"
+#include "bots/StrongPolicy.h"
 #include "rules/CardText.h"
 #include "rules/Deck.h"
 #include "rules/Round.h"
@@ -63,15 +64,20 @@ bool conserved(const rules::Round& r, int decks) {
     return total == 54 * decks;
 }
 
-Played play(int seats, uint64_t seed, int stake = 10) {
+// strong: which seats play the strong level (bit s - 1 for seat s).
+Played play(int seats, uint64_t seed, int stake = 10, unsigned strong = 0) {
     Played out;
     const rules::PointsVariant variant;
     rules::Round round(rules::TableConfig{.seats = seats, .stake = stake}, variant);
     rules::SeededRandom dealing(seed);
     round.deal([&](int lo, int hi) { return dealing.range(lo, hi); });
     rules::SeededRandom choosing(seed ^ 0x9e3779b97f4a7c15ULL);
-    std::vector<std::unique_ptr<StandardPolicy>> policy;
+    std::vector<std::unique_ptr<rules::SeatPolicy>> policy;
     for (int s = 0; s < seats; ++s) {
+        if (strong & (1u << s)) {
+            policy.push_back(std::make_unique<StrongPolicy>());
+            continue;
+        }
         StandardPolicy::Hooks hooks;
         hooks.range = [&choosing](int lo, int hi) { return choosing.range(lo, hi); };
         policy.push_back(std::make_unique<StandardPolicy>(std::move(hooks)));
@@ -154,6 +160,20 @@ TEST(PolicyRoundTest, SeededRoundsEndWithADeclarationAndNoRefusedMove) {
         }
     EXPECT_GT(declared, rounds / 2);
     EXPECT_EQ(declared + passed, rounds);
+}
+
+// The strong level on every seat, and beside standard seats: every round
+// ends with an accepted declaration (it keeps a joker it takes, so nothing
+// is passed round for ever), and the strong seat never peeks: it is given
+// only views, and a view holds no other hand and no stock.
+TEST(PolicyRoundTest, StrongSeatsPlayRoundsToADeclaration) {
+    for (int seats = 2; seats <= 4; ++seats)
+        for (unsigned strong : {~0u, 1u, 1u << (seats - 1)})
+            for (uint64_t seed = 1; seed <= 12; ++seed) {
+                const Played p = play(seats, seed * 104729 + static_cast<uint64_t>(seats), 200, strong);
+                for (const std::string& f : p.faults) ADD_FAILURE() << seats << " seats, seed " << seed << ": " << f;
+                EXPECT_TRUE(p.declared) << seats << " seats, seed " << seed << ": " << p.moves << " moves";
+            }
 }
 
 // The policy keeps the hand's arrangement from one view to the next (its
