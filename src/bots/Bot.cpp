@@ -171,6 +171,7 @@ void Bot::Reset() {
     cardsObj.clear();
     canDrawCard = false;
     canDiscardCard = false;
+    drewInRound_ = false;
 }
 
 // ---------------------------------------------------------------- the policy's view
@@ -183,14 +184,24 @@ rules::SeatView Bot::view() const {
     v.seats = bm ? static_cast<int>(bm->Players.size()) : 0;
     v.turn = bm ? bm->currentTurn : 0;
     v.drewThisTurn = v.turn == playerID && !canDrawCard && canDiscardCard;
+    v.hasDrawn = drewInRound_;
     v.declared = bm && bm->isDecalred;
     v.stake = stakeOfTable();
     v.dropAllowed = bm && bm->table.dropAllowed;
     for (const auto& r : cardsObj)
         if (const Card* c = r.get(); c && c->cardValue) v.hand.push_back(*c->cardValue);
-    if (const Waste* w = Waste::instance)
+    if (const Waste* w = Waste::instance) {
         if (CardValueRef top = w->getCardValue()) v.wasteTop = *top;
-    if (const Dealer* d = Dealer::instance; d && d->deck) v.stockSize = d->deck->cardValuesList.size();
+        for (const Move& m : w->thrown)
+            if (m.cardValue) v.thrown.push_back({m.playerID, *m.cardValue});
+    }
+    if (const Dealer* d = Dealer::instance) {
+        if (d->deck) v.stockSize = d->deck->cardValuesList.size();
+        if (const Card* cut = d->joker.get(); cut && cut->cardValue && cut->cardValue->isJoker()) {
+            v.cutCard = *cut->cardValue;
+            v.wildRank = v.cutCard.rank;
+        }
+    }
     for (int s = 1; s <= v.seats; ++s) {
         const Seat* seat = bm->seatAt(s);
         v.handSizes.push_back(seat ? static_cast<int>(seat->handCards().size()) : 0);
@@ -463,6 +474,7 @@ void Bot::takeWasteCard(bool throwBack) {
     CardValueRef c = w ? w->drawCard() : nullptr;
     if (c) {
         policy().drewFromWaste(*c, throwBack);
+        drewInRound_ = true;
         if (throwBack)
             startCoroutine(DrawAndThrowCard(c, w->wastePileTransform));
         else
@@ -481,6 +493,7 @@ void Bot::OnDrawFromStockPile() {
     CardValueRef c = s ? s->drawCard() : nullptr;
     if (c) {
         Ref<GameObject> from = s->stock;
+        drewInRound_ = true;
         if (policy().throwsBackFromStock(*c))
             startCoroutine(DrawAndThrowCard(c, from));
         else

@@ -150,4 +150,5 @@ private:
     std::vector<std::pair<const BotCardGroup*, eng::Ref<eng::GameObject>>> views_;
     std::vector<Card*> shown_;  // scratch list of syncDisplay()
     bool handRevealed_ = false;
+    bool drewInRound_ = false;  // the seat drew a card in this round
 };

@@ -68,6 +68,36 @@ TEST_F(BotTurnTest, OrdinaryTurnDrawsPlacesDiscardsAndPassesTheTurn) {
     }
 }
 
+TEST_F(BotTurnTest, TheSeatsViewShowsItsHandThePileTopAndTheThrowsOnly) {
+    BoardManager::instance->table.stake = 25;
+    deal(kHand);
+    table->setWaste(makeCard(3, 11));
+    table->setStock(cards("4C 8D"));
+    table->board()->currentTurn = seat->playerID;
+    rules::SeatView v = seat->view();
+    EXPECT_EQ(v.seat, 1);
+    EXPECT_TRUE(v.onTurn());
+    EXPECT_FALSE(v.drewThisTurn);
+    EXPECT_FALSE(v.hasDrawn);
+    EXPECT_EQ(v.stake, 25);
+    EXPECT_EQ(v.stockSize, 2u);  // how many, never which
+    ASSERT_TRUE(v.wasteTop);
+    EXPECT_EQ(cardToString(*v.wasteTop), "JH");
+    std::vector<CardValueRef> held;
+    for (const CardValue& c : v.hand) held.push_back(makeCard(c.suit, c.rank));
+    EXPECT_EQ(text(held), kHand);
+    EXPECT_EQ(v.handSizes, std::vector<int>{13});
+    EXPECT_TRUE(v.thrown.empty());
+    ASSERT_TRUE(playTurn());
+    v = seat->view();
+    EXPECT_TRUE(v.hasDrawn);
+    EXPECT_FALSE(v.onTurn());
+    ASSERT_EQ(v.thrown.size(), 1u);
+    EXPECT_EQ(v.thrown[0].seat, 1);
+    ASSERT_TRUE(v.wasteTop);
+    EXPECT_TRUE(v.thrown[0].card.equals(*v.wasteTop));
+}
+
 struct JokerStakeCase {
     bool fromStock;
     int stake;
