@@ -20,6 +20,21 @@
 // ends with finishTurn() (its re-arrangement, and a declaration when the hand
 // now allows it); a headless round has it run by the next nextMove().
 //
+// What it reads of the view: its hand (with the joker flags), the waste top,
+// the stake, whether a seat left the round, whose turn it is, whether it has
+// drawn in this turn and whether someone declared. Nothing of another hand
+// or of the stock's order (the throw-back of a joker drawn from the stock is
+// decided on the card once drawn).
+//
+// Played by itself at a Round: the Round cuts the joker before the first
+// view, so the dealt hand is grouped knowing its jokers (at the table the
+// deal is grouped before the cut); a declaration that the seat finds after
+// its discard comes before its next draw (at the table, in the same turn).
+// With every seat at this level and nobody gone, a joker on the waste pile
+// at a stake of 100 or less is taken to be thrown back by each seat in turn
+// without end: at the table the person's seat, or a seat that left (then
+// the joker is kept), breaks that circle.
+//
 // Randomness: the one random choice (a card to throw when no rule picks one)
 // draws hooks.range(0, n) once; nothing else consumes random numbers.
 #include <functional>

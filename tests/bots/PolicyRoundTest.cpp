@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,7 +83,8 @@ Played play(int seats, uint64_t seed, int stake = 10, unsigned strong = 0) {
     }
     if (!conserved(round, 2)) out.faults.push_back("the deal loses or makes cards");
     int passedBack = 0;  // turns in a row that threw back the joker drawn from the waste pile
-    std::optional<CardValue> wasteJoker;  // the joker this turn drew from the waste pile
+    bool drewWasteJoker = false;           // this turn drew a joker from the waste pile:
+    CardValue wasteJoker{0, 0};            // this one
     while (!round.declared() && out.moves < kMaxMoves) {
         const int seat = round.turn();
         const rules::SeatView view = round.viewFor(seat);
@@ -107,11 +107,11 @@ Played play(int seats, uint64_t seed, int stake = 10, unsigned strong = 0) {
             break;
         }
         if (move.kind == rules::MoveKind::DrawWaste) {
-            wasteJoker.reset();
-            if (view.wasteTop && view.wasteTop->isJoker()) wasteJoker = *view.wasteTop;
+            drewWasteJoker = view.wasteTop && view.wasteTop->isJoker();
+            if (drewWasteJoker) wasteJoker = *view.wasteTop;
         } else if (move.kind == rules::MoveKind::Discard) {
-            passedBack = wasteJoker && wasteJoker->equals(move.card) ? passedBack + 1 : 0;
-            wasteJoker.reset();
+            passedBack = drewWasteJoker && wasteJoker.equals(move.card) ? passedBack + 1 : 0;
+            drewWasteJoker = false;
             if (passedBack >= 2 * seats) {
                 out.jokerPassedRound = true;
                 break;
