@@ -108,16 +108,16 @@ double timeRearrangement(const Deal& d) {
     table.give(copyOf(d.cards));
     Bot* bot = table.bot();
     table.board()->currentTurn = bot->playerID;
-    bot->canDiscardCard = true;
+    bot->canDiscardCard = bot->policy().canDiscardCard = true;
     bot->OnCardDealt();
     if (d.wild) bot->OnJokerSelected(makeCard(1, *d.wild));
     // Re-arrangements come in later frames than the deal: the groups the
     // deal emptied are gone by then.
     eng::Engine::frame(RoundRunner::kStep);
     const auto t0 = Clock::now();
-    bot->UpdateRequiredCards();
+    bot->policy().UpdateRequiredCards();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    benchmark::DoNotOptimize(bot->points);
+    benchmark::DoNotOptimize(bot->policy().points);
     return s;
 }
 
@@ -153,14 +153,14 @@ void BotTurnAnalysis(benchmark::State& state) {
         BotTable table(10);
         Deal d = deal(13);
         table.arrange(d.cards, d.wild);
-        Bot* bot = table.bot();
-        table.board()->currentTurn = bot->playerID;
-        bot->canDiscardCard = true;
-        Card* drawn = table.arrive(d.extra);
+        StandardPolicy* bot = &table.bot()->policy();
+        table.board()->currentTurn = table.bot()->playerID;
+        bot->onTurn = bot->canDiscardCard = true;
+        HandCard* drawn = table.arrive(d.extra);
         eng::Engine::frame(RoundRunner::kStep);
         const auto t0 = Clock::now();
         bot->PutInToGroup(drawn);
-        Card* out = bot->GetDiscadableCard();
+        HandCard* out = bot->GetDiscadableCard();
         bot->clearSelectedCards();
         bot->removeCard(out);
         bot->UpdateRequiredCards();

@@ -2,29 +2,25 @@
 
 #include <algorithm>
 
-#include "bots/Bot.h"
+#include "bots/StandardPolicy.h"
 #include "bots/BotHelper.h"
 #include "core/Enums.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
 #include "rules/MeldRules.h"
-#include "table/Card.h"
+#include "bots/HandCard.h"
 #include "table/CardModel.h"
 
 namespace {
 
 bool sameValue(const CardValue& a, const CardValue& b) { return a.suit == b.suit && a.rank == b.rank; }
 
-const CardValue* valueOf(const Card* card) { return card && card->cardValue ? card->cardValue.get() : nullptr; }
+const CardValue* valueOf(const HandCard* card) { return card && card->cardValue ? card->cardValue.get() : nullptr; }
 
 int countValue(const CardValue& cv, const BotCardGroup::Cards& cards) {
     int n = 0;
-    for (const Card* c : cards)
+    for (const HandCard* c : cards)
         if (const CardValue* v = valueOf(c); v && sameValue(*v, cv)) ++n;
     return n;
 }
-
-eng::Color toColor(const meld::Stripe& s) { return {s.r, s.g, s.b, s.a}; }
 
 }  // namespace
 
@@ -45,11 +41,19 @@ BotCardGroup::BotCardGroup() {
     reCards.reserve(64);
 }
 
+void BotCardGroup::note(const std::string& line) const {
+    if (bot) bot->log(line);
+}
+
+void BotCardGroup::warn(const std::string& line) const {
+    if (bot) bot->warn(line);
+}
+
 CardValueRef BotCardGroup::valueRef(int suit, int rank) const {
     return bot ? bot->valueRef(suit, rank) : makeCard(suit, rank);
 }
 
-void BotCardGroup::reset(Bot* owner) {
+void BotCardGroup::reset(StandardPolicy* owner) {
     group.clear();
     cardsRequiredWithinHand.clear();
     groupSuit = 0;
@@ -65,7 +69,7 @@ void BotCardGroup::reset(Bot* owner) {
     removedFrame_ = -1;
     needsAnalysis_ = true;
     shown_.clear();
-    stripe_ = eng::Color::white();
+    stripe_ = meld::kDeadWoodStripe;
     classifiedKey_.clear();
     hasClassified_ = false;
 }
@@ -73,12 +77,12 @@ void BotCardGroup::reset(Bot* owner) {
 std::vector<CardValueRef> BotCardGroup::values() const {
     std::vector<CardValueRef> out;
     out.reserve(group.size());
-    for (const Card* card : group)
+    for (const HandCard* card : group)
         if (card && card->cardValue) out.push_back(card->cardValue);
     return out;
 }
 
-void BotCardGroup::moveIn(Card* g, std::vector<BotCardGroup*>* left) {
+void BotCardGroup::moveIn(HandCard* g, std::vector<BotCardGroup*>* left) {
     if (BotCardGroup* from = g->botGroup; from && from != this) {
         if (left) {
             // The group it leaves is updated once, after the whole move.
@@ -93,14 +97,14 @@ void BotCardGroup::moveIn(Card* g, std::vector<BotCardGroup*>* left) {
     if (bot) bot->displayChanged();
 }
 
-void BotCardGroup::takeOut(Card* g) {
+void BotCardGroup::takeOut(HandCard* g) {
     auto it = std::find(group.begin(), group.end(), g);
     if (it != group.end()) group.erase(it);
 }
 
-void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
+void BotCardGroup::addCards(const std::vector<HandCardRef>& cards) {
     if (removed_) {
-        eng::Log::warning("Cards offered to a removed bot group stay where they are");
+        warn("Cards offered to a removed bot group stay where they are");
         return;
     }
     incoming_.clear();
@@ -111,7 +115,7 @@ void BotCardGroup::addCards(const std::vector<eng::Ref<Card>>& cards) {
 void BotCardGroup::addCards(const Cards& cards) {
     if (removed_) {
         // An emptied group is on its way out; cards put here would go with it.
-        eng::Log::warning("Cards offered to a removed bot group stay where they are");
+        warn("Cards offered to a removed bot group stay where they are");
         return;
     }
     if (&cards != &incoming_) incoming_.assign(cards.begin(), cards.end());  // the caller's list may change meanwhile
@@ -122,7 +126,7 @@ void BotCardGroup::addIncoming() {
     // Each group a card leaves is updated (and, emptied, removed) once all
     // cards have moved: the same end state as an update per card.
     left_.clear();
-    for (Card* card : incoming_) {
+    for (HandCard* card : incoming_) {
         if (!card) continue;
         if (card->botGroup == this) continue;
         moveIn(card, &left_);
@@ -132,10 +136,10 @@ void BotCardGroup::addIncoming() {
     if (bot) bot->CalculatePoints();
 }
 
-void BotCardGroup::addCard(Card* g) {
+void BotCardGroup::addCard(HandCard* g) {
     if (!g) return;
     if (removed_) {
-        eng::Log::warning("Cards offered to a removed bot group stay where they are");
+        warn("Cards offered to a removed bot group stay where they are");
         return;
     }
     if (g->botGroup != this) moveIn(g);
@@ -143,7 +147,7 @@ void BotCardGroup::addCard(Card* g) {
     if (bot) bot->CalculatePoints();
 }
 
-void BotCardGroup::removeCard(Card* g) {
+void BotCardGroup::removeCard(HandCard* g) {
     auto it = std::find(group.begin(), group.end(), g);
     if (it != group.end()) group.erase(it);
     UpdateGroup();
@@ -151,7 +155,7 @@ void BotCardGroup::removeCard(Card* g) {
 
 void BotCardGroup::UpdateGroup() {
     needsAnalysis_ = true;
-    std::erase_if(group, [](const Card* c) { return !c || !c->cardValue; });
+    std::erase_if(group, [](const HandCard* c) { return !c || !c->cardValue; });
     for (auto it = group.rbegin(); it != group.rend(); ++it)
         if (!(*it)->cardValue->isJoker()) {
             groupSuit = (*it)->cardValue->suit;
@@ -162,7 +166,7 @@ void BotCardGroup::UpdateGroup() {
         // classification's order below (it lists every card).
         // A stable insertion sort: a hand is short, and it needs no buffer.
         for (size_t i = 1; i < group.size(); ++i) {
-            Card* c = group[i];
+            HandCard* c = group[i];
             size_t j = i;
             for (; j > 0 && meld::groupOrderLess(*c->cardValue, *group[j - 1]->cardValue); --j) group[j] = group[j - 1];
             group[j] = c;
@@ -171,9 +175,9 @@ void BotCardGroup::UpdateGroup() {
         return;
     }
     removed_ = true;
-    removedFrame_ = eng::Time::frameCount();
+    removedFrame_ = bot ? bot->frame() : 0;
     shown_.clear();
-    if (Bot* b = bot) {
+    if (StandardPolicy* b = bot) {
         std::erase(b->groupedCards, this);
         b->meldChanged();
         b->displayChanged();
@@ -193,15 +197,15 @@ void BotCardGroup::removeMissingCard(const CardValue& rcv) {
     if (it != missingCards.end()) missingCards.erase(it);
 }
 
-void BotCardGroup::addDiscardard(Card* g) { discardCard.emplace_back(g); }
+void BotCardGroup::addDiscardard(HandCard* g) { discardCard.emplace_back(g); }
 
-void BotCardGroup::removeDiscardCard(Card* g) {
+void BotCardGroup::removeDiscardCard(HandCard* g) {
     auto it = std::find_if(discardCard.begin(), discardCard.end(),
-                           [&](const eng::Ref<Card>& c) { return c.get() == g; });
+                           [&](const HandCardRef& c) { return c.get() == g; });
     if (it != discardCard.end()) discardCard.erase(it);
 }
 
-void BotCardGroup::addCardWithIn(Card* g) { cardsRequiredWithinHand.push_back(g); }
+void BotCardGroup::addCardWithIn(HandCard* g) { cardsRequiredWithinHand.push_back(g); }
 
 void BotCardGroup::AddCardsInGroup() {
     if (!cardsRequiredWithinHand.empty() && !removed_) addCards(cardsRequiredWithinHand);
@@ -215,19 +219,19 @@ bool BotCardGroup::isRequired(const CardValue& cv) const {
     return false;
 }
 
-bool BotCardGroup::isRequired(const Card* card) const {
+bool BotCardGroup::isRequired(const HandCard* card) const {
     return card && card->cardValue && isRequired(*card->cardValue);
 }
 
 bool BotCardGroup::isAllJokers() const {
-    for (const Card* c : group)
+    for (const HandCard* c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) return false;
     return true;
 }
 
 bool BotCardGroup::canBreakTwoJoker() const { return getJokersCount() >= GetCardsCount() - 1; }
 
-bool BotCardGroup::canSplit(Card* g) {
+bool BotCardGroup::canSplit(HandCard* g) {
     if (canBreakTwoJoker()) return true;
     if (GetCardsCount() <= 3 || !g || !g->cardValue || g->cardValue->rank == 0) return false;
     auto it = std::find(group.begin(), group.end(), g);
@@ -252,7 +256,7 @@ void BotCardGroup::classifyGroup() {
         return;
     }
     wanted_.clear();
-    for (const Card* c : group) wanted_.push_back(c->cardValue);
+    for (const HandCard* c : group) wanted_.push_back(c->cardValue);
     classifyValues(wanted_);
     wanted_.clear();
 }
@@ -273,14 +277,14 @@ void BotCardGroup::classifyValues(const std::vector<CardValueRef>& vals) {
 void BotCardGroup::applyClassification() {
     const meld::Classification& c = classified_;
     if (c.meld != meld)
-        if (Bot* b = bot) b->meldChanged();
+        if (StandardPolicy* b = bot) b->meldChanged();
     meld = c.meld;
     points = c.points;
-    stripe_ = toColor(c.stripe);
+    stripe_ = c.stripe;
     shown_.clear();
     for (int idx : c.displayOrder)
         if (idx >= 0 && idx < static_cast<int>(group.size())) shown_.push_back(group[static_cast<size_t>(idx)]);
-    if (Bot* b = bot) b->displayChanged();
+    if (StandardPolicy* b = bot) b->displayChanged();
 }
 
 void BotCardGroup::CheckMeld() {
@@ -299,7 +303,7 @@ int BotCardGroup::getJokersCount() const { return meld::getJokersCount(values())
 
 BotCardGroup::Cards BotCardGroup::getJokersCards() const {
     Cards out;
-    for (Card* c : group)
+    for (HandCard* c : group)
         if (const CardValue* v = valueOf(c); v && v->isJoker()) out.push_back(c);
     return out;
 }
@@ -307,7 +311,7 @@ BotCardGroup::Cards BotCardGroup::getJokersCards() const {
 BotCardGroup::Cards BotCardGroup::getNonJokerCards(bool) const {
     Cards out;
     out.reserve(group.size());
-    for (Card* c : group)
+    for (HandCard* c : group)
         if (const CardValue* v = valueOf(c); v && !v->isJoker()) out.push_back(c);
     return out;
 }
@@ -316,16 +320,16 @@ bool BotCardGroup::hasThisCard(const CardValue& cv) const { return countValue(cv
 bool BotCardGroup::hasDuplicateCards(const CardValue& cv) const { return countValue(cv, group) >= 2; }
 
 namespace {
-const CardValue* cardValueOf(Card* c) { return c ? c->cardValue.get() : nullptr; }
+const CardValue* cardValueOf(HandCard* c) { return c ? c->cardValue.get() : nullptr; }
 }  // namespace
 
-Card* BotCardGroup::GetMinCard(const Cards& hand) { return meld::lowestCard(hand, cardValueOf); }
-Card* BotCardGroup::GetMaxCard(const Cards& hand) { return meld::highestCard(hand, cardValueOf); }
-Card* BotCardGroup::GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
+HandCard* BotCardGroup::GetMinCard(const Cards& hand) { return meld::lowestCard(hand, cardValueOf); }
+HandCard* BotCardGroup::GetMaxCard(const Cards& hand) { return meld::highestCard(hand, cardValueOf); }
+HandCard* BotCardGroup::GetMaxCardLessThan(const Cards& hand, const CardValue& cv) {
     return meld::highestCardExcept(hand, cv, cardValueOf);
 }
 
-std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const Card* min, const Card* max) const {
+std::vector<CardValueRef> BotCardGroup::GetPossibleSeqFrom(const HandCard* min, const HandCard* max) const {
     if (!min || !max) return {};
     return meld::GetPossibleSeqFrom(min->cardValue, max->cardValue, values());
 }
@@ -341,12 +345,12 @@ void BotCardGroup::ChoosDiscardCard() {
     }
     clearMissingCards();
     clearDiscardCards();
-    for (Card* c : group)
+    for (HandCard* c : group)
         if (c) discardCard.emplace_back(c);
 }
 
 bool BotCardGroup::isThisSet() {
-    Bot* b = bot;
+    StandardPolicy* b = bot;
     if (!b || !b->hasRequiredMelding() || isAllJokers() || GetCardsCount() < 2) return false;
 
     CardValueRef ref = group.front()->cardValue;
@@ -366,7 +370,7 @@ bool BotCardGroup::isThisSet() {
     const auto jokers = getJokersCards();
     const int naturals = GetCardsCount() - static_cast<int>(jokers.size());
     if (naturals >= 3 && !jokers.empty()) {
-        eng::Log::info("You can Remove Joker from this set");
+        note("You can Remove Joker from this set");
         b->createGroup(jokers);
     }
 
@@ -391,9 +395,9 @@ void BotCardGroup::analyse() {
 
     // The lowest and highest of the cards that are no jokers (both keep to
     // the suit of the first).
-    Card* min = nullptr;
-    Card* max = nullptr;
-    for (Card* card : group) {
+    HandCard* min = nullptr;
+    HandCard* max = nullptr;
+    for (HandCard* card : group) {
         const CardValue* v = valueOf(card);
         if (!v || v->isJoker()) continue;
         if (!min || min->cardValue->IsGreterThan(*v) == 1) min = card;
@@ -406,16 +410,16 @@ void BotCardGroup::analyse() {
     // GetPossibleSeqFrom(min, max) as suits and ranks: a value object is made
     // only for the entries that go on the missing list.
     int n = 0;
-    for (const Card* c : group)
+    for (const HandCard* c : group)
         if (valueOf(c)) ++n;
     const CardValue& lo = *min->cardValue;
     const CardValue& hi = *max->cardValue;
-    const Card* decider = nullptr;
+    const HandCard* decider = nullptr;
     if (hi.rank == 14) {
         // GetMaxCardLessThan over the cards that are no jokers.
         Cards& H = work_;
         H.clear();
-        for (Card* card : group)
+        for (HandCard* card : group)
             if (const CardValue* v = valueOf(card); v && !v->isJoker()) H.push_back(card);
         decider = GetMaxCardLessThan(H, hi);
     }
@@ -456,15 +460,15 @@ void BotCardGroup::analyse() {
     if (complete) {
         pushEnds();
         if (meld == Enums::Meld::SecondRun) {
-            if (eng::Log::wanted())
-                eng::Log::info(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
+            if ((bot && bot->logWanted()))
+                note(std::string("<color=red>This can be Expand More Meld: </color>") + meldName(meld));
             if (bottom > 3) M.push_back(valueRef(lo.suit, bottom - 2));
             if (top <= 12) M.push_back(valueRef(hi.suit, top + 2));
         }
         requiredJoker = 1;
         canBeSeq = true;
     } else if (meld == Enums::Meld::SecondRun) {
-        eng::Log::info("This can be Expand More");
+        note("This can be Expand More");
         pushEnds();
         requiredJoker = 1;
         canBeSeq = true;
@@ -531,7 +535,7 @@ void BotCardGroup::CreateSequences() {
             finish();
         }
     }
-    if (Bot* b = bot) {
+    if (StandardPolicy* b = bot) {
         int from = 0;
         for (int end : chainEnds_) {
             split_.assign(chains_.begin() + from, chains_.begin() + end);
@@ -567,11 +571,11 @@ void BotCardGroup::CreatePureSequence() {
         }
     }
     if (retainedTo - retainedFrom > 2) {
-        if (Bot* b = bot) {
+        if (StandardPolicy* b = bot) {
             split_.assign(stretch.begin() + static_cast<long>(retainedFrom),
                           stretch.begin() + static_cast<long>(retainedTo));
             b->createGroup(split_);
-            eng::Log::info("Creating Pure Seq");
+            note("Creating Pure Seq");
         }
     }
     UpdateGroup();

@@ -1,5 +1,6 @@
 #pragma once
-// One group of a bot's hand, as plain data owned by its seat (Bot). Besides
+// One group of a bot's hand, as plain data owned by its policy
+// (StandardPolicy). Besides
 // classifying itself with the shared meld rules it records, after each
 // analysis (FindMissingCards), what it lacks: the values that would complete
 // or extend it, whether it is a sequence or set candidate, and which of its
@@ -8,23 +9,22 @@
 // A group is no scene object: the seat's analyses make, fill and empty
 // groups without touching the scene, and the seat shows them afterwards
 // (Bot::syncDisplay) on display objects bound to the groups. Each card of the
-// hand knows the group holding it (Card::botGroup).
+// hand knows the group holding it (HandCard::botGroup).
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Enums.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "bots/HandCard.h"
 #include "rules/CardValue.h"
 #include "rules/MeldRules.h"
 
-class Bot;
-class Card;
+class StandardPolicy;
+struct HandCard;
 
 class BotCardGroup {
 public:
-    using Cards = std::vector<Card*>;
+    using Cards = std::vector<HandCard*>;
 
     // Room for a whole hand in every list, so that filling a group never
     // allocates.
@@ -33,14 +33,14 @@ public:
     Cards group;                    // group order after every update
     Cards cardsRequiredWithinHand;  // claimed in the within-hand pass
     int groupSuit = 0;
-    Bot* bot = nullptr;
+    StandardPolicy* bot = nullptr;
     int points = 0;
     Enums::Meld meld = Enums::Meld::None;
     std::vector<CardValueRef> missingCards;
     // Offered for discarding by the last analysis. Entries may outlive a
     // card's stay in the group (a later analysis renews them), so they are
     // handles: a card that has left the table reads as null.
-    std::vector<eng::Ref<Card>> discardCard;
+    std::vector<HandCardRef> discardCard;
     int requiredJoker = 0;  // 1 one short / extendable / two-card set, -1 none, 0 never analysed
     std::string reCards;
     bool canBeSeq = false;
@@ -48,24 +48,24 @@ public:
 
     // ---- cards in and out ----
     void addCards(const Cards& cards);
-    void addCards(const std::vector<eng::Ref<Card>>& cards);
-    void addCard(Card* g);
-    void removeCard(Card* g);
+    void addCards(const std::vector<HandCardRef>& cards);
+    void addCard(HandCard* g);
+    void removeCard(HandCard* g);
     void UpdateGroup();
     void addMissingCard(CardValueRef mcv);
     void removeMissingCard(const CardValue& rcv);
     void clearMissingCards() { missingCards.clear(); }
-    void addDiscardard(Card* g);
-    void removeDiscardCard(Card* g);
+    void addDiscardard(HandCard* g);
+    void removeDiscardCard(HandCard* g);
     void clearDiscardCards() { discardCard.clear(); }
-    void addCardWithIn(Card* g);
+    void addCardWithIn(HandCard* g);
     void clearCardsWithInHand() { cardsRequiredWithinHand.clear(); }
     void AddCardsInGroup();
     bool isRequired(const CardValue& cv) const;
-    bool isRequired(const Card* card) const;
+    bool isRequired(const HandCard* card) const;
     bool isAllJokers() const;
     bool canBreakTwoJoker() const;
-    bool canSplit(Card* g);
+    bool canSplit(HandCard* g);
 
     // ---- classification (the shared meld rules, bot variant) ----
     void CheckMeld();
@@ -81,16 +81,16 @@ public:
     Cards getNonJokerCards(bool isSameSuit = false) const;
     bool hasThisCard(const CardValue& cv) const;
     bool hasDuplicateCards(const CardValue& cv) const;
-    static Card* GetMinCard(const Cards& hand);
-    static Card* GetMaxCard(const Cards& hand);
-    static Card* GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
+    static HandCard* GetMinCard(const Cards& hand);
+    static HandCard* GetMaxCard(const Cards& hand);
+    static HandCard* GetMaxCardLessThan(const Cards& hand, const CardValue& cv);
     int GetCardsCount() const { return static_cast<int>(group.size()); }
 
     // ---- analysis ----
     void FindMissingCards();
     bool isThisSet();
     static std::vector<CardValueRef> getSetCardsValues(int rank);
-    std::vector<CardValueRef> GetPossibleSeqFrom(const Card* min, const Card* max) const;
+    std::vector<CardValueRef> GetPossibleSeqFrom(const HandCard* min, const HandCard* max) const;
     void ChoosDiscardCard();
     void CreateSequences();
     void CreatePureSequence();
@@ -100,7 +100,7 @@ public:
     // The group's cards as shown: the order of its last classification.
     const Cards& displayCards() const { return shown_; }
     // The stripe colour of its last classification.
-    eng::Color stripeColor() const { return stripe_; }
+    meld::Stripe stripeColor() const { return stripe_; }
     // The group found itself empty and left the hand. Such a group takes no
     // more cards; the seat keeps it among its groups until the frame ends
     // (sweeps of that frame still visit it), then reuses it.
@@ -109,10 +109,9 @@ public:
     // The group has changed since its last FindMissingCards().
     bool needsAnalysis() const { return needsAnalysis_; }
 
-    // A fresh group for the seat (a reused one is cleared first); the display
-    // object it was bound to stays with it.
-    void reset(Bot* owner);
-    eng::Ref<eng::GameObject> view;  // the display object (Bot::syncDisplay)
+    // A fresh group for the policy (a reused one is cleared first); the
+    // display object the seat bound to it stays with it.
+    void reset(StandardPolicy* owner);
 
 private:
     void analyse();  // FindMissingCards() without its bookkeeping
@@ -123,12 +122,15 @@ private:
     void classifyGroup();
     // Moves a card in; with `left`, the group it leaves is only noted there
     // (the caller updates it), otherwise updated at once.
-    void moveIn(Card* g, std::vector<BotCardGroup*>* left = nullptr);
+    void moveIn(HandCard* g, std::vector<BotCardGroup*>* left = nullptr);
     void addIncoming();  // addCards of the list in incoming_
     void applyClassification();
     // The seat's shared value object for a suit and rank (made once).
     CardValueRef valueRef(int suit, int rank) const;
-    void takeOut(Card* g);  // from the list, without an update
+    void takeOut(HandCard* g);
+    // The owner's log lines.
+    void note(const std::string& line) const;
+    void warn(const std::string& line) const;  // from the list, without an update
     // Scratch lists kept for their capacity: a steady analysis allocates no
     // lists.
     Cards incoming_, work_, chains_, split_;
@@ -140,7 +142,7 @@ private:
     long removedFrame_ = -1;
     bool needsAnalysis_ = true;
     Cards shown_;  // display order of the last classification
-    eng::Color stripe_ = eng::Color::white();
+    meld::Stripe stripe_ = meld::kDeadWoodStripe;
     // The last classification and the values it was made for (suit, rank,
     // joker flag in group order): the rules read nothing else, so the same
     // values give the same answer.

@@ -5,19 +5,19 @@
 #include "bots/BotCardGroup.h"
 #include "core/Enums.h"
 #include "rules/MeldRules.h"
-#include "table/Card.h"
+#include "bots/HandCard.h"
 
-bool BotHelper::isPartOfPureMeld(const Card* g) {
+bool BotHelper::isPartOfPureMeld(const HandCard* g) {
     BotCardGroup* grp = groupOf(g);
     return grp && grp->meld == Enums::Meld::PrimeRun;
 }
 
-bool BotHelper::canMakeSequence(const Card* card) {
+bool BotHelper::canMakeSequence(const HandCard* card) {
     BotCardGroup* grp = groupOf(card);
     return grp && grp->canBeSeq;
 }
 
-bool BotHelper::canMakeSet(const Card* card) {
+bool BotHelper::canMakeSet(const HandCard* card) {
     BotCardGroup* grp = groupOf(card);
     return grp && grp->canBeSet;
 }
@@ -28,7 +28,7 @@ bool BotHelper::isRequired(const CardValue& cv, const Groups& groupedCards) {
     return false;
 }
 
-bool BotHelper::hasDuplicateCards(const CardValue& cv, const Cards& hand) {
+bool BotHelper::hasDuplicateCards(const CardValue& cv, const Hand& hand) {
     int n = 0;
     for (const auto& c : hand)
         if (c && c->cardValue && c->cardValue->equals(cv)) ++n;
@@ -42,18 +42,18 @@ bool BotHelper::hasRequiredMelding(const Groups& groupedCards) {
     return tally.required();
 }
 
-bool BotHelper::sort(const eng::Ref<Card>& a, const eng::Ref<Card>& b) {
-    const Card* ca = a.get();
-    const Card* cb = b.get();
+bool BotHelper::sort(const HandCardRef& a, const HandCardRef& b) {
+    const HandCard* ca = a.get();
+    const HandCard* cb = b.get();
     if (!ca || !cb) return ca && !cb;  // lost cards sink to the end
     return meld::groupOrderLess(*ca->cardValue, *cb->cardValue);
 }
 
 void BotHelper::SortCards(Cards& list) { std::stable_sort(list.begin(), list.end(), &BotHelper::sort); }
 
-Card* BotHelper::firstWithValue(int suit, int rank, const Cards& hand) {
+HandCard* BotHelper::firstWithValue(int suit, int rank, const Hand& hand) {
     for (const auto& c : hand) {
-        Card* card = c.get();
+        HandCard* card = c.get();
         if (card && card->cardValue && card->cardValue->suit == suit && card->cardValue->rank == rank) return card;
     }
     return nullptr;
@@ -75,15 +75,15 @@ std::pair<int, int> BotHelper::neighbours(int r) {
     return {r - 1, r + 1};
 }
 
-bool BotHelper::hasThisCards(const std::vector<CardValueRef>& seq, const Cards& cardsObj) {
+bool BotHelper::hasThisCards(const std::vector<CardValueRef>& seq, const Hand& cardsObj) {
     for (const auto& v : seq) {
-        Card* c = firstWithValue(*v, cardsObj);
+        HandCard* c = firstWithValue(*v, cardsObj);
         if (!c || isPartOfPureMeld(c)) return false;
     }
     return true;
 }
 
-std::vector<CardValueRef> BotHelper::getMakingSeq(const CardValue& cv, const Cards& cardsObj) {
+std::vector<CardValueRef> BotHelper::getMakingSeq(const CardValue& cv, const Hand& cardsObj) {
     for (auto [a, b] : runPartners(cv.rank)) {
         std::vector<CardValueRef> pair{makeCard(cv.suit, a), makeCard(cv.suit, b)};
         if (hasThisCards(pair, cardsObj)) return pair;
@@ -91,13 +91,13 @@ std::vector<CardValueRef> BotHelper::getMakingSeq(const CardValue& cv, const Car
     return {};
 }
 
-bool BotHelper::isMakingSeq(const CardValue& cv, const Cards& cardsObj) { return !getMakingSeq(cv, cardsObj).empty(); }
+bool BotHelper::isMakingSeq(const CardValue& cv, const Hand& cardsObj) { return !getMakingSeq(cv, cardsObj).empty(); }
 
-bool BotHelper::isMakingSeqWithJoker(const CardValue& cv, const Cards& cardsObj) {
+bool BotHelper::isMakingSeqWithJoker(const CardValue& cv, const Hand& cardsObj) {
     if (firstWithValue(cv, cardsObj)) return false;
     const auto [lo, hi] = neighbours(cv.rank);
     for (const auto& c : cardsObj) {
-        Card* card = c.get();
+        HandCard* card = c.get();
         if (!card || !card->cardValue) continue;
         const CardValue& v = *card->cardValue;
         if (v.suit == cv.suit && (v.rank == lo || v.rank == hi)) return !isPartOfMeld(card);
@@ -113,12 +113,12 @@ std::vector<CardValueRef> BotHelper::getSetCardsValues(const CardValue& cv) {
     return out;
 }
 
-bool BotHelper::isMakingSetWithJoker(const CardValue& cv, const Cards& cardsObj) {
+bool BotHelper::isMakingSetWithJoker(const CardValue& cv, const Hand& cardsObj) {
     if (firstWithValue(cv, cardsObj)) return false;
     const auto vals = getSetCardsValues(cv);
     if (vals.size() != 3) return false;
     for (const auto& c : cardsObj) {
-        Card* card = c.get();
+        HandCard* card = c.get();
         if (!card || !card->cardValue) continue;
         for (const auto& v : vals)
             if (card->cardValue->equals(*v)) return !isPartOfMeld(card);

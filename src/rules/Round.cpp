@@ -90,6 +90,7 @@ SeatView Round::viewFor(int seat) const {
     }
     v.stockSize = stock_.size();
     v.dropAllowed = config_.dropAllowed;
+    v.stake = config_.stake;
     return v;
 }
 

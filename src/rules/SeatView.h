@@ -4,7 +4,7 @@
 //
 // A view holds the seat's own hand and groups, the waste pile's top card,
 // every card thrown so far (in order, with the seat that threw it), the cut
-// joker, the turn, and of the other seats only how many cards they hold and
+// joker, the turn, the table's stake, and of the other seats only how many cards they hold and
 // whether they left the round. It never shows another seat's cards or the
 // stock's order: a policy that sees only a view cannot peek.
 #include <cstddef>
@@ -40,6 +40,7 @@ struct SeatView {
     std::vector<bool> left;          // per seat: dropped out of the round
     size_t stockSize = 0;
     bool dropAllowed = false;
+    int stake = 0;                   // the table's coins per point
 
     bool onTurn() const { return turn == seat; }
 };

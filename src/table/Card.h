@@ -7,8 +7,6 @@
 #include "engine/Ui.h"
 #include "rules/CardValue.h"
 
-class BotCardGroup;
-
 // What a card's drag behaviour (the human's drag and drop) does for the
 // card: it is switched on and off with the card, and takes the card's
 // current parent as the place to return to when the card changes group.
@@ -25,7 +23,6 @@ public:
     CardValueRef cardValue;
     bool isFaceUp = false;
     eng::Ref<eng::GameObject> groupParent;  // the group object holding the card, or none
-    BotCardGroup* botGroup = nullptr;       // in a bot's hand: its group record holding the card, or none
     eng::Ref<eng::Image> card_image;        // the picture child
     eng::Ref<eng::GameObject> jokerImage;   // the joker mark object
 

@@ -30,9 +30,9 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-OJson cardList(const std::vector<Card*>& cards) {
+OJson cardList(const std::vector<HandCard*>& cards) {
     OJson a = OJson::array();
-    for (Card* c : cards)
+    for (HandCard* c : cards)
         if (c && c->cardValue) a.push_back(cardToString(*c->cardValue));
     return a;
 }
@@ -82,13 +82,14 @@ Bot* BotTable::bot() const {
 
 BoardManager* BotTable::board() const { return BoardManager::instance; }
 
-std::vector<Card*> BotTable::give(const std::vector<CardValueRef>& cards) {
-    std::vector<Card*> out;
+std::vector<HandCard*> BotTable::give(const std::vector<CardValueRef>& cards) {
+    std::vector<HandCard*> out;
     Bot* b = bot();
     for (const auto& v : cards) {
+        // The card object and the policy's record share the value.
         const size_t before = b->cardsObj.size();
         b->addCard(v);
-        out.push_back(b->cardsObj.size() > before ? b->cardsObj.back().get() : nullptr);
+        out.push_back(b->cardsObj.size() > before ? b->policy().addCard(v) : nullptr);
     }
     return out;
 }
@@ -99,29 +100,26 @@ void BotTable::arrange(const std::vector<CardValueRef>& cards, std::optional<int
     // A hand of 14 is the bot's own turn between its draw and its discard.
     const bool drawn = cards.size() >= 14;
     board()->currentTurn = drawn ? b->playerID : 0;
-    b->canDiscardCard = drawn;
+    b->canDiscardCard = b->policy().canDiscardCard = drawn;
     b->OnCardDealt();
     if (jokerRank) b->OnJokerSelected(makeCard(1, *jokerRank));
-    b->UpdateRequiredCards();
+    b->policy().UpdateRequiredCards();
     b->CalculatePoints();
 }
 
-Card* BotTable::arrive(CardValueRef cv) {
+HandCard* BotTable::arrive(CardValueRef cv) {
     Dealer* d = Dealer::instance;
     Bot* b = bot();
     GameObject* g = GameObject::instantiate(*d->cardPrefab, Waste::instance->wastePileTransform.get());
     Card* c = g->getComponent<Card>();
-    c->cardValue = std::move(cv);
+    c->cardValue = cv;
     b->addCard(c);
+    HandCard* rec = b->policy().arrive(std::move(cv));
     b->ShowCards();
-    return c;
+    return rec;
 }
 
-BotCardGroup* BotTable::group(const std::vector<Card*>& cards) {
-    std::vector<eng::Ref<Card>> list;
-    for (Card* c : cards) list.emplace_back(c);
-    return bot()->createGroup(list);
-}
+BotCardGroup* BotTable::group(const std::vector<HandCard*>& cards) { return bot()->policy().createGroup(cards); }
 
 void BotTable::setWaste(CardValueRef cv) {
     Waste* w = Waste::instance;
@@ -144,14 +142,14 @@ OJson BotTable::describeGroup(const BotCardGroup& g) {
     j["requiredJoker"] = g.requiredJoker;
     j["canBeSeq"] = g.canBeSeq;
     j["canBeSet"] = g.canBeSet;
-    std::vector<Card*> offered;
+    std::vector<HandCard*> offered;
     for (const auto& r : g.discardCard) offered.push_back(r.get());
     j["discardCard"] = cardList(offered);
     return j;
 }
 
 OJson BotTable::describe() {
-    Bot* b = bot();
+    StandardPolicy* b = &bot()->policy();
     OJson j;
     j["points"] = b->points;
     j["pureSeq"] = b->pureSeq;
@@ -163,7 +161,7 @@ OJson BotTable::describe() {
     // What the discard step would choose with nothing selected (asked last:
     // the choice sorts the candidate list).
     b->clearSelectedCards();
-    Card* d = b->GetDiscadableCard();
+    HandCard* d = b->GetDiscadableCard();
     if (d && d->cardValue) j["discard"] = cardToString(*d->cardValue);
     j["groups"] = groups;
     return j;
@@ -312,7 +310,7 @@ int inspectDraw(const std::vector<std::string>& args, std::ostream& out, std::os
     BotTable t(a.stake);
     t.arrange(a.cards, a.joker);
     if (a.joker && a.waste->rank == *a.joker) a.waste->setJoker(true);
-    const int row = t.bot()->drawChoiceRow(*a.waste);
+    const int row = t.bot()->policy().drawChoiceRow(*a.waste);
     OJson j;
     j["row"] = row;
     j["action"] = rowAction(row);

@@ -15,7 +15,7 @@
 class Bot;
 class BotCardGroup;
 class BoardManager;
-class Card;
+struct HandCard;
 
 class BotTable {
 public:
@@ -27,16 +27,17 @@ public:
     BoardManager* board() const;
 
     // Gives the values to the seat in this order, as the dealer does.
-    std::vector<Card*> give(const std::vector<CardValueRef>& cards);
+    // Returns the policy's records of them.
+    std::vector<HandCard*> give(const std::vector<CardValueRef>& cards);
     // The first arrangement, the wild rank marked (when given) as the cut
     // does, then a re-arrangement and the points: the rules inspector's view
     // of a hand. A hand of 14 counts as drawn and not yet discarded.
     void arrange(const std::vector<CardValueRef>& cards, std::optional<int> jokerRank);
     // A drawn card that has just arrived in the hand (joined the hand list,
     // face up and selected), not placed yet.
-    Card* arrive(CardValueRef cv);
+    HandCard* arrive(CardValueRef cv);
     // A new group of the seat from these cards (last in display order).
-    BotCardGroup* group(const std::vector<Card*>& cards);
+    BotCardGroup* group(const std::vector<HandCard*>& cards);
 
     // The waste pile holds exactly this card (or nothing); the stock these
     // values, top first.

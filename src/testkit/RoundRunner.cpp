@@ -31,22 +31,30 @@ namespace {
 
 std::string seatText(int s) { return "seat " + std::to_string(s); }
 
-// Checks the two-way link between a card and the group it names.
-void checkOwnership(Card* c, int seat, bool isBot, std::vector<std::string>& out) {
+// Checks the two-way link between a card and the group it names (for a
+// bot, the policy's record in the card's place in hand order).
+void checkOwnership(Card* c, size_t place, int seat, const Bot* bot, std::vector<std::string>& out) {
     // Spelt out only for a violation: the check runs after every turn.
     auto what = [&] { return seatText(seat) + " card " + (c->cardValue ? cardToString(*c->cardValue) : "?"); };
-    if (isBot) {
-        // The group record names the card, and the card is shown in the
-        // group's display object.
-        const BotCardGroup* g = c->botGroup;
+    if (bot) {
+        // The policy's record holds the card's value; the group record names
+        // the card, and the card is shown in the group's display object.
+        const HandCard* rec = bot->policy().cardAt(place);
+        if (!rec || !rec->cardValue || !c->cardValue || !rec->cardValue->equals(*c->cardValue) ||
+            rec->cardValue->isJoker() != c->cardValue->isJoker()) {
+            out.push_back(what() + " is not the policy's card in its place");
+            return;
+        }
+        const BotCardGroup* g = rec->botGroup;
         if (!g) {
             out.push_back(what() + " lies in no group");
             return;
         }
-        if (std::find(g->group.begin(), g->group.end(), c) == g->group.end())
+        if (std::find(g->group.begin(), g->group.end(), rec) == g->group.end())
             out.push_back(what() + " is not listed by the group it names");
         if (g->isRemoved()) out.push_back(what() + " names a removed group");
-        if (!g->view || c->go().parent() != g->view.get() || c->groupParent.get() != g->view.get())
+        const eng::GameObject* view = bot->viewOf(g);
+        if (!view || c->go().parent() != view || c->groupParent.get() != view)
             out.push_back(what() + " is not placed under its group");
         return;
     }
@@ -93,22 +101,25 @@ std::vector<std::string> RoundRunner::checkTable() {
             continue;
         }
         const std::vector<eng::Ref<Card>>* cards = nullptr;
-        bool declared = false, isBot = false, dropped = false;
+        bool declared = false, dropped = false;
+        const Bot* bot = nullptr;
         if (User* u = seat->getComponent<User>()) {
             cards = &u->cardsObj;
             declared = u->declared;
             dropped = u->dropped();
         } else if (Bot* b = seat->getComponent<Bot>()) {
             cards = &b->cardsObj;
-            declared = b->declared;
-            isBot = true;
-            for (const BotCardGroup* g : b->groupedCards) {
+            declared = b->isDeclared();
+            bot = b;
+            if (b->policy().cardsObj.size() != b->cardsObj.size())
+                out.push_back(seatText(s) + " policy holds " + std::to_string(b->policy().cardsObj.size()) + " cards");
+            for (const BotCardGroup* g : b->policy().groupedCards) {
                 if (!g || g->isRemoved()) {
                     out.push_back(seatText(s) + " lists a removed group");
                 } else if (g->group.empty()) {
                     out.push_back(seatText(s) + " lists an empty group");
                 } else {
-                    for (const Card* c : g->group)
+                    for (const HandCard* c : g->group)
                         if (!c || c->botGroup != g)
                             out.push_back(seatText(s) + " group lists a card that does not name it");
                 }
@@ -120,15 +131,15 @@ std::vector<std::string> RoundRunner::checkTable() {
         }
         int held = 0;
         const std::string seatName = seatText(s);
-        for (const auto& r : *cards) {
-            Card* c = r.get();
+        for (size_t place = 0; place < cards->size(); ++place) {
+            Card* c = (*cards)[place].get();
             if (!c) {
                 out.push_back(seatText(s) + " lists a destroyed card");
                 continue;
             }
             ++held;
             count(c->cardValue, seatName);
-            checkOwnership(c, s, isBot, out);
+            checkOwnership(c, place, s, bot, out);
         }
         // The winner may declare without a discard; a seat may drop after its draw.
         const bool may14 = (declared && bm->winner == s) || dropped;
@@ -249,11 +260,11 @@ std::vector<std::string> RoundRunner::checkSettlement() {
             for (const auto& r : u->cardsObj)
                 if (Card* c = r.get(); c && c->cardValue && !c->groupParent) loose.push_back(c->cardValue);
         } else if (Bot* b = seat ? seat->getComponent<Bot>() : nullptr) {
-            shown = b->points;
-            for (const auto& g : b->groupedCards)
+            shown = b->handPoints();
+            for (const auto& g : b->policy().groupedCards)
                 if (g && !g->group.empty()) groups.push_back(g->values());
-            for (const auto& r : b->cardsObj)
-                if (Card* c = r.get(); c && c->cardValue && !BotHelper::groupOf(c)) loose.push_back(c->cardValue);
+            for (const auto& r : b->policy().cardsObj)
+                if (HandCard* c = r.get(); c && c->cardValue && !BotHelper::groupOf(c)) loose.push_back(c->cardValue);
         } else {
             continue;
         }
@@ -341,7 +352,7 @@ RoundRunner::Result RoundRunner::playRound(const Options& o) {
             if (User* u = g ? g->getComponent<User>() : nullptr) {
                 pts = u->points;
             } else if (Bot* b = g ? g->getComponent<Bot>() : nullptr) {
-                pts = b->points;
+                pts = b->handPoints();
             }
             res.points.push_back(pts);
         }

@@ -15,6 +15,7 @@
 #include "bots/Bot.h"
 #include "bots/BotCardGroup.h"
 #include "bots/BotHelper.h"
+#include "bots/StandardPolicy.h"
 #include "core/UserPrefs.h"
 #include "core/Wallet.h"
 #include "engine/Engine.h"
@@ -48,6 +49,15 @@ inline std::vector<CardValueRef> cards(const std::string& text) {
 
 inline std::string text(const std::vector<CardValueRef>& vals) { return cardsToString(vals); }
 
+inline std::string text(const std::vector<HandCard*>& list) {
+    std::string s;
+    for (HandCard* c : list) {
+        if (!s.empty()) s += ' ';
+        s += c && c->cardValue ? cardToString(*c->cardValue) : "-";
+    }
+    return s;
+}
+
 inline std::string text(const std::vector<Card*>& list) {
     std::string s;
     for (Card* c : list) {
@@ -57,8 +67,8 @@ inline std::string text(const std::vector<Card*>& list) {
     return s;
 }
 
-inline std::string text(const std::vector<eng::Ref<Card>>& list) {
-    std::vector<Card*> raw;
+inline std::string text(const std::vector<HandCardRef>& list) {
+    std::vector<HandCard*> raw;
     for (const auto& r : list) raw.push_back(r.get());
     return text(raw);
 }
@@ -74,8 +84,9 @@ protected:
         eng::Engine::reset();
         eng::Random::seed(7);
         table = std::make_unique<BotTable>(10);
-        bot = table->bot();
-        ASSERT_NE(bot, nullptr);
+        seat = table->bot();
+        ASSERT_NE(seat, nullptr);
+        bot = &seat->policy();
     }
     void TearDown() override {
         table.reset();
@@ -97,7 +108,7 @@ protected:
     // Every group analysed once, as the re-arrangement's sweep does.
     void analyse() { bot->sweep(&BotCardGroup::FindMissingCards); }
 
-    Card* cardOf(const std::string& t) {
+    HandCard* cardOf(const std::string& t) {
         auto v = parseCard(t);
         return v ? BotHelper::firstWithValue(**v, bot->cardsObj) : nullptr;
     }
@@ -117,7 +128,8 @@ protected:
 
     std::filesystem::path dir;
     std::unique_ptr<BotTable> table;
-    Bot* bot = nullptr;
+    Bot* seat = nullptr;              // the seat component (its scene, its turn)
+    StandardPolicy* bot = nullptr;    // its policy (the hand and its analyses)
 };
 
 // Whole rounds of the real "Game" scene (RoundRunner), offline, with the log

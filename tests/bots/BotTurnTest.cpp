@@ -17,8 +17,8 @@ protected:
     // Starts the turn routine as the turn loop does and steps frames until
     // it ends (false when it does not within 10 s of game time).
     bool playTurn() {
-        table->board()->currentTurn = bot->playerID;
-        eng::Routine r = bot->startCoroutine(bot->TurnHandler());
+        table->board()->currentTurn = seat->playerID;
+        eng::Routine r = seat->startCoroutine(seat->TurnHandler());
         const double t0 = eng::Time::time();
         bool done = eng::Engine::runUntil([&] { return r.done(); }, 10.0);
         turnSeconds = eng::Time::time() - t0;
@@ -50,9 +50,9 @@ TEST_F(BotTurnTest, OrdinaryTurnDrawsPlacesDiscardsAndPassesTheTurn) {
     EXPECT_EQ(Dealer::instance->deck->getDeckCount(), 1);  // drawn from the stock
     EXPECT_EQ(Waste::instance->wastePile.size(), 2u);
     EXPECT_EQ(table->board()->currentTurn, 2);
-    EXPECT_FALSE(bot->canDrawCard);
+    EXPECT_FALSE(seat->canDrawCard);
     EXPECT_FALSE(bot->canDiscardCard);
-    EXPECT_FALSE(bot->turnStatus->activeSelf());
+    EXPECT_FALSE(seat->turnStatus->activeSelf());
     EXPECT_TRUE(bot->selectedCards.empty());
     // Two waits of 0.7 s and two flights of 0.3 s.
     EXPECT_GT(turnSeconds, 1.9);
@@ -60,8 +60,42 @@ TEST_F(BotTurnTest, OrdinaryTurnDrawsPlacesDiscardsAndPassesTheTurn) {
     for (const auto& r : bot->cardsObj) {
         ASSERT_TRUE(r);
         EXPECT_NE(BotHelper::groupOf(r.get()), nullptr);
+    }
+    ASSERT_EQ(seat->cardsObj.size(), 13u);
+    for (const auto& r : seat->cardsObj) {
+        ASSERT_TRUE(r);
         EXPECT_EQ(r->card_image->color, eng::Color::white());
     }
+}
+
+TEST_F(BotTurnTest, TheSeatsViewShowsItsHandThePileTopAndTheThrowsOnly) {
+    BoardManager::instance->table.stake = 25;
+    deal(kHand);
+    table->setWaste(makeCard(3, 11));
+    table->setStock(cards("4C 8D"));
+    table->board()->currentTurn = seat->playerID;
+    rules::SeatView v = seat->view();
+    EXPECT_EQ(v.seat, 1);
+    EXPECT_TRUE(v.onTurn());
+    EXPECT_FALSE(v.drewThisTurn);
+    EXPECT_FALSE(v.hasDrawn);
+    EXPECT_EQ(v.stake, 25);
+    EXPECT_EQ(v.stockSize, 2u);  // how many, never which
+    ASSERT_TRUE(v.wasteTop);
+    EXPECT_EQ(cardToString(*v.wasteTop), "JH");
+    std::vector<CardValueRef> held;
+    for (const CardValue& c : v.hand) held.push_back(makeCard(c.suit, c.rank));
+    EXPECT_EQ(text(held), kHand);
+    EXPECT_EQ(v.handSizes, std::vector<int>{13});
+    EXPECT_TRUE(v.thrown.empty());
+    ASSERT_TRUE(playTurn());
+    v = seat->view();
+    EXPECT_TRUE(v.hasDrawn);
+    EXPECT_FALSE(v.onTurn());
+    ASSERT_EQ(v.thrown.size(), 1u);
+    EXPECT_EQ(v.thrown[0].seat, 1);
+    ASSERT_TRUE(v.wasteTop);
+    EXPECT_TRUE(v.thrown[0].card.equals(*v.wasteTop));
 }
 
 struct JokerStakeCase {
@@ -154,15 +188,15 @@ TEST_F(BotTurnTest, DeclaredHandStaysAsItWasDeclared) {
     group("8C 9C 10C");
     group("6S 7S 8S");
     group("3C 4C 4D 3H");
-    bot->OnJokerSelected(makeCard(1, 4));
+    seat->OnJokerSelected(makeCard(1, 4));
     for (const auto& g : bot->groupedCards) g->UpdateGroup();
     bot->CalculatePoints();
     ASSERT_EQ(bot->points, 0);
     ASSERT_EQ(groupOf("3H")->meld, Enums::Meld::Set);
     const auto before = groupsText();
-    table->board()->currentTurn = bot->playerID;
+    table->board()->currentTurn = seat->playerID;
     eng::LogCapture log;
-    bot->endTurn();
+    seat->endTurn();
     EXPECT_TRUE(log.contains("Bot 1 can Declare Game Now"));
     EXPECT_EQ(table->board()->winner, 1);
     EXPECT_EQ(groupsText(), before);
@@ -206,7 +240,7 @@ TEST_F(BotTurnTest, CardTakenFromTheWasteIsNotThrownBack) {
     group("3C 7C 3S");
     group("8D 9D 10D JD QD");
     group("4H 7H");
-    bot->OnJokerSelected(makeCard(1, 7));
+    seat->OnJokerSelected(makeCard(1, 7));
     for (const auto& g : bot->groupedCards) g->UpdateGroup();
     analyse();
     bot->findAvailableJokers();
@@ -241,12 +275,12 @@ TEST_F(BotTurnTest, EmptyStockFallsBackToTheWastePile) {
 
 TEST_F(BotTurnTest, DeclareBadgeFliesAndGoes) {
     deal(kHand);
-    bot->DeclaredGame();
+    seat->DeclaredGame();
     // Made at the seat, then lifted above everything of the table (the
     // waste card included) at the same place.
     eng::GameObject* badge = eng::GameObject::find("DeclareBadge");
     ASSERT_NE(badge, nullptr);
-    eng::GameObject* top = &bot->go();
+    eng::GameObject* top = &seat->go();
     while (top->parent()) top = top->parent();
     EXPECT_EQ(badge->parent(), top);
     EXPECT_EQ(top->children().back().get(), badge) << "drawn last, above the piles";

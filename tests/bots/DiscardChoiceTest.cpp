@@ -8,13 +8,13 @@ namespace {
 class DiscardChoiceTest : public BotFixture {
 protected:
     // The state a re-arrangement leaves: analysed groups, candidates collected.
-    Card* choose() {
+    HandCard* choose() {
         analyse();
         bot->FindDiscardableCards();
         return bot->GetDiscadableCard();
     }
     std::string chosen() {
-        Card* c = choose();
+        HandCard* c = choose();
         return c ? cardToString(*c->cardValue) : "-";
     }
 };
@@ -23,7 +23,7 @@ TEST_F(DiscardChoiceTest, Rule1ThrowsTheSelectedCardWhenItIsUseless) {
     group("5S 9H");
     analyse();
     bot->FindDiscardableCards();
-    Card* joker = table->arrive(makeCard(0, 0));
+    HandCard* joker = table->arrive(makeCard(0, 0));
     joker->cardValue->setJoker(true);
     EXPECT_EQ(bot->GetDiscadableCard(), joker);
     EXPECT_TRUE(bot->selectedCards.empty());
@@ -33,21 +33,21 @@ TEST_F(DiscardChoiceTest, Rule1PassesOverASelectedCardInAMeld) {
     BotCardGroup* run = group("5S 6S");
     analyse();
     bot->FindDiscardableCards();
-    Card* drawn = table->arrive(makeCard(4, 7));
+    HandCard* drawn = table->arrive(makeCard(4, 7));
     run->addCard(drawn);
     ASSERT_EQ(run->meld, Enums::Meld::PrimeRun);
     group("KD 3C");
-    Card* c = choose();
+    HandCard* c = choose();
     EXPECT_NE(c, drawn);
     EXPECT_TRUE(bot->selectedCards.empty());
     EXPECT_EQ(cardToString(*c->cardValue), "KD");
 }
 
 TEST_F(DiscardChoiceTest, Rule3FirstTwinBeatsAHighCandidate) {
-    std::vector<Card*> first = table->give(cards("7D KC"));
+    std::vector<HandCard*> first = table->give(cards("7D KC"));
     table->group(first);
     group("7D 2S");
-    Card* c = choose();
+    HandCard* c = choose();
     EXPECT_EQ(c, first[0]);
 }
 
@@ -71,7 +71,7 @@ TEST_F(DiscardChoiceTest, CandidatesInAProtectedGroupAreSkipped) {
     // from the end, is now protected.
     loose->discardCard.push_back(cardOf("KS"));
     bot->FindDiscardableCards();
-    Card* c = bot->GetDiscadableCard();
+    HandCard* c = bot->GetDiscadableCard();
     EXPECT_EQ(cardToString(*c->cardValue), "JD");
 }
 
@@ -81,7 +81,7 @@ TEST_F(DiscardChoiceTest, Rule6FirstUnmeldedCardWhenNoCandidateIsLeft) {
     group("5S 6S");
     bot->FindDiscardableCards();
     eng::LogCapture log;
-    Card* c = bot->GetDiscadableCard();
+    HandCard* c = bot->GetDiscadableCard();
     EXPECT_EQ(cardToString(*c->cardValue), "KC");
     EXPECT_TRUE(log.contains("<color=red>Discarding Un Melded Card From Object</coloe>"));
 }
@@ -111,20 +111,20 @@ TEST_F(DiscardChoiceTest, Rule9IsARandomCardOfAFullyMeldedHand) {
     group("QC KC AC");
     group("PJ 5S*");
     eng::LogCapture log;
-    Card* c = choose();
+    HandCard* c = choose();
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(log.contains("<color=red>Discarding Random Card From Object</coloe>"));
     EXPECT_TRUE(std::any_of(bot->cardsObj.begin(), bot->cardsObj.end(),
-                            [c](const eng::Ref<Card>& r) { return r.get() == c; }));
+                            [c](const HandCardRef& r) { return r.get() == c; }));
 }
 
 TEST_F(DiscardChoiceTest, DiscardStepNeedsExactlyOneSelectedCard) {
     group("5S 9H");
-    bot->canDiscardCard = true;
+    seat->canDiscardCard = bot->canDiscardCard = true;
     bot->addSelectedCards(cardOf("5S"));
     bot->addSelectedCards(cardOf("9H"));
     eng::LogCapture log;
-    bot->OnDiscardCard();
+    seat->OnDiscardCard();
     EXPECT_TRUE(log.contains("Multiple Cards Are Selected for Discarding"));
     EXPECT_TRUE(bot->canDiscardCard);
     EXPECT_EQ(bot->cardsObj.size(), 2u);
@@ -136,8 +136,10 @@ TEST_F(DiscardChoiceTest, DeclaringNeedsTheSeatsTurn) {
     bot->CalculatePoints();
     ASSERT_EQ(bot->points, 0);
     table->board()->currentTurn = 2;
+    seat->observe();  // the policy sees whose turn it is
     EXPECT_FALSE(bot->canDeclare());
     table->board()->currentTurn = 1;
+    seat->observe();
     EXPECT_TRUE(bot->canDeclare());
     // Not at 0 points: after the draw, at most one unmelded natural card.
     group("9S");
@@ -155,7 +157,7 @@ TEST_F(DiscardChoiceTest, RevealPutsUnmeldedJokersIntoTheFirstSetOrRun) {
     group("7C 7D 7H");
     group("PJ");
     group("PJ");
-    bot->DeclaredGame();
+    seat->DeclaredGame();
     EXPECT_TRUE(bot->declared);
     BotCardGroup* set = groupOf("7C");
     EXPECT_EQ(set->getJokersCount(), 2);
@@ -166,7 +168,7 @@ TEST_F(DiscardChoiceTest, RevealPutsUnmeldedJokersIntoTheFirstSetOrRun) {
 TEST_F(DiscardChoiceTest, LateDeclarationChangesNothing) {
     table->board()->isDecalred = true;
     table->board()->winner = 2;
-    bot->OnDeclared();
+    seat->OnDeclared();
     EXPECT_EQ(table->board()->winner, 2);
     EXPECT_FALSE(bot->declared);
 }

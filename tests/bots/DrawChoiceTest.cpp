@@ -17,6 +17,7 @@ protected:
     }
     int row(const std::string& waste, int stake = 10) {
         BoardManager::instance->table.stake = stake;
+        seat->observe();  // the policy sees the table's stake
         auto c = parseCard(waste);
         return c ? bot->drawChoiceRow(**c) : -1;
     }
@@ -113,7 +114,7 @@ TEST_F(DrawChoiceTest, PlacementIntoTheGroupThatMissesTheCard) {
     group("5S 7S");
     group("KD 3C");
     settle();
-    Card* drawn = table->arrive(makeCard(4, 6));
+    HandCard* drawn = table->arrive(makeCard(4, 6));
     bot->PutInToGroup(drawn);
     EXPECT_TRUE(hasGroup("5S 6S 7S"));
     EXPECT_TRUE(bot->selectedCards.empty());
@@ -124,7 +125,7 @@ TEST_F(DrawChoiceTest, PlacementMakesAPureSequenceWithTwoHeldCards) {
     group("5S 5H");
     group("6S 6D");
     settle();
-    Card* drawn = table->arrive(makeCard(4, 7));
+    HandCard* drawn = table->arrive(makeCard(4, 7));
     eng::LogCapture log;
     bot->PutInToGroup(drawn);
     EXPECT_TRUE(log.contains("<color=orange>Making Seq From Waste pile</color>"));
@@ -169,12 +170,12 @@ TEST_F(DrawChoiceTest, PlacementOfATwinStartsItsOwnGroup) {
     group("9C KD");
     settle();
     eng::LogCapture log;
-    Card* drawn = table->arrive(makeCard(1, 9));
+    HandCard* drawn = table->arrive(makeCard(1, 9));
     bot->PutInToGroup(drawn);
     EXPECT_TRUE(log.contains("You can Discard this Card"));
     EXPECT_FALSE(log.contains("Sequence Created"));
     // Neither copy went into a sequence; one of them is thrown next.
-    Card* out = bot->GetDiscadableCard();
+    HandCard* out = bot->GetDiscadableCard();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(cardToString(*out->cardValue), "9C");
 }
@@ -183,7 +184,7 @@ TEST_F(DrawChoiceTest, PlacementOfALoneCard) {
     group("5S 9H");
     settle();
     eng::LogCapture log;
-    Card* drawn = table->arrive(makeCard(2, 13));
+    HandCard* drawn = table->arrive(makeCard(2, 13));
     bot->PutInToGroup(drawn);
     EXPECT_TRUE(log.contains("You can Discard this Card"));
     EXPECT_TRUE(bot->selectedCards.empty());
@@ -196,11 +197,11 @@ TEST_F(DrawChoiceTest, DrawnWildJokerPairedByItsFaceIsKept) {
     table->arrange(cards("8H KH 2C 5C 9C QC 3D 6D JD 4S 10S KS AD"), 7);
     auto seven = makeCard(3, 7);
     seven->setJoker(true);
-    Card* drawn = table->arrive(seven);
+    HandCard* drawn = table->arrive(seven);
     eng::LogCapture log;
     bot->PutInToGroup(drawn);
     ASSERT_TRUE(log.contains("Initial Sequence Created"));
-    Card* out = bot->GetDiscadableCard();
+    HandCard* out = bot->GetDiscadableCard();
     ASSERT_NE(out, nullptr);
     EXPECT_NE(out, drawn);
     EXPECT_FALSE(out->cardValue->isJoker());
@@ -211,7 +212,7 @@ TEST_F(DrawChoiceTest, DrawnJokerWithoutAPureRunStaysAlone) {
     group("5S 7S");
     settle();
     eng::LogCapture log;
-    Card* joker = table->arrive(makeCard(0, 0));
+    HandCard* joker = table->arrive(makeCard(0, 0));
     joker->cardValue->setJoker(true);
     bot->PutInToGroup(joker);
     EXPECT_FALSE(log.contains("Adding Joker To group"));
@@ -224,7 +225,7 @@ TEST_F(DrawChoiceTest, DrawnJokerGoesToTheBestSequenceCandidate) {
     group("9C JC");
     settle();
     eng::LogCapture log;
-    Card* joker = table->arrive(makeCard(0, 0));
+    HandCard* joker = table->arrive(makeCard(0, 0));
     joker->cardValue->setJoker(true);
     bot->PutInToGroup(joker);
     EXPECT_TRUE(log.contains("Adding Joker To group: "));

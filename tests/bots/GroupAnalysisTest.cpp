@@ -156,13 +156,13 @@ TEST_F(SplitTest, EmptiedGroupLeavesTheHandAtOnceAndTakesNoMoreCards) {
     // The record stays among the hand's groups until the end of the frame
     // (hidden), and cards offered to it stay put.
     auto shown = [&] {
-        bot->syncDisplay();
+        seat->syncDisplay();
         int n = 0;
-        for (const auto& ch : bot->handCard->children()) n += ch->activeSelf() && ch->name == "BotGroup";
+        for (const auto& ch : seat->handCard->children()) n += ch->activeSelf() && ch->name == "BotGroup";
         return n;
     };
     EXPECT_EQ(shown(), 1);
-    Card* c = cardOf("3S");
+    HandCard* c = cardOf("3S");
     g->addCard(c);
     EXPECT_NE(groupOf("3S"), g);
     g->cardsRequiredWithinHand = {c};

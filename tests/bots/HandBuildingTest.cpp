@@ -148,7 +148,7 @@ TEST_F(HandBuildingTest, EveryGroupIsAnalysedWhenTheRearrangementEnds) {
     EXPECT_EQ(text(groupOf("JD")->discardCard), "3D 7D JD");
     EXPECT_EQ(text(groupOf("2C")->discardCard), "2C 9C");
     EXPECT_EQ(groupOf("JD")->requiredJoker, -1);
-    Card* out = bot->GetDiscadableCard();
+    HandCard* out = bot->GetDiscadableCard();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(cardToString(*out->cardValue), "JD");
 }
@@ -156,17 +156,17 @@ TEST_F(HandBuildingTest, EveryGroupIsAnalysedWhenTheRearrangementEnds) {
 TEST_F(HandBuildingTest, FirstArrangementOrdersGroupsBySuit) {
     // One group per suit, Spade first on screen; the list holds them in
     // creation order. The wild rank is marked but used only by later analyses.
-    std::vector<Card*> given = table->give(cards("9C 9H 2S KD PJ"));
-    bot->OnCardDealt();
+    std::vector<HandCard*> given = table->give(cards("9C 9H 2S KD PJ"));
+    seat->OnCardDealt();
     std::vector<std::string> shown;
     for (BotCardGroup* g : bot->displayGroups()) shown.push_back(text(g->displayCards()));
     EXPECT_EQ(shown, (std::vector<std::string>{"2S", "9H", "KD", "9C", "PJ"}));
     EXPECT_EQ(groupsText(), (std::vector<std::string>{"PJ", "9C", "KD", "9H", "2S"}));
-    bot->OnJokerSelected(makeCard(2, 9));
+    seat->OnJokerSelected(makeCard(2, 9));
     EXPECT_TRUE(cardOf("9C")->cardValue->isJoker());
     EXPECT_TRUE(cardOf("9H")->cardValue->isJoker());
     EXPECT_FALSE(cardOf("KD")->cardValue->isJoker());
-    EXPECT_TRUE(cardOf("9C")->jokerImage->activeSelf());
+    EXPECT_TRUE(seat->cardOf(cardOf("9C"))->jokerImage->activeSelf());
 }
 
 TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
@@ -178,7 +178,7 @@ TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
     eng::Engine::frame(1.0 / 15);
     auto onScreen = [&] {
         std::vector<std::string> out;
-        for (const auto& ch : bot->handCard->children()) {
+        for (const auto& ch : seat->handCard->children()) {
             if (!ch->activeSelf()) continue;
             std::vector<Card*> cards;
             for (const auto& c : ch->children())
@@ -190,13 +190,15 @@ TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
     std::vector<std::string> model;
     for (BotCardGroup* g : bot->displayGroups()) {
         model.push_back(text(g->displayCards()));
-        ASSERT_TRUE(g->view);
-        for (Card* c : g->displayCards()) EXPECT_EQ(c->groupParent.get(), g->view.get());
-        const eng::Color stripe = g->view->findChild("Stripe")->getComponent<eng::Image>()->color;
-        EXPECT_EQ(stripe, g->stripeColor()) << text(g->group);
+        eng::GameObject* view = seat->viewOf(g);
+        ASSERT_TRUE(view);
+        for (HandCard* c : g->displayCards()) EXPECT_EQ(seat->cardOf(c)->groupParent.get(), view);
+        const eng::Color stripe = view->findChild("Stripe")->getComponent<eng::Image>()->color;
+        const meld::Stripe st = g->stripeColor();
+        EXPECT_EQ(stripe, (eng::Color{st.r, st.g, st.b, st.a})) << text(g->group);
     }
     EXPECT_EQ(onScreen(), model);
-    EXPECT_EQ(groupOf("3S")->stripeColor(), (eng::Color{0, 1, 0, 1}));  // a pure sequence
+    EXPECT_EQ(groupOf("3S")->stripeColor(), (meld::Stripe{0, 1, 0, 1}));  // a pure sequence
 
     // Moving every card of a group into another empties it: hidden at once.
     BotCardGroup* nine = groupOf("9S");
@@ -204,7 +206,7 @@ TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
     run->addCard(cardOf("9S"));
     EXPECT_TRUE(nine->isRemoved());
     eng::Engine::frame(1.0 / 15);
-    EXPECT_FALSE(nine->view->activeSelf());
+    EXPECT_FALSE(seat->viewOf(nine)->activeSelf());
     model.clear();
     for (BotCardGroup* g : bot->displayGroups()) model.push_back(text(g->displayCards()));
     EXPECT_EQ(onScreen(), model);
@@ -213,7 +215,7 @@ TEST_F(HandBuildingTest, TheSceneShowsTheGroupsAfterTheFrame) {
 // Moves card into the group `into` at the end of a frame, after the frame's
 // display pass, and has the emptied group recycled in the next frame before
 // its display pass: as a turn's routines may.
-eng::Co moveAfterTheDisplayPass(Bot* bot, BotCardGroup* into, Card* card) {
+eng::Co moveAfterTheDisplayPass(StandardPolicy* bot, BotCardGroup* into, HandCard* card) {
     co_await eng::WaitForEndOfFrame{};
     into->addCard(card);
     co_await eng::NextFrame{};
@@ -228,17 +230,17 @@ TEST_F(HandBuildingTest, AGroupRecycledBeforeTheDisplaySawItLeavesNoStripeBehind
     eng::Engine::frame(1.0 / 15);
     BotCardGroup* nine = groupOf("9S");
     ASSERT_EQ(nine->group.size(), 1u);
-    eng::Ref<eng::GameObject> emptied = nine->view;
+    eng::Ref<eng::GameObject> emptied = seat->viewOf(nine);
     ASSERT_TRUE(emptied && emptied->activeSelf());
-    bot->startCoroutine(moveAfterTheDisplayPass(bot, groupOf("3S"), cardOf("9S")));
+    seat->startCoroutine(moveAfterTheDisplayPass(bot, groupOf("3S"), cardOf("9S")));
     eng::Engine::runFrames(3, 1.0 / 15);
     ASSERT_TRUE(nine->isRemoved());
     EXPECT_FALSE(emptied->activeSelf()) << "the emptied group's row is still in the hand";
 
-    bot->revealHand();
+    seat->revealHand();
     eng::Engine::runFrames(2, 1.0 / 15);
     int rows = 0;
-    for (const auto& row : bot->handCard->children()) {
+    for (const auto& row : seat->handCard->children()) {
         if (!row->activeSelf() || row->getComponent<Card>()) continue;
         ++rows;
         float lo = 1e9f, hi = -1e9f;
@@ -260,11 +262,11 @@ TEST_F(HandBuildingTest, TheHiddenHandIsLaidOutWhenItChangesAndEveryFrameOnceRev
     // Where a fresh layout of every row (its groups first) puts each object.
     auto laidOut = [&] {
         std::vector<float> at;
-        for (const auto& ch : bot->handCard->children())
+        for (const auto& ch : seat->handCard->children())
             if (ch->activeSelf())
                 if (auto* l = ch->getComponent<eng::HorizontalLayout>()) l->rebuild();
-        bot->handCard->getComponent<eng::HorizontalLayout>()->rebuild();
-        for (const auto& ch : bot->handCard->children()) {
+        seat->handCard->getComponent<eng::HorizontalLayout>()->rebuild();
+        for (const auto& ch : seat->handCard->children()) {
             at.push_back(ch->localPosition.x);
             for (const auto& c : ch->children()) at.push_back(c->localPosition.x);
         }
@@ -272,7 +274,7 @@ TEST_F(HandBuildingTest, TheHiddenHandIsLaidOutWhenItChangesAndEveryFrameOnceRev
     };
     auto now = [&] {
         std::vector<float> at;
-        for (const auto& ch : bot->handCard->children()) {
+        for (const auto& ch : seat->handCard->children()) {
             at.push_back(ch->localPosition.x);
             for (const auto& c : ch->children()) at.push_back(c->localPosition.x);
         }
@@ -290,19 +292,19 @@ TEST_F(HandBuildingTest, TheHiddenHandIsLaidOutWhenItChangesAndEveryFrameOnceRev
 
     // Revealed, the hand is a row like any other: spaced apart, and a stale
     // active row without cards shrinks to nothing in the next frame.
-    eng::GameObject* stale = eng::GameObject::instantiate(*bot->groupPrefab, bot->handCard.get());
+    eng::GameObject* stale = eng::GameObject::instantiate(*seat->groupPrefab, seat->handCard.get());
     ASSERT_GT(stale->size.x, 0.f);
-    bot->revealHand();
+    seat->revealHand();
     eng::Engine::frame(1.0 / 15);
     EXPECT_EQ(stale->size.x, 0.f);
-    EXPECT_EQ(bot->handCard->getComponent<eng::HorizontalLayout>()->spacing, 28.f);
+    EXPECT_EQ(seat->handCard->getComponent<eng::HorizontalLayout>()->spacing, 28.f);
     shown = now();
     EXPECT_EQ(shown, laidOut());
 }
 
 TEST_F(HandBuildingTest, PacedVariantEndsSettled) {
     table->give(cards("3S 4S 5S 9S 2C"));
-    eng::Routine r = bot->startCoroutine(bot->updateCo());
+    eng::Routine r = seat->startCoroutine(seat->updateCo());
     bot->isUpdatedCards = false;
     EXPECT_FALSE(r.done());
     ASSERT_TRUE(eng::Engine::runUntil([&] { return r.done(); }, 3.0));
@@ -349,7 +351,7 @@ TEST_F(HandBuildingTest, PointsCountEveryCardWithoutTheRequiredMelding) {
     group("KC QD JH 10S 9C 8D");
     bot->CalculatePoints();
     EXPECT_EQ(bot->points, 80);
-    EXPECT_EQ(bot->pointsText->text, "80");
+    EXPECT_EQ(seat->pointsText->text, "80");
 }
 
 }  // namespace

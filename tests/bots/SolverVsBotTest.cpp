@@ -46,7 +46,7 @@ TEST_F(SolverVsBotTest, DealtHandsAreArrangedValidlyAndNeverWorseThanByTheBot) {
         eng::Engine::reset();
         table = std::make_unique<BotTable>(10);
         table->arrange(copies, wild);
-        const int botPoints = table->bot()->points;
+        const int botPoints = table->bot()->handPoints();
         if (botPoints < meld::kMaxPoints) ++botMelded;
 
         const meld::HandSolution all = meld::solveHand(hand, wild, meld::Throw::None);

@@ -244,7 +244,7 @@ TEST_F(TurnTest, AfterABotDeclaresTheButtonShowsTheHandAndTheWinnerStays) {
     ASSERT_NE(bot, nullptr);
     board()->isDecalred = true;
     board()->winner = 1;
-    bot->declared = true;
+    bot->policy().declared = true;
     u->OnBotDecalredGame();
     EXPECT_TRUE(visible(u->declareButton));
     // Rearranging keeps the button.

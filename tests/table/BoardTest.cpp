@@ -256,12 +256,12 @@ TEST_F(BoardTest, AfterTheHumanDeclaresEveryBotRevealsOnePointTwoSecondsApart) {
     Bot* b2 = botAt(board(), 1);
     declareNow();
     run(1.0);
-    EXPECT_FALSE(b1->declared);
+    EXPECT_FALSE(b1->isDeclared());
     run(0.4);
-    EXPECT_TRUE(b1->declared);
-    EXPECT_FALSE(b2->declared);
+    EXPECT_TRUE(b1->isDeclared());
+    EXPECT_FALSE(b2->isDeclared());
     run(1.2);
-    EXPECT_TRUE(b2->declared);
+    EXPECT_TRUE(b2->isDeclared());
 }
 
 TEST_F(BoardTest, WhenABotDeclaresTheOthersRevealAndTheLoopWaitsForTheHuman) {
@@ -276,17 +276,17 @@ TEST_F(BoardTest, WhenABotDeclaresTheOthersRevealAndTheLoopWaitsForTheHuman) {
     // Bot 2 has declared; the running turn ends.
     board()->isDecalred = true;
     board()->winner = 2;
-    b2->declared = true;
+    b2->policy().declared = true;
     user()->OnBotDecalredGame();
     EXPECT_TRUE(visible(user()->declareButton));
     user()->isPlayed = true;
     run(1.0);
-    EXPECT_FALSE(b1->declared);
+    EXPECT_FALSE(b1->isDeclared());
     run(0.4);
-    EXPECT_TRUE(b1->declared);
-    EXPECT_FALSE(b3->declared);  // bot 2 was skipped without a wait, bot 3 is next
+    EXPECT_TRUE(b1->isDeclared());
+    EXPECT_FALSE(b3->isDeclared());  // bot 2 was skipped without a wait, bot 3 is next
     run(1.2);
-    EXPECT_TRUE(b3->declared);
+    EXPECT_TRUE(b3->isDeclared());
     run(5);
     EXPECT_EQ(finished, 0);  // still waiting for the human to show the hand
     EXPECT_EQ(UserPrefs::GamesPlayed(), 0);

@@ -126,13 +126,14 @@ protected:
             eng::GameObject* g = eng::GameObject::instantiate(*cardTemplate, b ? b->handCard.get() : user->handCard.get());
             Card* c = g->getComponent<Card>();
             c->cardValue = *v;
-            if (b)
+            if (b) {
                 b->addCard(c);
-            else
+                b->policy().arrive(c->cardValue);  // its record, selected
+            } else
                 user->cardsObj.emplace_back(c);
             out.push_back(c);
         }
-        if (b) b->createGroup();
+        if (b) b->policy().createGroup();
         return out;
     }
     // Hands worth these points (at most 80 each); the winner's stays empty.
@@ -327,11 +328,11 @@ TEST_F(ScoreBoardTest, EverySeatPaysForItsHandAsItStands) {
     // Bot 1 was last counted at the deal, before the 9 was cut as the wild
     // rank; the human's count is stale too; the winner's hand is not counted.
     const auto dealt = deal(1, "9C 9D KS QH 2C 3D");
-    ASSERT_EQ(botAt(board, 0)->points, 43);
+    ASSERT_EQ(botAt(board, 0)->policy().points, 43);
     for (Card* c : dealt)
         if (c->cardValue->rank == 9) c->cardValue->setJoker(true);
     deal(2, "AS 5H");
-    botAt(board, 1)->points = 80;
+    botAt(board, 1)->policy().points = 80;
     deal(4, "4C 4D 6H");
     user->points = 3;
     deal(3, "JC");  // the winner's hand counts nothing, whatever it holds
