@@ -23,8 +23,12 @@ TEST(GameRunner, EveryVariantPlaysWholeGamesWithoutAViolation) {
                 const std::string what = variant + " at " + std::to_string(seats) + (timer ? " with the timer" : "");
                 EXPECT_EQ(st.finished, o.games) << what;
                 EXPECT_TRUE(st.violations.empty()) << what << ": " << st.violations.front();
-                if (variant != "points") EXPECT_EQ(st.coinsOut, st.coinsIn) << what;
-                if (timer) EXPECT_GT(st.timeOuts, 0) << what;
+                if (variant != "points") {
+                    EXPECT_EQ(st.coinsOut, st.coinsIn) << what;
+                }
+                if (timer) {
+                    EXPECT_GT(st.timeOuts, 0) << what;
+                }
                 double wins = 0;
                 for (double w : st.wins) wins += w;
                 EXPECT_NEAR(wins, o.games, 1e-9) << what;
