@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 
+#include "bots/StandardPolicy.h"
+#include "bots/StrongPolicy.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
 #include "rules/HandAdvice.h"
@@ -76,13 +79,51 @@ rules::Move SolverPolicy::nextMove(const rules::SeatView& v) {
     return declareOr(v, s, s.discard ? *s.discard : highestLoose(s, v.hand).front());
 }
 
-std::vector<std::string> policyNames() { return {"simple", "solver"}; }
+namespace {
+
+// A bot level at a table of the rules alone: the level's own moves, but a
+// stale deal dropped as the simple policy drops it (every seat at the
+// standard level passes a waste joker round for ever; at the table the
+// person's seat breaks that circle).
+// A level keeping the hand's arrangement from move to move (the standard
+// one) starts again at every deal, and after a time-out played its turn
+// for it.
+class BotLevel : public rules::SeatPolicy {
+public:
+    using Make = std::function<std::unique_ptr<rules::SeatPolicy>()>;
+    explicit BotLevel(Make make) : make_(std::move(make)), level_(make_()) {}
+    rules::Move nextMove(const rules::SeatView& v) override {
+        if (staleDrop(v)) return rules::Move::drop(v.seat);
+        return level_->nextMove(v);
+    }
+    void restart() { level_ = make_(); }
+
+private:
+    Make make_;
+    std::unique_ptr<rules::SeatPolicy> level_;
+};
+
+void restart(rules::SeatPolicy* p) {
+    if (auto* level = dynamic_cast<BotLevel*>(p)) level->restart();
+}
+
+}  // namespace
+
+std::vector<std::string> policyNames() { return {"simple", "solver", "standard", "strong"}; }
 
 std::unique_ptr<rules::SeatPolicy> makePolicy(const std::string& name, uint64_t seed) {
     if (name == "simple") return std::make_unique<SimplePolicy>(seed);
     if (name == "solver") return std::make_unique<SolverPolicy>();
-    // The bot levels ("standard", "strong") plug in here once the bot seats
-    // offer them as rules::SeatPolicy; add their names to policyNames().
+    if (name == "standard") {
+        auto random = std::make_shared<rules::SeededRandom>(seed);
+        return std::make_unique<BotLevel>([random]() -> std::unique_ptr<rules::SeatPolicy> {
+            StandardPolicy::Hooks hooks;
+            hooks.range = [random](int lo, int hi) { return random->range(lo, hi); };
+            return std::make_unique<StandardPolicy>(std::move(hooks));
+        });
+    }
+    if (name == "strong")
+        return std::make_unique<BotLevel>([]() -> std::unique_ptr<rules::SeatPolicy> { return std::make_unique<StrongPolicy>(); });
     return nullptr;
 }
 
@@ -219,6 +260,7 @@ GameStats playGames(const GameOptions& o) {
                 break;
             }
             g.deal(std::ref(shoe));
+            for (Player& p : players) restart(p.policy.get());
             const int dealNo = g.dealsPlayed() + 1;
             int moves = 0, turnSeat = 0;
             bool away = false;
@@ -243,6 +285,7 @@ GameStats playGames(const GameOptions& o) {
                     if (e != rules::MoveError::None)
                         st.violations.push_back(at(n, dealNo) + "a time-out was refused (" + std::to_string(static_cast<int>(e)) + ")");
                     ++st.timeOuts;
+                    restart(p.policy.get());
                     if (wasIn && g.round()->dropped(rs)) ++st.timeOutDrops;
                     turnSeat = 0;
                     continue;

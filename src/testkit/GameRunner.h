@@ -51,7 +51,9 @@ public:
     rules::Move nextMove(const rules::SeatView& view) override;
 };
 
-// The policy of this name: "simple", "solver"; nullptr for a name this
+// The policy of this name: "simple", "solver", or a bot level of the table,
+// "standard" (today's bots) or "strong" (the solver's advice over what the
+// seat may see), which drop a stale deal as the simple policy does; nullptr for a name this
 // build does not have (policyNames() lists those it has). A policy that
 // draws random numbers draws them from `seed`.
 std::unique_ptr<rules::SeatPolicy> makePolicy(const std::string& name, uint64_t seed = 1);

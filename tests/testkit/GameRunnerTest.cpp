@@ -63,3 +63,22 @@ TEST(GameRunner, UnknownNamesPlayNothing) {
     EXPECT_EQ(st.games, 0);
     ASSERT_EQ(st.violations.size(), 1u);
 }
+
+TEST(GameRunner, TheBotLevelsPlayWholeGamesAgainstTheSolver) {
+    eng::Log::setEnabled(false);
+    for (const char* level : {"standard", "strong"})
+        for (const char* variant : {"points", "pool101", "deals3"})
+            for (int seats : {2, 4}) {
+                sim::GameOptions o;
+                o.variant = variant;
+                o.seats = seats;
+                o.games = 8;
+                o.seed = 5;
+                o.bots = level;
+                o.human = "solver";
+                const sim::GameStats st = sim::playGames(o);
+                const std::string what = std::string(level) + " bots, " + variant + " at " + std::to_string(seats);
+                EXPECT_EQ(st.finished, o.games) << what;
+                EXPECT_TRUE(st.violations.empty()) << what << ": " << st.violations.front();
+            }
+}
