@@ -126,10 +126,9 @@ bool FrontEnd::windowGone() const {
 #endif
 }
 
-void FrontEnd::setWindowIcon() {
+void FrontEnd::setWindowIcon(eng::Picture& icon) {
     // The game's own icon, as the desktop's menu entry shows it: the window
     // manager scales it for the task bar and the window switcher.
-    eng::Picture icon = art::appIcon(64);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon.width(), icon.height(), 32, icon.width() * 4,
                                                         SDL_PIXELFORMAT_RGBA32);
     if (!s) {
@@ -143,13 +142,15 @@ void FrontEnd::setWindowIcon() {
 bool FrontEnd::createWindow(int width, int height, bool software) {
     const int x = settings_.x.value_or(SDL_WINDOWPOS_CENTERED), y = settings_.y.value_or(SDL_WINDOWPOS_CENTERED);
     const Uint32 maximized = settings_.maximized ? SDL_WINDOW_MAXIMIZED : 0;
+    // Drawn first, so that the window carries it from the moment it shows.
+    eng::Picture icon = art::appIcon(64);
     window_ = SDL_CreateWindow("Rummy", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | maximized);
     if (!window_) {
         eng::Log::error(std::string("The window could not be opened: ") + SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
-    setWindowIcon();
+    setWindowIcon(icon);
     if (!software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {

@@ -68,7 +68,7 @@ public:
     long framesDrawn() const { return framesDrawn_; }
 
 private:
-    void setWindowIcon();
+    void setWindowIcon(eng::Picture& icon);
 
     KeyPairing keys_;
     bool createWindow(int width, int height, bool software);

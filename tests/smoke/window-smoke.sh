@@ -81,7 +81,12 @@ DISPLAY=$display timeout 20 xdotool search --sync --name '^Rummy$' >/dev/null ||
 # The window carries the game's icon for the task bar and the switcher.
 if command -v xprop >/dev/null; then
     wid=$(DISPLAY=$display xdotool search --name '^Rummy$' | head -1)
-    DISPLAY=$display xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
+    icon=
+    for _ in $(seq 50); do  # the window manager's view of it may lag the map
+        DISPLAY=$display xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' && icon=yes && break
+        sleep 0.1
+    done
+    [[ -n $icon ]] || fail "the window has no icon"
 fi
 sleep 3  # idle frames on the language chooser
 DISPLAY=$display xdotool mousemove 640 340 click 1  # English
