@@ -59,7 +59,12 @@ std::string LocalizationManager::fill(std::string text, std::initializer_list<st
 }
 
 std::string LocalizationManager::GetPlural(const std::string& key, int64_t n, const std::string& english) {
-    const std::string language = languageOrEnglish(UserPrefs::Language());
+    return GetPlural(key, n, english, UserPrefs::Language());
+}
+
+std::string LocalizationManager::GetPlural(const std::string& key, int64_t n, const std::string& english,
+                                           const std::string& saved) {
+    const std::string language = languageOrEnglish(saved);
     const std::string* t = Languages::plural(language, key, n < 0 ? static_cast<uint64_t>(-(n + 1)) + 1 : static_cast<uint64_t>(n));
     return fill(t ? *t : english, {std::to_string(n)});
 }

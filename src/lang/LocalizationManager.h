@@ -60,6 +60,9 @@ public:
     // language's plural rule (in English while none is chosen yet), with
     // "{0}" filled with n; `english` with "{0}" filled when no catalog has it.
     static std::string GetPlural(const std::string& key, int64_t n, const std::string& english);
+    // The same in `language`.
+    static std::string GetPlural(const std::string& key, int64_t n, const std::string& english,
+                                 const std::string& language);
     // A coin amount written out for the saved language: grouped in the
     // Indian way (1,40,000), as the menu shows balances.
     static std::string coins(int64_t amount);

@@ -53,7 +53,18 @@ void LocalizedText::setText() {
 
 void LocalizedText::setText(const std::string& language) {
     if (key.empty()) return;
-    if (auto* t = label()) t->text = LocalizationManager::Get(key, language);
+    if (auto* t = label())
+        t->text = count >= 0 ? LocalizationManager::GetPlural(key, count, "{0}", language)
+                             : LocalizationManager::Get(key, language);
+}
+
+LocalizedText* LocalizedText::attachCount(eng::GameObject* g, const std::string& key, int64_t count) {
+    LocalizedText* l = attach(g, key);
+    if (l) {
+        l->count = count;
+        l->setText();
+    }
+    return l;
 }
 
 LocalizedText* LocalizedText::attach(eng::GameObject* g, const std::string& key) {
@@ -66,6 +77,7 @@ LocalizedText* LocalizedText::attach(eng::GameObject* g, const std::string& key)
     }
     if (auto* existing = target->getComponent<LocalizedText>()) {
         existing->key = key;
+        existing->count = -1;
         return existing;
     }
     auto* lt = target->addComponent<LocalizedText>();

@@ -7,6 +7,7 @@
 //
 // Subscribed to LocalizationManager::OnChangeFonts while enabled; also
 // answers the "setFonts" message.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ public:
     static constexpr int kMinFitSize = 12;
 
     std::string key;
+    // A count shown in the text: the key is then a plural message, its form
+    // chosen for the count by the language's plural rule, "{0}" the count.
+    int64_t count = -1;
     int fontSize = 0;  // the base size, taken from the label when it starts
     // Added to the base size for the Indian scripts. Labels in tight places
     // (the menu's small tiles) take less.
@@ -42,6 +46,8 @@ public:
     // Adds a LocalizedText with key to the label of g: g itself when it has
     // a Text, else its first descendant with one (a kit button's caption).
     static LocalizedText* attach(eng::GameObject* g, const std::string& key);
+    // The same for a plural message and its count.
+    static LocalizedText* attachCount(eng::GameObject* g, const std::string& key, int64_t count);
 
 private:
     void takeBase();

@@ -130,7 +130,6 @@ void buildStrip(Built& b, GameObject* canvas, Ref<GameObject> profilePanel, Ref<
 
 void buildTables(Built& b, GameObject* canvas) {
     GameObject* tables = kit::node(canvas, "Tables", {1280, 320}, {0, kTablesY, 0});
-    const char* titles[] = {"menu_players_2", "menu_players_3", "menu_players_4"};
     std::array<eng::Ref<eng::Text>*, 3> stakeLabels = {&b.stakes->twoPlayerPointText,
                                                       &b.stakes->threePlayerPointText,
                                                       &b.stakes->fourPlayerPointText};
@@ -141,7 +140,8 @@ void buildTables(Built& b, GameObject* canvas) {
         const int seats = i + 2;
         GameObject* card = kit::panel(tables, "Table" + std::to_string(seats), kTableCard,
                                       {(i - 1) * kTableCardX, 0, 0}, cardColor(), Color::rgba8(240, 190, 60, 150), 20);
-        text(card, "Title", titles[i], {280, 44}, {0, 116, 0}, 30, Palette::gold());
+        LocalizedText::attachCount(plain(card, "Title", "", {280, 44}, {0, 116, 0}, 30, Palette::gold()),
+                                   "menu_players", seats);
         // One small picture per seat.
         GameObject* seatsRow = kit::node(card, "Seats", {280, 48}, {0, 66, 0});
         for (int s = 0; s < seats; ++s) {
@@ -176,12 +176,11 @@ void buildPresets(Built& b, GameObject* canvas) {
                                   Color::rgba8(255, 255, 255, 50), 20);
     text(area, "Caption", "menu_quick_tables", {300, 36}, {-470, 80, 0}, 24, Palette::gold());
     // Table size for the preset tables: three toggles, one of them on.
-    const char* keys[] = {"menu_players_2", "menu_players_3", "menu_players_4"};
     std::array<Ref<eng::Toggle>, 3> toggles;
     for (int i = 0; i < 3; ++i) {
-        eng::Toggle* t = kit::toggle(area, "Size" + std::to_string(i + 2), menutext::get(keys[i]),
-                                     {-470, 30.f - 54.f * i, 0}, CustomeTable::player == i + 2);
-        if (auto* caption = t->go().findChild("Label")) LocalizedText::attach(caption, keys[i]);
+        eng::Toggle* t = kit::toggle(area, "Size" + std::to_string(i + 2), "", {-470, 30.f - 54.f * i, 0},
+                                     CustomeTable::player == i + 2);
+        if (auto* caption = t->go().findChild("Label")) LocalizedText::attachCount(caption, "menu_players", i + 2);
         toggles[static_cast<size_t>(i)] = t;
     }
     Ref<CustomeTable> stakes(b.stakes);

@@ -7,9 +7,11 @@
 
 #include "core/UserPrefs.h"
 #include "engine/Files.h"
+#include "engine/Ui.h"
 #include "lang/Catalog.h"
 #include "lang/Languages.h"
 #include "lang/LocalizationManager.h"
+#include "lang/LocalizedText.h"
 #include "lang/StringTable.h"
 #include "shell/ShellTestSupport.h"
 
@@ -166,6 +168,28 @@ TEST_F(LanguagesTest, TheGamesCatalogsAreTheThreeLanguagesInOrder) {
     // Plurals through the catalog's rule, English where none is translated.
     UserPrefs::Language("Hindi");
     EXPECT_EQ(LocalizationManager::GetPlural("no-such-plural", 3, "{0} things"), "3 things");
+}
+
+TEST_F(LanguagesTest, ACountedLabelTakesTheFormOfItsCountInEachLanguage) {
+    UserPrefs::Language("English");
+    eng::GameObject* g = eng::GameObject::create("Players");
+    g->addComponent<eng::Text>();
+    LocalizedText* lt = LocalizedText::attachCount(g, "menu_players", 1);
+    ASSERT_NE(lt, nullptr);
+    const auto text = [g] { return g->getComponent<eng::Text>()->text; };
+    EXPECT_EQ(text(), "1 Player");
+    lt->count = 4;
+    lt->setText();
+    EXPECT_EQ(text(), "4 Players");
+    lt->setText("Gujarati");
+    EXPECT_EQ(text(), "4 ખેલાડી");
+    UserPrefs::Language("Hindi");
+    lt->setFonts();
+    EXPECT_EQ(text(), "4 खिलाड़ी");
+    // Given a plain key again, the label is no longer counted.
+    LocalizedText::attach(g, "menu_play");
+    lt->setText();
+    EXPECT_EQ(text(), LocalizationManager::Get("menu_play"));
 }
 
 // A scratch folder with the game's catalogs and the given extra ones.
